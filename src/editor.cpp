@@ -1,0 +1,198 @@
+#include "editor.h"
+
+#include "console.h"
+#include "mess.h"
+#include "screen.h"
+
+#include <cstring>
+
+namespace kestralo {
+
+namespace {
+
+int t_mode = -1; // -1 insert, 1 overwrite; lasts for the run
+
+void refuse() { beep(250); }
+
+// Which exit codes end the editing in each mode; the others are ignored.
+code filterExit(code exitcode, int mode) {
+    if (mode == 1) return (exitcode == cr || exitcode == esc) ? exitcode : stay;
+    if (mode == 2 && (exitcode == pgup || exitcode == pgdn || exitcode == c_end ||
+                      exitcode == c_home))
+        return stay;
+    return exitcode;
+}
+
+// Writes text from the cursor and puts the cursor back where it was.
+void writeFrom(const char* text, int col, int row) {
+    gotoxy(col, row);
+    cputs(text);
+    gotoxy(col, row);
+}
+
+} // namespace
+
+int insertMode() { return t_mode; }
+void resetEditor() { t_mode = -1; }
+
+void setCurType(int mode) { _setcursortype(mode == 1 ? 1 : 2); }
+
+code getStr(char* string_start, int left_marg, int row, int field_len, int* col, int colors,
+            int mode) {
+    char undobuffer[81];
+    setCurType(t_mode);
+    int string_len = static_cast<int>(std::strlen(string_start));
+    char* string_end = string_start + string_len;
+    if (*col < left_marg) *col = left_marg;
+    if (*col > left_marg + string_len) *col = left_marg + string_len;
+    char* string_pos = string_start + (*col - left_marg);
+    std::strncpy(undobuffer, string_start, sizeof undobuffer - 1);
+    undobuffer[sizeof undobuffer - 1] = '\0';
+
+    if (mode == 1 && string_len > 0) {
+        gotoxy(left_marg, row);
+        cputs(string_start);
+        string_pos = string_end;
+        *col = left_marg + string_len;
+    }
+    gotoxy(*col, row);
+
+    code exitcode = stay;
+    while (exitcode == stay) {
+        int key1 = getch();
+        int key2 = key1 == 0 ? getch() : 0;
+        if (key1 != 0) {
+            switch (key1) {
+            case key::backspace:
+                if (*col > left_marg) {
+                    --string_pos;
+                    --string_end;
+                    --*col;
+                    std::memmove(string_pos, string_pos + 1, string_end - string_pos + 1);
+                    gotoxy(*col, row);
+                    cputs(string_pos);
+                    putch(' ');
+                    gotoxy(*col, row);
+                } else {
+                    refuse();
+                }
+                break;
+            case key::tab: exitcode = down; break;
+            case key::enter: exitcode = cr; break;
+            case key::escape: exitcode = esc; break;
+            default:
+                if (key1 >= 0x20 && key1 <= 0x7E) {
+                    int length = static_cast<int>(string_end - string_start);
+                    bool on_text = string_pos < string_end;
+                    if (length >= field_len - 1 && !(t_mode == 1 && on_text)) {
+                        refuse();
+                        break;
+                    }
+                    if (!on_text || t_mode == 1) {
+                        *string_pos = static_cast<char>(key1);
+                        putch(key1);
+                        if (!on_text) ++string_end;
+                    } else {
+                        std::memmove(string_pos + 1, string_pos, string_end - string_pos + 1);
+                        *string_pos = static_cast<char>(key1);
+                        ++string_end;
+                        writeFrom(string_pos, *col, row);
+                        gotoxy(*col + 1, row);
+                    }
+                    ++string_pos;
+                    ++*col;
+                }
+                break;
+            }
+        } else {
+            switch (key2) {
+            case key::shift_tab: exitcode = up; break;
+            case key::alt_x:
+                gotoxy(left_marg, row);
+                cputNC(' ', colors, field_len);
+                std::strcpy(undobuffer, string_start);
+                string_start[0] = '\0';
+                string_end = string_pos = string_start;
+                *col = left_marg;
+                break;
+            case key::f1:
+                std::strcpy(string_start, undobuffer);
+                gotoxy(left_marg, row);
+                cputNC(' ', colors, field_len);
+                cputs(string_start);
+                string_len = static_cast<int>(std::strlen(string_start));
+                string_end = string_start + string_len;
+                string_pos = string_start;
+                *col = left_marg;
+                gotoxy(*col, row);
+                break;
+            case key::f2: exitcode = save; break;
+            case key::f3: exitcode = help; break;
+            case key::f10: exitcode = del; break;
+            case key::home:
+                if (string_pos != string_start) {
+                    string_pos = string_start;
+                    *col = left_marg;
+                    gotoxy(*col, row);
+                } else {
+                    refuse();
+                }
+                break;
+            case key::up: exitcode = up; break;
+            case key::pgup: exitcode = pgup; break;
+            case key::left:
+                if (*col > left_marg) {
+                    --string_pos;
+                    gotoxy(--*col, row);
+                } else {
+                    exitcode = left;
+                }
+                break;
+            case key::right:
+                if (string_pos < string_end) {
+                    ++string_pos;
+                    gotoxy(++*col, row);
+                } else {
+                    exitcode = right;
+                }
+                break;
+            case key::end:
+                if (string_pos < string_end) {
+                    *col += static_cast<int>(string_end - string_pos);
+                    string_pos = string_end;
+                    gotoxy(*col, row);
+                } else {
+                    refuse();
+                }
+                break;
+            case key::down: exitcode = down; break;
+            case key::pgdn: exitcode = pgdn; break;
+            case key::ins:
+                t_mode = -t_mode;
+                setCurType(t_mode);
+                break;
+            case key::del:
+                if (string_pos < string_end) {
+                    std::memmove(string_pos, string_pos + 1, string_end - string_pos);
+                    --string_end;
+                    gotoxy(*col, row);
+                    cputs(string_pos);
+                    putch(' ');
+                    gotoxy(*col, row);
+                } else {
+                    refuse();
+                }
+                break;
+            case key::ctrl_end: exitcode = c_end; break;
+            case key::ctrl_home: exitcode = c_home; break;
+            default: break;
+            }
+        }
+        *string_end = '\0';
+        exitcode = filterExit(exitcode, mode);
+    }
+    _setcursortype(0);
+    return exitcode;
+}
+
+} // namespace kestralo

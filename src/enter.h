@@ -1,0 +1,16 @@
+// Data entry: the two-field form, its last-entry box, and the form drawing that
+// find and edit share.
+#pragma once
+
+#include "header.h"
+
+namespace kestralo {
+
+int enter(index_item*& first, index_item*& last, index_item* recent, char* filename, int* total,
+          int* warnflag, int leftedge, int topedge);
+int enterRec(index_item* rec, int leftedge, int topedge);
+int calcAddField(code exitcode, int fieldnum);
+void drawEnterMask(int leftedge, int topedge);
+void drawLastMask(int leftedge, int topedge);
+
+} // namespace kestralo

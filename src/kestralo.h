@@ -1,0 +1,42 @@
+// The program's main loop, its shared state, the menus' selection logic, Clear and Quit.
+#pragma once
+
+#include "header.h"
+
+namespace kestralo {
+
+// The whole state of a run, owned by runKestralo and handed to the modes.
+struct ProgramState {
+    index_item* first = nullptr;
+    index_item* last = nullptr;
+    index_item record{};
+    index_item* recent = &record;
+    int entries = 0;
+    int* total = &entries;
+    int warning = 0;
+    int* warnflag = &warning;
+    char filename[36] = {};
+    int answer = 0;
+};
+
+// Runs the program on the installed back end until Quit; returns 0. When `observer`
+// is given it receives the state, for tests that look at it while the run goes on.
+int runKestralo(ProgramState** observer = nullptr);
+
+int mainMenu(int leftedge, int topedge);
+int menuHandler(const char* const* item, int& row, int& index, int leftedge, int topedge,
+                int numitems, int menu);
+int getMenuNum(int menu);
+int getMainNum();
+// Reads keys until one of a menu of n items: the digits 1 to n and `letters` (one
+// upper-case first letter per item) choose, Down and Space move down, Up up, Enter
+// chooses the highlighted item, and Esc chooses the last item when `esc_exits`.
+int decodeMenuKey(const char* letters, bool esc_exits);
+int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename,
+           int* warnflag, int* total);
+int cleanUp(index_item* rec, int* warnflag);
+
+// Credits and version lines of the first main menu.
+extern const char* const credit_lines[5];
+
+} // namespace kestralo

@@ -1,0 +1,18 @@
+// The numbered messages, the message and prompt lines, confirmations and key waits.
+#pragma once
+
+namespace kestralo {
+
+inline constexpr int message_count = 54;
+
+const char* getMessage(int num);
+void putMessage(int num);
+void putPrompt(int num);
+void showMessage(int num);
+int getOK(int num1, int num2);
+int areUSure();
+void beep(int time);
+void pause();
+int getKey();
+
+} // namespace kestralo

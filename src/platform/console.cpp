@@ -1,0 +1,156 @@
+// The console model and the conio-style operations on it. Nothing here scrolls:
+// output that runs off the last column continues on the next row and stops at
+// the bottom right cell.
+#include "console.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+namespace kestralo {
+
+namespace {
+
+ScreenModel model;
+Backend* backend = nullptr;
+int pending_scan = -1; // scan code still to hand out after a 0
+int sounding_hz = 0;
+std::chrono::steady_clock::time_point last_poll_present;
+
+int clampCol(int col) { return col < 1 ? 1 : (col > screen_cols ? screen_cols : col); }
+int clampRow(int row) { return row < 1 ? 1 : (row > screen_rows ? screen_rows : row); }
+
+void present() {
+    if (backend) backend->present(model);
+}
+
+} // namespace
+
+void setBackend(Backend* b) {
+    backend = b;
+    pending_scan = -1;
+}
+
+Backend* currentBackend() { return backend; }
+
+const ScreenModel& screenModel() { return model; }
+
+void resetConsole() {
+    model = ScreenModel{};
+    pending_scan = -1;
+    sounding_hz = 0;
+}
+
+void gotoxy(int col, int row) {
+    model.curx = clampCol(col);
+    model.cury = clampRow(row);
+}
+
+void textattr(int attr) { model.attr = attr & 0xFF; }
+
+void putch(int ch) {
+    Cell& cell = model.cells[model.cury - 1][model.curx - 1];
+    cell.ch = static_cast<unsigned char>(ch);
+    cell.attr = static_cast<unsigned char>(model.attr);
+    if (model.curx < screen_cols) {
+        ++model.curx;
+    } else if (model.cury < screen_rows) {
+        model.curx = 1;
+        ++model.cury;
+    }
+}
+
+void cputs(const char* text) {
+    for (const char* p = text; *p; ++p) putch(static_cast<unsigned char>(*p));
+}
+
+int cprintf(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    cputs(buffer);
+    return n;
+}
+
+void clreol() {
+    for (int col = model.curx; col <= screen_cols; ++col) {
+        model.cells[model.cury - 1][col - 1] = Cell{' ', static_cast<unsigned char>(model.attr)};
+    }
+}
+
+void clrscr() {
+    for (auto& row : model.cells)
+        for (auto& cell : row) cell = Cell{' ', static_cast<unsigned char>(model.attr)};
+    model.curx = 1;
+    model.cury = 1;
+}
+
+int wherex() { return model.curx; }
+int wherey() { return model.cury; }
+
+void _setcursortype(int shape) { model.cursor_shape = (shape >= 0 && shape <= 2) ? shape : 2; }
+
+void videoWriteRun(unsigned char ch, int attr, int count) {
+    int col = model.curx, row = model.cury;
+    for (int i = 0; i < count; ++i) {
+        model.cells[row - 1][col - 1] = Cell{ch, static_cast<unsigned char>(attr)};
+        if (++col > screen_cols) {
+            col = 1;
+            if (++row > screen_rows) break;
+        }
+    }
+}
+
+void videoBlankRect(int col0, int row0, int col1, int row1, int attr) {
+    for (int row = row0; row <= row1; ++row) {
+        if (row < 0 || row >= screen_rows) continue;
+        for (int col = col0; col <= col1; ++col) {
+            if (col < 0 || col >= screen_cols) continue;
+            model.cells[row][col] = Cell{' ', static_cast<unsigned char>(attr)};
+        }
+    }
+}
+
+int getch() {
+    if (pending_scan >= 0) {
+        int scan = pending_scan;
+        pending_scan = -1;
+        return scan;
+    }
+    present();
+    int k = backend ? backend->readKey() : 27;
+    if ((k & 0xFF) == 0) {
+        pending_scan = (k >> 8) & 0xFF;
+        return 0;
+    }
+    return k & 0xFF;
+}
+
+int kbhit() {
+    if (pending_scan >= 0) return 1;
+    if (!backend) return 0;
+    // Polled once per printed entry: show progress now and then, not at every poll.
+    auto now = std::chrono::steady_clock::now();
+    if (now - last_poll_present > std::chrono::milliseconds(50)) {
+        last_poll_present = now;
+        present();
+    }
+    return backend->keyWaiting() ? 1 : 0;
+}
+
+void sound(int hz) { sounding_hz = hz; }
+
+void delay(int ms) {
+    present();
+    if (!backend) return;
+    if (sounding_hz > 0)
+        backend->playTone(sounding_hz, ms);
+    else
+        backend->wait(ms);
+}
+
+void nosound() { sounding_hz = 0; }
+
+} // namespace kestralo

@@ -1,0 +1,57 @@
+// The 80x25 text console: a model of cells, cursor, attribute and cursor shape that
+// the program draws into, shown by the installed back end whenever it waits.
+#pragma once
+
+#include "backend.h"
+
+namespace kestralo {
+
+inline constexpr int screen_cols = 80;
+inline constexpr int screen_rows = 25;
+
+struct Cell {
+    unsigned char ch = ' ';
+    unsigned char attr = 0x07;
+};
+
+struct ScreenModel {
+    Cell cells[screen_rows][screen_cols];
+    int curx = 1; // 1-based column
+    int cury = 1; // 1-based row
+    int attr = 0x07;
+    int cursor_shape = 2; // 0 hidden, 1 block, 2 underline
+};
+
+// The back end that shows the model and reads keys; the caller keeps it alive.
+void setBackend(Backend* backend);
+Backend* currentBackend();
+const ScreenModel& screenModel();
+void resetConsole();
+
+// Text output at the cursor, in the current attribute.
+void gotoxy(int col, int row);
+void textattr(int attr);
+void cputs(const char* text);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void putch(int ch);
+void clreol();
+void clrscr();
+int wherex();
+int wherey();
+void _setcursortype(int shape);
+
+// Video services: a run of one character with an attribute from the cursor, the
+// cursor not moving; and blanking a rectangle given 0-based, inclusive.
+void videoWriteRun(unsigned char ch, int attr, int count);
+void videoBlankRect(int col0, int row0, int col1, int row1, int attr);
+
+// Keyboard: an extended key comes as 0, then its scan code.
+int getch();
+int kbhit();
+
+// Speaker.
+void sound(int hz);
+void delay(int ms);
+void nosound();
+
+} // namespace kestralo

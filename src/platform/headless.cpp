@@ -1,0 +1,77 @@
+#include "headless.h"
+
+#include <cstdio>
+
+namespace kestralo {
+
+int HeadlessBackend::readKey() {
+    if (keys.empty()) throw ScriptEnd();
+    if (before_key) before_key();
+    int k = keys.front();
+    keys.pop_front();
+    arrive_after_polls = -1;
+    return k;
+}
+
+bool HeadlessBackend::keyWaiting() {
+    ++polls;
+    if (keys.empty()) return false;
+    if (arrive_after_polls >= 0 && polls < arrive_after_polls) return false;
+    return true;
+}
+
+HeadlessBackend& HeadlessBackend::type(std::string_view text) {
+    for (char c : text) keys.push_back(static_cast<unsigned char>(c));
+    return *this;
+}
+
+HeadlessBackend& HeadlessBackend::ch(int code) {
+    keys.push_back(code);
+    return *this;
+}
+
+HeadlessBackend& HeadlessBackend::keyAfterPolls(int n, int k) {
+    arrive_after_polls = polls + n;
+    keys.push_back(k);
+    return *this;
+}
+
+HeadlessBackend& HeadlessBackend::ext(int scan) {
+    keys.push_back(extendedKey(scan));
+    return *this;
+}
+
+std::string textAt(int col, int row, int length) {
+    std::string out;
+    const ScreenModel& m = screenModel();
+    for (int c = col; c < col + length && c <= screen_cols; ++c)
+        out += static_cast<char>(m.cells[row - 1][c - 1].ch);
+    return out;
+}
+
+std::string rowText(int row) { return textAt(1, row, screen_cols); }
+
+int attrAt(int col, int row) { return screenModel().cells[row - 1][col - 1].attr; }
+
+unsigned char charAt(int col, int row) { return screenModel().cells[row - 1][col - 1].ch; }
+
+std::string screenText() {
+    std::string out;
+    for (int row = 1; row <= screen_rows; ++row) out += rowText(row) + "\n";
+    return out;
+}
+
+std::string screenAttrs() {
+    std::string out;
+    char hex[4];
+    for (int row = 1; row <= screen_rows; ++row) {
+        for (int col = 1; col <= screen_cols; ++col) {
+            std::snprintf(hex, sizeof hex, "%02X", attrAt(col, row));
+            out += hex;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace kestralo

@@ -1,0 +1,57 @@
+// A back end without a terminal, for tests: keys come from a script, beeps are
+// recorded, and the model is read back as text and attributes.
+#pragma once
+
+#include "backend.h"
+#include "console.h"
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kestralo {
+
+// Thrown by readKey when the script has no key left: a scenario ends where its keys end.
+struct ScriptEnd : std::runtime_error {
+    ScriptEnd() : std::runtime_error("key script used up") {}
+};
+
+struct Tone {
+    int hz;
+    int ms;
+};
+
+struct HeadlessBackend : Backend {
+    std::deque<int> keys;
+    std::vector<Tone> tones;
+    int polls = 0;
+    int arrive_after_polls = -1; // the next key is held back until this many polls
+    int presents = 0;
+    std::function<void()> before_key; // called before every key is handed over
+
+    void present(const ScreenModel&) override { ++presents; }
+    int readKey() override;
+    bool keyWaiting() override;
+    void playTone(int hz, int ms) override { tones.push_back({hz, ms}); }
+    void wait(int) override {}
+
+    // Script helpers: plain characters, extended keys by scan code.
+    HeadlessBackend& type(std::string_view text);
+    HeadlessBackend& ch(int code);
+    HeadlessBackend& ext(int scan);
+    // A key that keyWaiting reports only after this many further polls.
+    HeadlessBackend& keyAfterPolls(int n, int key);
+    int beeps() const { return static_cast<int>(tones.size()); }
+};
+
+// Reading the model.
+std::string rowText(int row);                     // the 80 characters of a row
+std::string textAt(int col, int row, int length); // a run of characters
+int attrAt(int col, int row);
+unsigned char charAt(int col, int row);
+std::string screenText();  // 25 lines
+std::string screenAttrs(); // 25 lines of two hex digits per cell
+
+} // namespace kestralo

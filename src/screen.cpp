@@ -1,0 +1,111 @@
+#include "screen.h"
+
+#include "console.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kestralo {
+
+const unsigned char box_char[12] = {0xDA, 0xBF, 0xC4, 0xB3, 0xC0, 0xD9,
+                                    0xC9, 0xBB, 0xCD, 0xBA, 0xC8, 0xBC};
+
+void cputNC(char ch, int attr, int num) { videoWriteRun(static_cast<unsigned char>(ch), attr, num); }
+
+void putVertNC(char ch, int colors, int num) {
+    int col = wherex(), row = wherey();
+    for (int i = 0; i < num; ++i) {
+        gotoxy(col, row + i);
+        cputNC(ch, colors, 1);
+    }
+    gotoxy(col, row + num);
+}
+
+void clrRect(int col1, int row1, int col2, int row2, int color) {
+    videoBlankRect(col1 - 1, row1 - 1, col2 - 1, row2 - 1, (color * 16) & 0xFF);
+}
+
+void clrMiddle() { clrRect(2, 4, 79, 23, 0); }
+
+void drawBorder(int leftedge, int topedge, int width, int height, int style, int colors) {
+    const int s = style == 0 ? 0 : 6;
+    const int right = leftedge + width - 1, bottom = topedge + height - 1;
+    auto at = [](int col, int row, int index, int attr, int num) {
+        gotoxy(col, row);
+        cputNC(static_cast<char>(box_char[index]), attr, num);
+    };
+    textattr(colors);
+    at(leftedge, topedge, s + 0, colors, 1);
+    at(leftedge + 1, topedge, s + 2, colors, width - 2);
+    at(right, topedge, s + 1, colors, 1);
+    at(leftedge, bottom, s + 4, colors, 1);
+    at(leftedge + 1, bottom, s + 2, colors, width - 2);
+    at(right, bottom, s + 5, colors, 1);
+    gotoxy(leftedge, topedge + 1);
+    putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
+    gotoxy(right, topedge + 1);
+    putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
+}
+
+void drawBox(const char* title, int leftedge, int topedge, int width, int height, int background,
+             int foreground, int textcolor) {
+    clrRect(leftedge + 1, topedge + 1, leftedge + width - 2, topedge + height - 2, background);
+    drawBorder(leftedge, topedge, width, height, 1, background * 16 + foreground);
+    putTitle(title, leftedge, topedge, width, background * 16 + textcolor);
+}
+
+void clrTitle(int leftedge, int topedge, int width, int style, int colors) {
+    gotoxy(leftedge + 1, topedge);
+    cputNC(static_cast<char>(box_char[style == 0 ? 2 : 8]), colors, width - 2);
+}
+
+void putTitle(const char* title, int leftedge, int topedge, int width, int textcolors) {
+    char text[81];
+    std::snprintf(text, sizeof text, " %s ", title);
+    int len = static_cast<int>(std::strlen(text));
+    gotoxy(leftedge + (width / 2 - len / 2), topedge);
+    textattr(textcolors);
+    cputs(text);
+}
+
+void putFilename(const char* filename, int style, int colors) {
+    clrTitle(1, 3, 80, style, colors);
+    putTitle(filename, 1, 3, 80, colors);
+}
+
+void putTotal(const int* total) {
+    gotoxy(61, 2);
+    textattr(attr_status);
+    cprintf("Total Entries: %4d", *total);
+}
+
+void highLight(const char* string, int col, int row, int colors) {
+    gotoxy(col, row);
+    textattr(colors);
+    cputs(string);
+}
+
+void showMenu(const char* const* item, int leftedge, int topedge, int numitems, int colors) {
+    textattr(colors);
+    for (int i = 0; i < numitems; ++i) {
+        gotoxy(leftedge + 1, topedge + 2 + i);
+        cputs(item[i]);
+    }
+}
+
+void initScreen(const char* filename, const int* total) {
+    _setcursortype(0);
+    textattr(0x07);
+    clrscr();
+    putTitle("KESTRALO", 1, 1, 80, attr_frame);
+    textattr(attr_status);
+    gotoxy(1, 2);
+    clreol();
+    putTotal(total);
+    gotoxy(1, 25);
+    clreol();
+    drawBorder(1, 3, 80, 22, 1, attr_frame);
+    putTitle(filename[0] ? filename : "EMPTY", 1, 3, 80, attr_frame);
+}
+
+} // namespace kestralo

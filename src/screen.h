@@ -1,0 +1,32 @@
+// The fixed screen layout and the drawing primitives every mode paints with.
+#pragma once
+
+namespace kestralo {
+
+// Attributes of the layout.
+inline constexpr int attr_status = 0x70; // message, count and prompt lines
+inline constexpr int attr_frame = 0x03;  // frame and title line
+inline constexpr int attr_border = 0x17; // box borders
+inline constexpr int attr_label = 0x1E;  // box titles, labels, menu items
+inline constexpr int attr_bar = 0x4F;    // menu highlight bar
+inline constexpr int attr_field = 0x07;  // fields and lists
+
+// Code page 437 box characters: single set, then double set.
+extern const unsigned char box_char[12];
+
+void cputNC(char ch, int attr, int num);
+void putVertNC(char ch, int colors, int num);
+void clrRect(int col1, int row1, int col2, int row2, int color);
+void clrMiddle();
+void drawBorder(int leftedge, int topedge, int width, int height, int style, int colors);
+void drawBox(const char* title, int leftedge, int topedge, int width, int height, int background,
+             int foreground, int textcolor);
+void clrTitle(int leftedge, int topedge, int width, int style, int colors);
+void putTitle(const char* title, int leftedge, int topedge, int width, int textcolors);
+void putFilename(const char* filename, int style, int colors);
+void putTotal(const int* total);
+void highLight(const char* string, int col, int row, int colors);
+void showMenu(const char* const* item, int leftedge, int topedge, int numitems, int colors);
+void initScreen(const char* filename, const int* total);
+
+} // namespace kestralo

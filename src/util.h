@@ -1,0 +1,13 @@
+// The utilities menu, the About box and merging an index file.
+#pragma once
+
+#include "header.h"
+
+namespace kestralo {
+
+int utilities(index_item*& first, index_item*& last, int* warnflag, int* total);
+int getUtilNum();
+int mergeFile(index_item*& first, index_item*& last, int* warnflag, int* total);
+void resetUtil();
+
+} // namespace kestralo

@@ -1,0 +1,94 @@
+#include "harness.h"
+
+#include "store.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace kestralo::test {
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/kestralo-test-XXXXXX";
+    char* made = mkdtemp(pattern);
+    if (!made) std::abort();
+    path = made;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string TempDir::read(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(path / name, std::ios::binary);
+    out << bytes;
+}
+
+Console::Console() {
+    resetConsole();
+    failAllocationAfter(-1);
+    setBackend(&keys);
+}
+
+Console::~Console() {
+    setBackend(nullptr);
+    failAllocationAfter(-1);
+}
+
+bool runProgram(HeadlessBackend& keys, ProgramState** observer) {
+    (void)keys;
+    try {
+        runKestralo(observer);
+        return true;
+    } catch (const ScriptEnd&) {
+        if (observer) *observer = nullptr;
+        return false;
+    }
+}
+
+std::vector<std::string> entries(const index_item* first, const index_item* last) {
+    std::vector<std::string> out;
+    const index_item* previous = nullptr;
+    for (const index_item* e = first; e; e = e->next) {
+        EXPECT_EQ(e->prior, previous) << "broken prior link at " << e->description;
+        out.push_back(std::string(e->description) + "|" + e->references);
+        previous = e;
+    }
+    EXPECT_EQ(previous, last) << "tail is not the last entry";
+    return out;
+}
+
+void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items) {
+    first = last = nullptr;
+    for (const std::string& text : items) {
+        index_item* rec = newRecord();
+        auto bar = text.find('|');
+        std::string item = text.substr(0, bar);
+        std::string refs = bar == std::string::npos ? "" : text.substr(bar + 1);
+        std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
+        std::snprintf(rec->references, sizeof rec->references, "%s", refs.c_str());
+        rec->next = nullptr;
+        rec->prior = last;
+        if (last)
+            last->next = rec;
+        else
+            first = rec;
+        last = rec;
+    }
+}
+
+} // namespace kestralo::test

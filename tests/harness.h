@@ -1,0 +1,39 @@
+// Scenario helpers: the program on the headless console in a temporary directory.
+#pragma once
+
+#include "headless.h"
+#include "kestralo.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestralo::test {
+
+// A fresh temporary directory that becomes the current one for the test's life.
+struct TempDir {
+    std::filesystem::path path;
+    std::filesystem::path previous;
+    TempDir();
+    ~TempDir();
+    std::string read(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
+};
+
+// Installs a headless back end on a fresh console for the test's life.
+struct Console {
+    HeadlessBackend keys;
+    Console();
+    ~Console();
+};
+
+// Runs the program until Quit or until the script runs out; true when it quit.
+bool runProgram(HeadlessBackend& keys, ProgramState** observer = nullptr);
+
+// The entries of a list as "item|references" texts, checking the links both ways.
+std::vector<std::string> entries(const index_item* first, const index_item* last);
+
+// Builds a list from "item|references" texts, in the given order, without sorting.
+void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items);
+
+} // namespace kestralo::test
