@@ -1,0 +1,133 @@
+#include "tmux_harness.h"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace kestralo::test {
+
+namespace {
+
+std::string quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+} // namespace
+
+std::string runCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    pclose(pipe);
+    return out;
+}
+
+Tmux::Tmux(TmuxOptions options) {
+    static int counter = 0;
+    socket = "kestralo-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    if (options.directory.empty()) {
+        char pattern[] = "/tmp/kestralo-tmux-XXXXXX";
+        directory = mkdtemp(pattern);
+        own_directory = true;
+    } else {
+        directory = options.directory;
+    }
+    std::string script = "cd " + quote(directory.string()) + " && " + options.program +
+                         "; echo $? > " + quote((directory / ".exit-status").string()) +
+                         "; sleep 600";
+    std::string env = "-e LANG=C.UTF-8 -e LC_ALL= -e TERM=" + options.term;
+    tmux("-f /dev/null start-server \\; set -g default-terminal tmux-256color \\; "
+         "set -g escape-time 0 \\; new-session -d " +
+         env + " -x " + std::to_string(options.width) + " -y " + std::to_string(options.height) +
+         " " + quote(script));
+    tmux("set -g status off");
+    tmux("resize-window -x " + std::to_string(options.width) + " -y " +
+         std::to_string(options.height));
+}
+
+Tmux::~Tmux() {
+    tmux("kill-server");
+    if (own_directory) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+}
+
+std::string Tmux::tmux(const std::string& args) const {
+    return runCommand("tmux -L " + socket + " " + args + " 2>/dev/null");
+}
+
+void Tmux::keys(std::initializer_list<std::string> names) {
+    for (const std::string& name : names) {
+        tmux("send-keys -t 0 " + quote(name));
+        // After an Esc the program waits its escape delay before it takes the Esc alone.
+        sleepMs(name == "Escape" ? 120 : 30);
+    }
+}
+
+void Tmux::type(const std::string& text) {
+    for (char c : text) {
+        tmux("send-keys -t 0 -l " + quote(std::string(1, c)));
+        sleepMs(10);
+    }
+}
+
+std::string Tmux::capture(bool colours) const {
+    return tmux(std::string("capture-pane -t 0 -p") + (colours ? " -e" : ""));
+}
+
+std::string Tmux::line(int row) const {
+    std::istringstream in(capture());
+    std::string text;
+    for (int i = 0; i < row && std::getline(in, text); ++i) {}
+    return text;
+}
+
+bool Tmux::waitFor(const std::string& text, int timeout_ms) const {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        if (capture().find(text) != std::string::npos) return true;
+        sleepMs(20);
+    }
+    return false;
+}
+
+int Tmux::waitExit(int timeout_ms) const {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+        std::ifstream in(directory / ".exit-status");
+        int status;
+        if (in >> status) return status;
+        sleepMs(20);
+    }
+    return -1;
+}
+
+int Tmux::pid() const {
+    // The pane runs the shell, whose child is the program.
+    std::string shell = tmux("display-message -p -t 0 '#{pane_pid}'");
+    std::string child = runCommand("pgrep -P " + std::to_string(std::atoi(shell.c_str())) +
+                                   " | head -n 1");
+    return std::atoi(child.c_str());
+}
+
+void Tmux::resize(int width, int height) {
+    tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+} // namespace kestralo::test

@@ -1,0 +1,53 @@
+// The real program in a tmux pane of its own server: keys sent by name, the screen
+// read back with capture-pane.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kestralo::test {
+
+struct TmuxOptions {
+    int width = 80;
+    int height = 25;
+    std::string term = "tmux-256color";
+    std::string program = KESTRALO_BINARY;
+    std::filesystem::path directory; // the program's current directory; a fresh one when empty
+};
+
+struct Tmux {
+    explicit Tmux(TmuxOptions options = {});
+    ~Tmux();
+    Tmux(const Tmux&) = delete;
+    Tmux& operator=(const Tmux&) = delete;
+
+    // Keys by tmux name ("F10", "C-Home", "BTab", "M-x", "Enter") or single characters.
+    void keys(std::initializer_list<std::string> names);
+    // Text sent literally, one character at a time.
+    void type(const std::string& text);
+    // The pane as text (25 lines), or with the escape sequences of its colours.
+    std::string capture(bool colours = false) const;
+    // Waits until the pane shows `text`; false after `timeout_ms`.
+    bool waitFor(const std::string& text, int timeout_ms = 5000) const;
+    // Waits for the program to end; its exit status, or -1 after `timeout_ms`.
+    int waitExit(int timeout_ms = 5000) const;
+    // The program's process id, once it runs.
+    int pid() const;
+    void resize(int width, int height);
+    // One line of the pane (1-based), as text.
+    std::string line(int row) const;
+
+    std::filesystem::path directory;
+
+  private:
+    std::string socket;
+    bool own_directory = false;
+    std::string tmux(const std::string& args) const;
+};
+
+// Runs a shell command, returns its standard output.
+std::string runCommand(const std::string& command);
+
+} // namespace kestralo::test
