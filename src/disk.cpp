@@ -91,7 +91,9 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
     return exitcode;
 }
 
-int showFiles(char*) { return 0; }
+int showFiles(char*) {
+    return 0;
+}
 
 int fileCheck(const char* filename) {
     std::FILE* fp = dosOpen(filename, "r+b");
@@ -100,7 +102,11 @@ int fileCheck(const char* filename) {
     return getOK(17, 43);
 }
 
-int saveFile(index_item*, index_item*, char*, int*) { return 0; }
-int loadFile(index_item*&, index_item*&, index_item*, char*, int*, int*) { return 0; }
+int saveFile(index_item*, index_item*, char*, int*) {
+    return 0;
+}
+int loadFile(index_item*&, index_item*&, index_item*, char*, int*, int*) {
+    return 0;
+}
 
 } // namespace kestralo

@@ -4,8 +4,12 @@
 
 namespace kestralo {
 
-int utilities(index_item*&, index_item*&, int*, int*) { return 3; }
-int getUtilNum() { return decodeMenuKey("AME", true); }
+int utilities(index_item*&, index_item*&, int*, int*) {
+    return 3;
+}
+int getUtilNum() {
+    return decodeMenuKey("AME", true);
+}
 void resetUtil() {}
 
 } // namespace kestralo
