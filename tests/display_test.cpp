@@ -10,8 +10,7 @@ using namespace kestralo;
 namespace {
 
 const int PGDN = extendedKey(key::pgdn), PGUP = extendedKey(key::pgup),
-          HOME = extendedKey(key::home), END = extendedKey(key::end),
-          INS = extendedKey(key::ins);
+          HOME = extendedKey(key::home), END = extendedKey(key::end), INS = extendedKey(key::ins);
 
 // Item texts "Item 01" ... sorted as typed.
 std::string item(int n) {

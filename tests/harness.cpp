@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include "store.h"
 #include "headless.h"
+#include "store.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +112,9 @@ std::string checkInvariants(const ProgramState& state) {
         if (++count > 10000000) return "cycle";
     }
     if (previous != state.last) return "tail is not the last entry";
-    if (count != *state.total) return "count " + std::to_string(*state.total) + " but " +
-                                      std::to_string(count) + " entries";
+    if (count != *state.total)
+        return "count " + std::to_string(*state.total) + " but " + std::to_string(count) +
+               " entries";
     char shown[32];
     std::snprintf(shown, sizeof shown, "Total Entries: %4d", count);
     if (textAt(61, 2, static_cast<int>(std::strlen(shown))) != shown)

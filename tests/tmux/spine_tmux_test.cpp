@@ -94,7 +94,8 @@ TEST(TerminalSpine, BarMovesWithDownUpAndSpace) {
 
 TEST(TerminalSpine, QuitRestoresTheTerminal) {
     TmuxOptions options;
-    options.program = "stty -g > before; " + options.program + "; status=$?; stty -g > after; "
+    options.program = "stty -g > before; " + options.program +
+                      "; status=$?; stty -g > after; "
                       "tput cnorm >/dev/null; (exit $status)";
     Tmux t(options);
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
@@ -123,8 +124,8 @@ TEST(TerminalSpine, SmallTerminalShowsANoticeUntilLargeEnough) {
 }
 
 TEST(ProcessEdges, WithoutATerminalItSaysSoAndExits1) {
-    std::string out = runCommand(std::string(KESTRALO_BINARY) +
-                                 " </dev/null 2>&1 >/dev/null; echo status=$?");
+    std::string out =
+        runCommand(std::string(KESTRALO_BINARY) + " </dev/null 2>&1 >/dev/null; echo status=$?");
     EXPECT_EQ(out, "kestralo: standard input and output must be a terminal\nstatus=1\n");
     std::string piped = runCommand(std::string(KESTRALO_BINARY) + " 2>/dev/null | wc -c");
     EXPECT_EQ(piped, "0\n") << "nothing drawn";
