@@ -1,13 +1,42 @@
-// Process entry: checks that it runs in a terminal, starts the terminal back end and
-// runs the program.
+// Process entry: answers --help and --version, checks that it runs in a terminal,
+// starts the terminal back end and runs the program.
 #include "console.h"
 #include "kestralo.h"
 #include "terminal.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
-int main() {
+namespace {
+
+constexpr const char* usage = "usage: kestralo [--help | --version]\n";
+
+constexpr const char* help_text =
+    "kestralo - build the index of a book or of a run of magazines\n"
+    "\n"
+    "usage: kestralo [--help | --version]\n"
+    "\n"
+    "A full-screen program for an 80x25 colour terminal, driven from the keyboard.\n"
+    "Index files (*.IDX) are read from and written to the current directory.\n"
+    "Listings go to the default printer (LPDEST, PRINTER, or the CUPS default) or to\n"
+    "a text file. See kestralo(1) for the keys of every mode.\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(help_text, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("kestralo 1.01");
+        return 0;
+    }
+    if (argc > 1) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
     std::string error;
     kestralo::Backend* backend = kestralo::startTerminal(error);
     if (!backend) {

@@ -131,4 +131,18 @@ TEST(ProcessEdges, WithoutATerminalItSaysSoAndExits1) {
     EXPECT_EQ(piped, "0\n") << "nothing drawn";
 }
 
+TEST(ProcessEdges, HelpVersionAndOtherArguments) {
+    std::string bin = KESTRALO_BINARY;
+    std::string help = runCommand(bin + " --help </dev/null; echo status=$?");
+    EXPECT_EQ(help.find("usage: kestralo [--help | --version]"), help.find("usage:"));
+    EXPECT_NE(help.find("status=0"), std::string::npos);
+    EXPECT_EQ(runCommand(bin + " --version </dev/null; echo status=$?"),
+              "kestralo 1.01\nstatus=0\n");
+    for (const char* args : {"-x", "BOOK.IDX", "--help extra"}) {
+        EXPECT_EQ(runCommand(bin + " " + args + " </dev/null 2>&1 >/dev/null; echo status=$?"),
+                  "usage: kestralo [--help | --version]\nstatus=2\n")
+            << args;
+    }
+}
+
 } // namespace
