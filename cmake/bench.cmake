@@ -1,0 +1,11 @@
+# Benchmarks of the work of one key at 1,000 to 100,000 entries (Google Benchmark).
+if(KESTRALO_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(kestralo_key_bench ${CMAKE_SOURCE_DIR}/bench/key_bench.cpp)
+  target_link_libraries(kestralo_key_bench PRIVATE kestralo_core benchmark::benchmark)
+endif()
+
+if(KESTRALO_BENCH)
+  add_executable(kestralo_terminal_bench ${CMAKE_SOURCE_DIR}/bench/terminal_bench.cpp)
+  target_link_libraries(kestralo_terminal_bench PRIVATE util)
+endif()
