@@ -1,9 +1,288 @@
 #include "find.h"
 
+#include "console.h"
+#include "disk.h"
+#include "editor.h"
+#include "enter.h"
+#include "mess.h"
+#include "screen.h"
+#include "store.h"
+
 namespace kestralo {
 
-int find(index_item*&, index_item*&, index_item*, char*, int*, int*) {
+// ---------------------------------------------------------------------------
+// Find mode: the search requester, the search along the list and the result box.
+// ---------------------------------------------------------------------------
+
+int getSearchStr(char* string, int leftedge, int topedge) {
+    int column = leftedge;
+    putMessage(26);
+    putPrompt(9);
+    clrMiddle();
+    drawBox("FIND", leftedge, topedge, 56, 5, 1, 7, 14);
+    drawInputMask("Text :", leftedge, topedge);
+    textattr(attr_field);
+    code exitcode = getStr(string, leftedge + 13, topedge + 2, 36, &column, 7, 1);
+    if (exitcode == esc || !string[0]) return 0;
+    return exitcode;
+}
+
+// Esc 1, Enter 2, Tab or Space 3, Shift+Tab 4; every other key is read whole and ignored.
+int getXKey() {
+    for (;;) {
+        int k = getch();
+        if (k == 0) {
+            if (getch() == key::shift_tab) return 4;
+            continue;
+        }
+        switch (k) {
+        case key::escape: return 1;
+        case key::enter: return 2;
+        case key::tab:
+        case key::space: return 3;
+        default: break;
+        }
+    }
+}
+
+// 1 when str2 occurs in str1, the letters a to z taken as A to Z.
+int instr(const char* str1, const char* str2) {
+    for (const char* start = str1; *start; ++start) {
+        const char* p = start;
+        const char* q = str2;
+        while (*q && *p &&
+               orderKey(static_cast<unsigned char>(*p)) == orderKey(static_cast<unsigned char>(*q)))
+            ++p, ++q;
+        if (!*q) return 1;
+    }
     return 0;
+}
+
+// The first entry from `record` on, along next (flow >= 0) or prior (flow < 0),
+// whose item text or references contain `substr`.
+index_item* findSubStr(const char* substr, index_item* record, int flow) {
+    while (record) {
+        if (instr(record->description, substr) || instr(record->references, substr)) return record;
+        record = flow >= 0 ? record->next : record->prior;
+    }
+    return nullptr;
+}
+
+void fillEnterMask(const index_item* rec, int leftedge, int topedge) {
+    textattr(attr_field);
+    gotoxy(leftedge + 13, topedge + 3);
+    cputs(rec->description);
+    gotoxy(leftedge + 13, topedge + 6);
+    cputs(rec->references);
+}
+
+int find(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
+         int* total) {
+    char string[36] = {};
+    const int leftedge = 13;
+    const int topedge = 5;
+    int flow = 1;
+    int flag = 0;
+    int answer = 0;
+    index_item* rec = first;
+
+    if (!first) {
+        showMessage(22);
+        return 0;
+    }
+    answer = getSearchStr(string, leftedge, topedge);
+    if (!answer) return 0;
+
+    while (answer) {
+        putMessage(6);
+        putPrompt(18);
+        rec = findSubStr(string, rec, flow);
+        if (rec) {
+            if (!flag) {
+                clrMiddle();
+                drawBox("FIND", leftedge, topedge, 56, 10, 1, 7, 14);
+                flag = 1;
+            }
+            drawEnterMask(leftedge, topedge);
+            fillEnterMask(rec, leftedge, topedge);
+            putMessage(28);
+            putPrompt(29);
+            answer = getXKey();
+            switch (answer) {
+            case 1: answer = 0; break;
+            case 2:
+                edit(first, last, rec, warnflag, total, leftedge, topedge);
+                if (!rec) {
+                    // The last entry is gone: the index is empty and nameless again.
+                    clrTitle(1, 3, 80, 1, attr_frame);
+                    putTitle("EMPTY", 1, 3, 80, attr_frame);
+                    initRec(recent);
+                    filename[0] = '\0';
+                    answer = 0;
+                }
+                break;
+            case 3:
+                if (rec->next) {
+                    rec = rec->next;
+                    flow = 1;
+                } else {
+                    beep(250);
+                }
+                break;
+            case 4:
+                if (rec->prior) {
+                    rec = rec->prior;
+                    flow = -1;
+                } else {
+                    beep(250);
+                }
+                break;
+            }
+        } else if (flag) {
+            // Nothing further this way: turn round and start again from the other end.
+            if (flow == 1) {
+                rec = last;
+                flow = -1;
+            } else {
+                rec = first;
+                flow = 1;
+            }
+            showMessage(32);
+            if (answer == 1 || answer == 2) answer = 0;
+        } else {
+            showMessage(27);
+            answer = 0;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Edit and delete mode, entered from a match in find mode.
+// ---------------------------------------------------------------------------
+
+int calcEditField(code exitcode, int fieldnum) {
+    switch (exitcode) {
+    case save: return 4;
+    case esc: return 3;
+    case up:
+    case left:
+    case down:
+    case right:
+    case cr: return fieldnum == 1 ? 2 : 1;
+    case pgup: return 7;
+    case pgdn: return 8;
+    case c_home: return 9;
+    case c_end: return 10;
+    case help: return 5;
+    case del: return 6;
+    default: return 3;
+    }
+}
+
+int editRec(index_item* rec, int leftedge, int topedge) {
+    int fieldnum = 1;
+    int column = leftedge + 13;
+    putMessage(30);
+    putPrompt(15);
+    textattr(attr_field);
+    do {
+        code exitcode =
+            fieldnum == 1 ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, 3)
+                          : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, 3);
+        fieldnum = calcEditField(exitcode, fieldnum);
+    } while (fieldnum == 1 || fieldnum == 2);
+    return fieldnum - 2;
+}
+
+namespace {
+
+void titleBox(const char* title, int leftedge, int topedge) {
+    clrTitle(leftedge, topedge, 56, 1, attr_border);
+    putTitle(title, leftedge, topedge, 56, attr_label);
+}
+
+// Replaces the current entry by the edited copy, which goes to its sorted place or
+// merges. The new record is taken before the old entry is removed, so that a lack of
+// memory leaves the entry as it was.
+void storeEdit(index_item*& first, index_item*& last, index_item*& rec, const index_item* temp,
+               int* warnflag, int* total) {
+    if (!temp->description[0]) {
+        showMessage(4);
+        return;
+    }
+    index_item* fresh = newRecord();
+    if (!fresh) {
+        showMessage(16);
+        return;
+    }
+    putMessage(42);
+    unLink(first, last, rec);
+    *fresh = *temp;
+    if (!link(first, last, fresh)) {
+        --*total;
+        putTotal(total);
+    }
+    rec = fresh;
+    *warnflag = 1;
+    beep(250);
+    putMessage(30);
+}
+
+// Deletes the current entry after a confirmation; 1 when the list has become empty.
+int deleteEntry(index_item*& first, index_item*& last, index_item*& rec, int* warnflag,
+                int* total) {
+    if (!areUSure()) return 0;
+    putMessage(41);
+    rec = unLink(first, last, rec);
+    --*total;
+    putTotal(total);
+    int empty = rec ? 0 : 1;
+    *warnflag = empty ? 0 : 1;
+    beep(250);
+    putMessage(30);
+    return empty;
+}
+
+} // namespace
+
+int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag, int* total,
+         int leftedge, int topedge) {
+    index_item record;
+    index_item* temp = &record;
+    int answer = 0;
+
+    putMessage(30);
+    titleBox("EDIT/DELETE", leftedge, topedge);
+    do {
+        *temp = *rec;
+        answer = editRec(temp, leftedge, topedge);
+        switch (answer) {
+        case 2: storeEdit(first, last, rec, temp, warnflag, total); break;
+        case 4:
+            if (deleteEntry(first, last, rec, warnflag, total)) answer = 1;
+            break;
+        case 5:
+            if (rec->prior)
+                rec = rec->prior;
+            else
+                beep(250);
+            break;
+        case 6:
+            if (rec->next)
+                rec = rec->next;
+            else
+                beep(250);
+            break;
+        case 7: rec = first; break;
+        case 8: rec = last; break;
+        default: break; // 1 Esc, 3 F3
+        }
+        drawEnterMask(leftedge, topedge);
+        if (rec) fillEnterMask(rec, leftedge, topedge);
+    } while (answer != 1);
+    titleBox("FIND", leftedge, topedge);
+    return 1;
 }
 
 } // namespace kestralo

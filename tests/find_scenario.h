@@ -1,0 +1,133 @@
+// Scenarios for find and edit on the headless console: entries typed through data
+// entry, and snapshots of the screen and the program's state at marked points of the
+// key script.
+#pragma once
+
+#include "harness.h"
+#include "header.h"
+#include "headless.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Header only: the test program builds every *_test.cpp and the harness alone.
+
+namespace kestralo::test {
+
+// The screen and the program's state just before a key was handed over.
+struct Snapshot {
+    std::string screen; // 25 rows of 80 characters, each followed by a newline
+    std::string attrs;  // 25 rows of 80 attributes as two hex digits, each row ending in a newline
+    std::vector<std::string> list;
+    int total = 0;
+    int warnflag = 0;
+    int beeps = 0;
+    int curx = 0;
+    int cury = 0;
+    std::string filename;
+    std::string recent; // "item|references"
+
+    std::string text(int col, int row, int length) const {
+        return screen.substr((row - 1) * 81 + (col - 1), length);
+    }
+    std::string row(int r) const { return text(1, r, 80); }
+    int attr(int col, int row) const {
+        return std::stoi(attrs.substr((row - 1) * 161 + (col - 1) * 2, 2), nullptr, 16);
+    }
+    std::string trimmed(int col, int row, int length) const {
+        std::string t = text(col, row, length);
+        return t.substr(0, t.find_last_not_of(' ') + 1);
+    }
+    std::string message() const { return trimmed(2, 2, 58); }
+    std::string prompt() const { return trimmed(2, 25, 79); }
+    std::string count() const { return text(61, 2, 19); }
+    // The entry form of find and edit, drawn at column 13, row 5.
+    std::string item() const { return trimmed(26, 8, 36); }
+    std::string pages() const { return trimmed(26, 11, 30); }
+    std::string boxTop() const { return text(13, 5, 56); }
+    std::string frameTop() const { return row(3); }
+};
+
+struct Scenario {
+    Console console;
+    HeadlessBackend& keys = console.keys;
+    ProgramState* state = nullptr;
+
+    Scenario() {
+        keys.before_key = [this] {
+            auto due = actions.find(handed++);
+            if (due == actions.end()) return;
+            for (auto& action : due->second) action();
+        };
+    }
+
+    // Main menu "e", each "item|references" typed with Enter after each field, then Esc.
+    Scenario& enterEntries(const std::vector<std::string>& items) {
+        keys.type("e");
+        for (const std::string& text : items) {
+            auto bar = text.find('|');
+            keys.type(text.substr(0, bar)).ch(key::enter);
+            if (bar != std::string::npos) keys.type(text.substr(bar + 1));
+            keys.ch(key::enter);
+        }
+        keys.ch(key::escape);
+        return *this;
+    }
+    // Main menu "f", the search text, Enter.
+    Scenario& startFind(const std::string& text) {
+        keys.type("f").type(text).ch(key::enter);
+        return *this;
+    }
+    Scenario& type(const std::string& text) {
+        keys.type(text);
+        return *this;
+    }
+    Scenario& ch(int code) {
+        keys.ch(code);
+        return *this;
+    }
+    Scenario& ext(int scan) {
+        keys.ext(scan);
+        return *this;
+    }
+    // Takes a snapshot named `name` just before the next key of the script is read.
+    Scenario& mark(const std::string& name) {
+        return at([this, name] { shots[name] = take(); });
+    }
+    // Runs `action` just before the next key of the script is read.
+    Scenario& at(std::function<void()> action) {
+        actions[keys.keys.size()].push_back(std::move(action));
+        return *this;
+    }
+    // Runs the script; the snapshot after its last key.
+    Snapshot run() {
+        mark("end");
+        keys.ext(0x01); // a key no reader knows, read after the last snapshot
+        runProgram(keys, &state);
+        return shots.at("end");
+    }
+    const Snapshot& operator[](const std::string& name) const { return shots.at(name); }
+
+  private:
+    std::map<size_t, std::vector<std::function<void()>>> actions;
+    std::map<std::string, Snapshot> shots;
+    size_t handed = 0;
+    Snapshot take() const {
+        Snapshot s;
+        s.screen = screenText();
+        s.attrs = screenAttrs();
+        s.list = entries(state->first, state->last);
+        s.total = *state->total;
+        s.warnflag = *state->warnflag;
+        s.beeps = keys.beeps();
+        s.curx = screenModel().curx;
+        s.cury = screenModel().cury;
+        s.filename = state->filename;
+        s.recent = std::string(state->recent->description) + "|" + state->recent->references;
+        return s;
+    }
+};
+
+} // namespace kestralo::test
