@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "headless.h"
+#include "editor.h"
 #include "store.h"
 
 #include <cstdlib>
@@ -41,6 +42,7 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 
 Console::Console() {
     resetConsole();
+    resetEditor(); // the insert mode lasts for a run; every test starts a new one
     failAllocationAfter(-1);
     setBackend(&keys);
 }
