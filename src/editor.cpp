@@ -32,6 +32,17 @@ void writeFrom(const char* text, int col, int row) {
     gotoxy(col, row);
 }
 
+// Removes the character at `pos` (on screen at `col`): the rest moves one place left
+// and is rewritten, a blank covers the old last cell, and the cursor stays at `col`.
+void removeAt(char* pos, char*& end, int col, int row) {
+    std::memmove(pos, pos + 1, end - pos);
+    --end;
+    gotoxy(col, row);
+    cputs(pos);
+    putch(' ');
+    gotoxy(col, row);
+}
+
 } // namespace
 
 int insertMode() {
@@ -74,13 +85,8 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
             case key::backspace:
                 if (*col > left_marg) {
                     --string_pos;
-                    --string_end;
                     --*col;
-                    std::memmove(string_pos, string_pos + 1, string_end - string_pos + 1);
-                    gotoxy(*col, row);
-                    cputs(string_pos);
-                    putch(' ');
-                    gotoxy(*col, row);
+                    removeAt(string_pos, string_end, *col, row);
                 } else {
                     refuse();
                 }
@@ -181,12 +187,7 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                 break;
             case key::del:
                 if (string_pos < string_end) {
-                    std::memmove(string_pos, string_pos + 1, string_end - string_pos);
-                    --string_end;
-                    gotoxy(*col, row);
-                    cputs(string_pos);
-                    putch(' ');
-                    gotoxy(*col, row);
+                    removeAt(string_pos, string_end, *col, row);
                 } else {
                     refuse();
                 }

@@ -41,18 +41,24 @@ int calcAddField(code exitcode, int fieldnum) {
     }
 }
 
-int enterRec(index_item* rec, int leftedge, int topedge) {
+int editFields(index_item* rec, int leftedge, int topedge, int mode,
+               int (*calcField)(code exitcode, int fieldnum)) {
     int fieldnum = 1;
     int column = leftedge + 13;
-    putPrompt(14);
     textattr(attr_field);
     do {
         code exitcode =
-            fieldnum == 1 ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, 2)
-                          : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, 2);
-        fieldnum = calcAddField(exitcode, fieldnum);
+            fieldnum == 1
+                ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode)
+                : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode);
+        fieldnum = calcField(exitcode, fieldnum);
     } while (fieldnum == 1 || fieldnum == 2);
     return fieldnum - 2;
+}
+
+int enterRec(index_item* rec, int leftedge, int topedge) {
+    putPrompt(14);
+    return editFields(rec, leftedge, topedge, 2, calcAddField);
 }
 
 int enter(index_item*& first, index_item*& last, index_item* recent, char* filename, int* total,

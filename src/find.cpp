@@ -181,18 +181,9 @@ int calcEditField(code exitcode, int fieldnum) {
 }
 
 int editRec(index_item* rec, int leftedge, int topedge) {
-    int fieldnum = 1;
-    int column = leftedge + 13;
     putMessage(30);
     putPrompt(15);
-    textattr(attr_field);
-    do {
-        code exitcode =
-            fieldnum == 1 ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, 3)
-                          : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, 3);
-        fieldnum = calcEditField(exitcode, fieldnum);
-    } while (fieldnum == 1 || fieldnum == 2);
-    return fieldnum - 2;
+    return editFields(rec, leftedge, topedge, 3, calcEditField);
 }
 
 namespace {
