@@ -15,31 +15,6 @@ using kestralo::test::runProgram;
 
 namespace {
 
-// The list invariants and the count on row 2; an empty text when all hold.
-std::string checkState(const ProgramState& st) {
-    int n = 0;
-    const index_item* previous = nullptr;
-    if (st.first && st.first->prior) return "first has a prior";
-    for (const index_item* e = st.first; e; e = e->next) {
-        if (e->prior != previous) return std::string("broken prior link at ") + e->description;
-        if (previous) {
-            int order = compareItems(previous->description, e->description);
-            if (order > 0) return std::string("out of order: ") + e->description;
-            if (order == 0 && std::strlen(previous->references) + std::strlen(e->references) < 28)
-                return std::string("unmerged neighbours: ") + e->description;
-        }
-        previous = e;
-        if (++n > 100000) return "the list does not end";
-    }
-    if (previous != st.last) return "last is not the tail";
-    if (*st.total != n)
-        return "total " + std::to_string(*st.total) + ", entries " + std::to_string(n);
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "Total Entries: %4d", n);
-    if (textAt(61, 2, 19) != shown) return "row 2 shows \"" + textAt(61, 2, 19) + "\"";
-    return "";
-}
-
 struct Choice {
     int key;
     int weight;
@@ -123,7 +98,7 @@ SoakResult soak(unsigned seed, int count) {
     keys.ch('x');
     keys.before_key = [&] {
         if (result.keys > 0 && result.failure.empty()) {
-            result.failure = checkState(*state);
+            result.failure = test::checkInvariants(*state);
             if (!result.failure.empty())
                 result.failure += " (after key " + std::to_string(result.keys) + ")";
         }

@@ -105,8 +105,15 @@ std::string checkInvariants(const ProgramState& state) {
     if (state.first && state.first->prior) return "head has a predecessor";
     for (const index_item* e = state.first; e; e = e->next) {
         if (e->prior != previous) return "broken prior link";
-        if (previous && compareItems(previous->description, e->description) > 0)
-            return std::string("out of order: ") + previous->description + " > " + e->description;
+        if (previous) {
+            int order = compareItems(previous->description, e->description);
+            if (order > 0)
+                return std::string("out of order: ") + previous->description + " > " +
+                       e->description;
+            // Equal neighbours stand apart only when their references would not fit together.
+            if (order == 0 && std::strlen(previous->references) + std::strlen(e->references) < 28)
+                return std::string("unmerged neighbours: ") + e->description;
+        }
         if (!std::memchr(e->description, 0, sizeof e->description) ||
             !std::memchr(e->references, 0, sizeof e->references))
             return "unterminated text";
