@@ -2,13 +2,14 @@
 // display's End and letter jump.
 #include "console.h"
 #include "display.h"
+#include "find.h"
 #include "headless.h"
 #include "store.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <random>
 
 using namespace kestralo;
@@ -74,6 +75,26 @@ void BM_BrowseLetter(benchmark::State& state) {
     setBackend(nullptr);
 }
 BENCHMARK(BM_BrowseLetter)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Tab in find when the next match is the last entry: the search walks the whole list.
+void BM_FindStep(benchmark::State& state) {
+    BigList list(static_cast<int>(state.range(0)));
+    std::strcpy(list.first->references, "zebra");
+    std::strcpy(list.last->references, "zebra");
+    for (auto _ : state) benchmark::DoNotOptimize(findSubStr("ZEBRA", list.first->next, 1));
+}
+BENCHMARK(BM_FindStep)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The walk alone, for comparison: what any search along the whole list costs at least.
+void BM_WalkList(benchmark::State& state) {
+    BigList list(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        int n = 0;
+        for (index_item* e = list.first; e; e = e->next) n += e->description[0];
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_WalkList)->Arg(100000);
 
 // Heap bytes that one entry takes, measured over 100,000 entries.
 void BM_MemoryPerEntry(benchmark::State& state) {

@@ -42,7 +42,9 @@ struct Program {
     size_t drain(int quiet_ms = 150) {
         size_t total = 0;
         char buffer[65536];
-        struct pollfd p {master, POLLIN, 0};
+        struct pollfd p {
+            master, POLLIN, 0
+        };
         while (poll(&p, 1, quiet_ms) > 0) {
             ssize_t n = read(master, buffer, sizeof buffer);
             if (n <= 0) break;
@@ -54,7 +56,9 @@ struct Program {
     // Reads until `text` has appeared; false after five seconds.
     bool waitFor(const char* text) {
         char buffer[65536];
-        struct pollfd p {master, POLLIN, 0};
+        struct pollfd p {
+            master, POLLIN, 0
+        };
         auto end = Clock::now() + std::chrono::seconds(5);
         while (output.find(text) == std::string::npos && Clock::now() < end) {
             if (poll(&p, 1, 100) > 0) {

@@ -1,5 +1,7 @@
 #include "find.h"
 
+#include <cstring>
+
 #include "console.h"
 #include "disk.h"
 #include "editor.h"
@@ -58,11 +60,50 @@ int instr(const char* str1, const char* str2) {
     return 0;
 }
 
+namespace {
+
+// The search text folded once, so that a search along a long list compares each field
+// only where its first character can match.
+struct Needle {
+    unsigned char text[36];
+    size_t length;
+    char firsts[3]; // the first character in its one or two cases, for strcspn
+};
+
+Needle makeNeedle(const char* substr) {
+    Needle n{};
+    n.length = std::strlen(substr);
+    if (n.length >= sizeof n.text) n.length = sizeof n.text - 1;
+    for (size_t i = 0; i < n.length; ++i)
+        n.text[i] = orderKey(static_cast<unsigned char>(substr[i]));
+    n.firsts[0] = static_cast<char>(n.text[0]);
+    if (n.text[0] >= 'A' && n.text[0] <= 'Z') n.firsts[1] = static_cast<char>(n.text[0] + 32);
+    return n;
+}
+
+// instr with a prepared needle: the same answer for every text.
+bool contains(const char* field, const Needle& n) {
+    if (n.length == 0) return field[0] != 0;
+    for (const char* at = field + std::strcspn(field, n.firsts); *at;
+         at += 1 + std::strcspn(at + 1, n.firsts)) {
+        const auto* text = reinterpret_cast<const unsigned char*>(at);
+        size_t i = 1;
+        // A terminator never equals a character of the needle, so this stops at the end.
+        while (i < n.length && orderKey(text[i]) == n.text[i]) ++i;
+        if (i == n.length) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 // The first entry from `record` on, along next (flow >= 0) or prior (flow < 0),
 // whose item text or references contain `substr`.
 index_item* findSubStr(const char* substr, index_item* record, int flow) {
+    const Needle needle = makeNeedle(substr);
     while (record) {
-        if (instr(record->description, substr) || instr(record->references, substr)) return record;
+        if (contains(record->description, needle) || contains(record->references, needle))
+            return record;
         record = flow >= 0 ? record->next : record->prior;
     }
     return nullptr;

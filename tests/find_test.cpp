@@ -3,6 +3,7 @@
 #include "store.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace kestralo;
 using kestralo::test::buildList;
@@ -209,3 +210,30 @@ TEST(FindMode, SearchTextIsNotRememberedBetweenVisits) {
     s.run();
     EXPECT_EQ(s["requester"].text(26, 7, 36), std::string(36, ' '));
 }
+
+namespace {
+
+// The search along the list takes a faster road than instr; both must agree on every text.
+TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
+    std::mt19937 random(7);
+    const std::string alphabet = "aAbBzZ[`^ 1,-\x7e\xe4";
+    auto text = [&](int max) {
+        std::string t;
+        int n = std::uniform_int_distribution<int>(0, max)(random);
+        for (int i = 0; i < n; ++i)
+            t += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+        return t;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        index_item rec{};
+        std::string item = text(35), refs = text(29), needle = text(4);
+        std::snprintf(rec.description, sizeof rec.description, "%s", item.c_str());
+        std::snprintf(rec.references, sizeof rec.references, "%s", refs.c_str());
+        bool expected =
+            instr(rec.description, needle.c_str()) || instr(rec.references, needle.c_str());
+        ASSERT_EQ(findSubStr(needle.c_str(), &rec, 1) == &rec, expected)
+            << "'" << item << "' / '" << refs << "' for '" << needle << "'";
+    }
+}
+
+} // namespace
