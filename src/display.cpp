@@ -13,9 +13,13 @@ int toggle = -1; // -1 raw lines, 1 formatted lines; lasts for the run
 constexpr int page_lines = 20;
 } // namespace
 
-void resetDisplay() { toggle = -1; }
+void resetDisplay() {
+    toggle = -1;
+}
 
-void showStyle(int style) { putMessage(style == -1 ? 38 : 39); }
+void showStyle(int style) {
+    putMessage(style == -1 ? 38 : 39);
+}
 
 int getDKey(int style) {
     int result = -1;

@@ -12,13 +12,15 @@ namespace {
 
 int t_mode = -1; // -1 insert, 1 overwrite; lasts for the run
 
-void refuse() { beep(250); }
+void refuse() {
+    beep(250);
+}
 
 // Which exit codes end the editing in each mode; the others are ignored.
 code filterExit(code exitcode, int mode) {
     if (mode == 1) return (exitcode == cr || exitcode == esc) ? exitcode : stay;
-    if (mode == 2 && (exitcode == pgup || exitcode == pgdn || exitcode == c_end ||
-                      exitcode == c_home))
+    if (mode == 2 &&
+        (exitcode == pgup || exitcode == pgdn || exitcode == c_end || exitcode == c_home))
         return stay;
     return exitcode;
 }
@@ -32,10 +34,16 @@ void writeFrom(const char* text, int col, int row) {
 
 } // namespace
 
-int insertMode() { return t_mode; }
-void resetEditor() { t_mode = -1; }
+int insertMode() {
+    return t_mode;
+}
+void resetEditor() {
+    t_mode = -1;
+}
 
-void setCurType(int mode) { _setcursortype(mode == 1 ? 1 : 2); }
+void setCurType(int mode) {
+    _setcursortype(mode == 1 ? 1 : 2);
+}
 
 code getStr(char* string_start, int left_marg, int row, int field_len, int* col, int colors,
             int mode) {

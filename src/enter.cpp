@@ -47,9 +47,9 @@ int enterRec(index_item* rec, int leftedge, int topedge) {
     putPrompt(14);
     textattr(attr_field);
     do {
-        code exitcode = fieldnum == 1
-                            ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, 2)
-                            : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, 2);
+        code exitcode =
+            fieldnum == 1 ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, 2)
+                          : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, 2);
         fieldnum = calcAddField(exitcode, fieldnum);
     } while (fieldnum == 1 || fieldnum == 2);
     return fieldnum - 2;

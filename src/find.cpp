@@ -2,6 +2,8 @@
 
 namespace kestralo {
 
-int find(index_item*&, index_item*&, index_item*, char*, int*, int*) { return 0; }
+int find(index_item*&, index_item*&, index_item*, char*, int*, int*) {
+    return 0;
+}
 
 } // namespace kestralo

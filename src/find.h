@@ -5,8 +5,8 @@
 
 namespace kestralo {
 
-int find(index_item*& first, index_item*& last, index_item* recent, char* filename,
-         int* warnflag, int* total);
+int find(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
+         int* total);
 int getSearchStr(char* string, int leftedge, int topedge);
 int getXKey();
 index_item* findSubStr(const char* substr, index_item* record, int flow);

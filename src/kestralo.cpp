@@ -17,11 +17,7 @@
 namespace kestralo {
 
 const char* const credit_lines[5] = {
-    "KESTRALO",
-    "The indexing program",
-    "for books and",
-    "magazines.",
-    "(c) 1993 Kestralo",
+    "KESTRALO", "The indexing program", "for books and", "magazines.", "(c) 1993 Kestralo",
 };
 
 namespace {
@@ -77,8 +73,8 @@ int runKestralo(ProgramState** observer) {
             break;
         case 3: state.answer = display(state.first, state.last); break;
         case 4:
-            state.answer = enter(state.first, state.last, state.recent, state.filename,
-                                 state.total, state.warnflag, 13, 5);
+            state.answer = enter(state.first, state.last, state.recent, state.filename, state.total,
+                                 state.warnflag, 13, 5);
             break;
         case 5:
             state.answer = find(state.first, state.last, state.recent, state.filename,
@@ -186,10 +182,12 @@ int decodeMenuKey(const char* letters, bool esc_exits) {
     }
 }
 
-int getMainNum() { return decodeMenuKey("LSDEFPUCQ", false); }
+int getMainNum() {
+    return decodeMenuKey("LSDEFPUCQ", false);
+}
 
-int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename,
-           int* warnflag, int* total) {
+int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
+           int* total) {
     if (*warnflag == 1 && !getOK(17, 13)) return 0;
     clrTitle(1, 3, 80, 1, attr_frame);
     putTitle("EMPTY", 1, 3, 80, attr_frame);

@@ -32,8 +32,8 @@ int getMainNum();
 // upper-case first letter per item) choose, Down and Space move down, Up up, Enter
 // chooses the highlighted item, and Esc chooses the last item when `esc_exits`.
 int decodeMenuKey(const char* letters, bool esc_exits);
-int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename,
-           int* warnflag, int* total);
+int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
+           int* total);
 int cleanUp(index_item* rec, int* warnflag);
 
 // Credits and version lines of the first main menu.

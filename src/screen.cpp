@@ -10,7 +10,9 @@ namespace kestralo {
 const unsigned char box_char[12] = {0xDA, 0xBF, 0xC4, 0xB3, 0xC0, 0xD9,
                                     0xC9, 0xBB, 0xCD, 0xBA, 0xC8, 0xBC};
 
-void cputNC(char ch, int attr, int num) { videoWriteRun(static_cast<unsigned char>(ch), attr, num); }
+void cputNC(char ch, int attr, int num) {
+    videoWriteRun(static_cast<unsigned char>(ch), attr, num);
+}
 
 void putVertNC(char ch, int colors, int num) {
     int col = wherex(), row = wherey();
@@ -25,7 +27,9 @@ void clrRect(int col1, int row1, int col2, int row2, int color) {
     videoBlankRect(col1 - 1, row1 - 1, col2 - 1, row2 - 1, (color * 16) & 0xFF);
 }
 
-void clrMiddle() { clrRect(2, 4, 79, 23, 0); }
+void clrMiddle() {
+    clrRect(2, 4, 79, 23, 0);
+}
 
 void drawBorder(int leftedge, int topedge, int width, int height, int style, int colors) {
     const int s = style == 0 ? 0 : 6;

@@ -18,11 +18,17 @@ index_item* newRecord() {
     return rec;
 }
 
-void freeRecord(index_item* rec) { delete rec; }
+void freeRecord(index_item* rec) {
+    delete rec;
+}
 
-void failAllocationAfter(int n) { allocations_left = n; }
+void failAllocationAfter(int n) {
+    allocations_left = n;
+}
 
-int allocationsMade() { return allocations_made; }
+int allocationsMade() {
+    return allocations_made;
+}
 
 void initRec(index_item* rec) {
     rec->next = nullptr;

@@ -12,7 +12,9 @@ void freeMem(index_item* rec);
 // Entry order of two item texts: a to z as A to Z, every other byte unsigned.
 // Negative, zero or positive like strcmp.
 int compareItems(const char* a, const char* b);
-inline unsigned char orderKey(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+inline unsigned char orderKey(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
 
 int link(index_item*& first, index_item*& last, index_item*& rec);
 // The same insertion, with the walk starting behind `hint` (an entry of the list, or

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "store.h"
+#include "headless.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,35 @@ void buildList(index_item*& first, index_item*& last, const std::vector<std::str
             first = rec;
         last = rec;
     }
+}
+
+} // namespace kestralo::test
+
+namespace kestralo::test {
+
+std::string checkInvariants(const ProgramState& state) {
+    const index_item* previous = nullptr;
+    int count = 0;
+    if ((state.first == nullptr) != (state.last == nullptr)) return "head and tail disagree";
+    if (state.first && state.first->prior) return "head has a predecessor";
+    for (const index_item* e = state.first; e; e = e->next) {
+        if (e->prior != previous) return "broken prior link";
+        if (previous && compareItems(previous->description, e->description) > 0)
+            return std::string("out of order: ") + previous->description + " > " + e->description;
+        if (!std::memchr(e->description, 0, sizeof e->description) ||
+            !std::memchr(e->references, 0, sizeof e->references))
+            return "unterminated text";
+        previous = e;
+        if (++count > 10000000) return "cycle";
+    }
+    if (previous != state.last) return "tail is not the last entry";
+    if (count != *state.total) return "count " + std::to_string(*state.total) + " but " +
+                                      std::to_string(count) + " entries";
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "Total Entries: %4d", count);
+    if (textAt(61, 2, static_cast<int>(std::strlen(shown))) != shown)
+        return "status line shows " + textAt(61, 2, 19) + " for " + std::to_string(count);
+    return "";
 }
 
 } // namespace kestralo::test

@@ -37,3 +37,11 @@ std::vector<std::string> entries(const index_item* first, const index_item* last
 void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items);
 
 } // namespace kestralo::test
+
+namespace kestralo::test {
+
+// The list invariants of a running program: links both ways, head and tail, the
+// entry order, the count, and the count shown on the status line. Empty when all hold.
+std::string checkInvariants(const ProgramState& state);
+
+} // namespace kestralo::test

@@ -17,8 +17,12 @@ int pending_scan = -1; // scan code still to hand out after a 0
 int sounding_hz = 0;
 std::chrono::steady_clock::time_point last_poll_present;
 
-int clampCol(int col) { return col < 1 ? 1 : (col > screen_cols ? screen_cols : col); }
-int clampRow(int row) { return row < 1 ? 1 : (row > screen_rows ? screen_rows : row); }
+int clampCol(int col) {
+    return col < 1 ? 1 : (col > screen_cols ? screen_cols : col);
+}
+int clampRow(int row) {
+    return row < 1 ? 1 : (row > screen_rows ? screen_rows : row);
+}
 
 void present() {
     if (backend) backend->present(model);
@@ -31,9 +35,13 @@ void setBackend(Backend* b) {
     pending_scan = -1;
 }
 
-Backend* currentBackend() { return backend; }
+Backend* currentBackend() {
+    return backend;
+}
 
-const ScreenModel& screenModel() { return model; }
+const ScreenModel& screenModel() {
+    return model;
+}
 
 void resetConsole() {
     model = ScreenModel{};
@@ -46,7 +54,9 @@ void gotoxy(int col, int row) {
     model.cury = clampRow(row);
 }
 
-void textattr(int attr) { model.attr = attr & 0xFF; }
+void textattr(int attr) {
+    model.attr = attr & 0xFF;
+}
 
 void putch(int ch) {
     Cell& cell = model.cells[model.cury - 1][model.curx - 1];
@@ -87,10 +97,16 @@ void clrscr() {
     model.cury = 1;
 }
 
-int wherex() { return model.curx; }
-int wherey() { return model.cury; }
+int wherex() {
+    return model.curx;
+}
+int wherey() {
+    return model.cury;
+}
 
-void _setcursortype(int shape) { model.cursor_shape = (shape >= 0 && shape <= 2) ? shape : 2; }
+void _setcursortype(int shape) {
+    model.cursor_shape = (shape >= 0 && shape <= 2) ? shape : 2;
+}
 
 void videoWriteRun(unsigned char ch, int attr, int count) {
     int col = model.curx, row = model.cury;
@@ -140,7 +156,9 @@ int kbhit() {
     return backend->keyWaiting() ? 1 : 0;
 }
 
-void sound(int hz) { sounding_hz = hz; }
+void sound(int hz) {
+    sounding_hz = hz;
+}
 
 void delay(int ms) {
     present();
@@ -151,6 +169,8 @@ void delay(int ms) {
         backend->wait(ms);
 }
 
-void nosound() { sounding_hz = 0; }
+void nosound() {
+    sounding_hz = 0;
+}
 
 } // namespace kestralo

@@ -49,11 +49,17 @@ std::string textAt(int col, int row, int length) {
     return out;
 }
 
-std::string rowText(int row) { return textAt(1, row, screen_cols); }
+std::string rowText(int row) {
+    return textAt(1, row, screen_cols);
+}
 
-int attrAt(int col, int row) { return screenModel().cells[row - 1][col - 1].attr; }
+int attrAt(int col, int row) {
+    return screenModel().cells[row - 1][col - 1].attr;
+}
 
-unsigned char charAt(int col, int row) { return screenModel().cells[row - 1][col - 1].ch; }
+unsigned char charAt(int col, int row) {
+    return screenModel().cells[row - 1][col - 1].ch;
+}
 
 std::string screenText() {
     std::string out;

@@ -34,13 +34,11 @@ struct KeyMap {
     int scan;
 };
 constexpr KeyMap key_table[] = {
-    {KEY_BTAB, 0x0F},  {KEY_F(1), 0x3B},  {KEY_F(2), 0x3C},  {KEY_F(3), 0x3D},
-    {KEY_F(4), 0x3E},  {KEY_F(5), 0x3F},  {KEY_F(6), 0x40},  {KEY_F(7), 0x41},
-    {KEY_F(8), 0x42},  {KEY_F(9), 0x43},  {KEY_F(10), 0x44}, {KEY_HOME, 0x47},
-    {KEY_UP, 0x48},    {KEY_PPAGE, 0x49}, {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D},
-    {KEY_END, 0x4F},   {KEY_DOWN, 0x50},  {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},
-    {KEY_DC, 0x53},    {KEY_A1, 0x47},    {KEY_C1, 0x4F},    {KEY_A3, 0x49},
-    {KEY_C3, 0x51},
+    {KEY_BTAB, 0x0F},  {KEY_F(1), 0x3B}, {KEY_F(2), 0x3C}, {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},
+    {KEY_F(5), 0x3F},  {KEY_F(6), 0x40}, {KEY_F(7), 0x41}, {KEY_F(8), 0x42},  {KEY_F(9), 0x43},
+    {KEY_F(10), 0x44}, {KEY_HOME, 0x47}, {KEY_UP, 0x48},   {KEY_PPAGE, 0x49}, {KEY_LEFT, 0x4B},
+    {KEY_RIGHT, 0x4D}, {KEY_END, 0x4F},  {KEY_DOWN, 0x50}, {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},
+    {KEY_DC, 0x53},    {KEY_A1, 0x47},   {KEY_C1, 0x4F},   {KEY_A3, 0x49},    {KEY_C3, 0x51},
 };
 
 // Codes of our own for keys that some terminfo entries lack.
@@ -155,7 +153,9 @@ void cellStyle(unsigned char attr, attr_t& attrs, short& pair) {
     }
 }
 
-bool bigEnough() { return LINES >= screen_rows && COLS >= screen_cols; }
+bool bigEnough() {
+    return LINES >= screen_rows && COLS >= screen_cols;
+}
 
 void showSizeNotice() {
     erase();

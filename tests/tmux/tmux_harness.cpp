@@ -24,7 +24,9 @@ std::string quote(const std::string& text) {
     return out + "'";
 }
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void sleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 } // namespace
 
@@ -96,7 +98,8 @@ std::string Tmux::capture(bool colours) const {
 std::string Tmux::line(int row) const {
     std::istringstream in(capture());
     std::string text;
-    for (int i = 0; i < row && std::getline(in, text); ++i) {}
+    for (int i = 0; i < row && std::getline(in, text); ++i) {
+    }
     return text;
 }
 
@@ -121,8 +124,8 @@ int Tmux::waitExit(int timeout_ms) const {
 int Tmux::pid() const {
     // The pane runs the shell, whose child is the program.
     std::string shell = tmux("display-message -p -t 0 '#{pane_pid}'");
-    std::string child = runCommand("pgrep -P " + std::to_string(std::atoi(shell.c_str())) +
-                                   " | head -n 1");
+    std::string child =
+        runCommand("pgrep -P " + std::to_string(std::atoi(shell.c_str())) + " | head -n 1");
     return std::atoi(child.c_str());
 }
 

@@ -1,0 +1,173 @@
+// The browse display: pages, paging refusals, letter jumps and the style.
+#include "console.h"
+#include "harness.h"
+#include "lines.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+
+namespace {
+
+const int PGDN = extendedKey(key::pgdn), PGUP = extendedKey(key::pgup),
+          HOME = extendedKey(key::home), END = extendedKey(key::end),
+          INS = extendedKey(key::ins);
+
+// Item texts "Item 01" ... sorted as typed.
+std::string item(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "Item %02d", n);
+    return text;
+}
+
+struct Browse {
+    test::Console console;
+    HeadlessBackend& keys = console.keys;
+    explicit Browse(int count) {
+        keys.type("e");
+        for (int i = 1; i <= count; ++i) keys.type(item(i)).ch(13).type(std::to_string(i)).ch(13);
+        keys.ch(27).type("d");
+    }
+    Browse(std::initializer_list<std::pair<const char*, const char*>> list) {
+        keys.type("e");
+        for (auto [i, p] : list) keys.type(i).ch(13).type(p).ch(13);
+        keys.ch(27).type("d");
+    }
+    void run() { test::runProgram(keys); }
+    // The item texts on rows 4 to 23, from column 6.
+    std::vector<std::string> page() {
+        std::vector<std::string> out;
+        for (int row = 4; row <= 23; ++row) {
+            std::string text = textAt(6, row, 7);
+            if (text != std::string(7, ' ')) out.push_back(text);
+        }
+        return out;
+    }
+};
+
+std::vector<std::string> items(int from, int to) {
+    std::vector<std::string> out;
+    for (int i = from; i <= to; ++i) out.push_back(item(i));
+    return out;
+}
+
+TEST(Browse, FirstPageRawLinesAndPrompt) {
+    Browse b(3);
+    b.run();
+    EXPECT_EQ(b.page(), items(1, 3));
+    EXPECT_EQ(textAt(2, 2, 11), "Display Raw");
+    EXPECT_EQ(textAt(2, 25, 77), "Esc=exit PgDn/SpcBar=next PgUp=prev Home=first End=last "
+                                 "Letter=goto Ins=style");
+    EXPECT_EQ(textAt(75, 4, 1), "1");
+    EXPECT_EQ(textAt(76, 4, 1), " ");
+    EXPECT_EQ(attrAt(6, 4), 0x07);
+    EXPECT_EQ(attrAt(5, 4), 0x00);
+}
+
+TEST(Browse, TwentyEntriesRefusePagingBothWays) {
+    for (int k : {PGDN, PGUP, int{' '}}) {
+        Browse b(20);
+        b.keys.ch(k);
+        b.run();
+        EXPECT_EQ(b.page(), items(1, 20));
+        EXPECT_EQ(textAt(2, 2, 16), "No more records.");
+        EXPECT_EQ(b.keys.beeps(), 1);
+    }
+}
+
+TEST(Browse, TwentyOneEntries) {
+    {
+        Browse b(21);
+        b.keys.ch(PGDN);
+        b.run();
+        EXPECT_EQ(b.page(), items(21, 21));
+        EXPECT_EQ(textAt(2, 2, 11), "Display Raw");
+    }
+    {
+        Browse b(21);
+        b.keys.ch(' ').ch(PGUP);
+        b.run();
+        EXPECT_EQ(b.page(), items(1, 20));
+        EXPECT_EQ(b.keys.beeps(), 0);
+    }
+    {
+        Browse b(21);
+        b.keys.ch(END);
+        b.run();
+        EXPECT_EQ(b.page(), items(2, 21));
+    }
+    {
+        Browse b(21);
+        b.keys.ch(END).ch(END).ch(HOME);
+        b.run();
+        EXPECT_EQ(b.page(), items(1, 20));
+    }
+    {
+        // End on a page that already reaches the last entry redraws that page.
+        Browse b(21);
+        b.keys.ch(PGDN).ch(END);
+        b.run();
+        EXPECT_EQ(b.page(), items(21, 21));
+        EXPECT_EQ(b.keys.beeps(), 0);
+    }
+}
+
+TEST(Browse, LetterJumpsAndPagesFromThere) {
+    {
+        Browse b{{"apple", "1"}, {"Banana", "2"}, {"cherry", "3"}};
+        b.keys.type("b");
+        b.run();
+        EXPECT_EQ(textAt(6, 4, 6), "Banana");
+        EXPECT_EQ(textAt(6, 5, 6), "cherry");
+    }
+    {
+        Browse b{{"apple", "1"}, {"Banana", "2"}, {"cherry", "3"}};
+        b.keys.type("B");
+        b.run();
+        EXPECT_EQ(textAt(6, 4, 6), "Banana");
+    }
+    {
+        Browse b{{"apple", "1"}, {"Banana", "2"}, {"cherry", "3"}};
+        b.keys.type("bd");
+        b.run();
+        EXPECT_EQ(textAt(2, 2, 16), "Letter too high.");
+        EXPECT_EQ(b.keys.beeps(), 1);
+        EXPECT_EQ(textAt(6, 4, 6), "Banana");
+    }
+    {
+        // Letters after the digits: "I" lands on "Item 01"; PgUp from a jump goes back 20.
+        Browse b(25);
+        b.keys.ch(PGDN).ch(PGUP).type("i").ch(PGDN);
+        b.run();
+        EXPECT_EQ(b.page(), items(21, 25));
+    }
+}
+
+TEST(Browse, InsRedrawsInTheOtherStyleAndTheStyleLasts) {
+    Browse b{{"Fruit", "3"}, {"Fruit^apples", "7"}};
+    b.keys.ch(INS);
+    b.keys.ch(27).type("d");
+    b.run();
+    EXPECT_EQ(textAt(2, 2, 17), "Display Formatted");
+    EXPECT_EQ(textAt(6, 5, 11), "     apples");
+    EXPECT_EQ(textAt(6, 4, 5), "Fruit");
+}
+
+TEST(Browse, OtherKeysDoNothing) {
+    Browse b(3);
+    b.keys.ch(13).type("5").ch(extendedKey(key::f1)).ch(extendedKey(key::down));
+    b.run();
+    EXPECT_EQ(b.page(), items(1, 3));
+    EXPECT_EQ(b.keys.beeps(), 0);
+}
+
+TEST(Browse, EmptyList) {
+    test::Console console;
+    console.keys.type("d");
+    test::runProgram(console.keys);
+    EXPECT_EQ(textAt(2, 2, 18), "No data in memory.");
+    EXPECT_EQ(textAt(2, 25, 26), "Press any key to continue.");
+    EXPECT_EQ(console.keys.beeps(), 1);
+}
+
+} // namespace

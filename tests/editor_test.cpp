@@ -1,0 +1,215 @@
+// The field editor, key by key: the text, the cursor, the field's cells and the beeps.
+#include "console.h"
+#include "editor.h"
+#include "harness.h"
+#include "screen.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+
+namespace {
+
+constexpr int margin = 26, row = 8;
+
+struct Field {
+    test::Console console;
+    char text[81] = {};
+    int col = margin;
+    int width;
+    explicit Field(const char* start, int field_len = 36) : width(field_len) {
+        std::strcpy(text, start);
+        gotoxy(margin, row);
+        textattr(0x07);
+        cputNC(' ', 0x07, width);
+        cputs(text); // a form draws its field's contents before editing
+        textattr(0x07);
+    }
+    code edit(int mode = 3) { return getStr(text, margin, row, width, &col, 7, mode); }
+    std::string cells() { return textAt(margin, row, width); }
+    std::string shown() { // the field's cells without trailing blanks
+        std::string s = cells();
+        return s.substr(0, s.find_last_not_of(' ') + 1);
+    }
+};
+
+const int F1 = extendedKey(key::f1), F2 = extendedKey(key::f2), F3 = extendedKey(key::f3),
+          F10 = extendedKey(key::f10), HOME = extendedKey(key::home), END = extendedKey(key::end),
+          LEFT = extendedKey(key::left), RIGHT = extendedKey(key::right), UP = extendedKey(key::up),
+          DOWN = extendedKey(key::down), INS = extendedKey(key::ins), DEL = extendedKey(key::del),
+          ALTX = extendedKey(key::alt_x), BTAB = extendedKey(key::shift_tab),
+          PGUP = extendedKey(key::pgup), PGDN = extendedKey(key::pgdn),
+          CEND = extendedKey(key::ctrl_end), CHOME = extendedKey(key::ctrl_home);
+
+struct KeyCase {
+    const char* name;
+    const char* start;
+    int start_col;         // offset from the margin
+    std::vector<int> keys; // ended by F2 in mode 3
+    const char* text;
+    int col; // offset of the cursor when F2 came
+    int beeps;
+};
+
+class EditorKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(EditorKeys, TextCursorCellsAndBeeps) {
+    const KeyCase& c = GetParam();
+    Field f(c.start);
+    f.col = margin + c.start_col;
+    for (int k : c.keys) f.console.keys.ch(k);
+    f.console.keys.ch(F2);
+    EXPECT_EQ(f.edit(), save);
+    EXPECT_STREQ(f.text, c.text);
+    EXPECT_EQ(f.col - margin, c.col);
+    EXPECT_EQ(f.shown(), c.text);
+    EXPECT_EQ(f.console.keys.beeps(), c.beeps);
+    EXPECT_EQ(screenModel().cursor_shape, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditorKeys,
+    ::testing::Values(
+        KeyCase{"TypeAppends", "", 0, {'a', 'b', 'c'}, "abc", 3, 0},
+        KeyCase{"InsertInside", "ac", 1, {'b'}, "abc", 2, 0},
+        KeyCase{"BackspaceInside", "abc", 2, {8}, "ac", 1, 0},
+        KeyCase{"BackspaceAtEnd", "abc", 3, {8, 8}, "a", 1, 0},
+        KeyCase{"BackspaceAtMarginRefused", "abc", 0, {8}, "abc", 0, 1},
+        KeyCase{"DelInside", "abc", 0, {DEL}, "bc", 0, 0},
+        KeyCase{"DelAtEndRefused", "abc", 3, {DEL}, "abc", 3, 1},
+        KeyCase{"HomeAndEnd", "abc", 1, {HOME, 'x', END, 'y'}, "xabcy", 5, 0},
+        KeyCase{"HomeAtStartRefused", "abc", 0, {HOME}, "abc", 0, 1},
+        KeyCase{"EndAtEndRefused", "abc", 3, {END}, "abc", 3, 1},
+        KeyCase{"LeftRightInside", "abc", 1, {LEFT, RIGHT, RIGHT}, "abc", 2, 0},
+        KeyCase{"ColumnClampedToText", "ab", 20, {'c'}, "abc", 3, 0},
+        KeyCase{"UndoAfterTyping", "abc", 3, {'d', 'e', F1}, "abc", 0, 0},
+        KeyCase{"UndoRightAway", "abc", 2, {F1}, "abc", 0, 0},
+        KeyCase{"AltXClears", "abc", 2, {ALTX}, "", 0, 0},
+        KeyCase{"UndoAfterAltX", "abc", 2, {'x', ALTX, F1}, "abxc", 0, 0},
+        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 200, extendedKey(0x3E)}, "ab", 2, 0},
+        KeyCase{"OverwriteReplaces", "abc", 0, {INS, 'x', 'y', INS}, "xyc", 2, 0},
+        KeyCase{"OverwriteAtEndAppends", "ab", 2, {INS, 'c', INS}, "abc", 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Editor, FullFieldInsertAndOverwrite) {
+    std::string full(35, 'a');
+    {
+        Field f(full.c_str());
+        f.col = margin + 35;
+        f.console.keys.type("b").ch(F2);
+        f.edit();
+        EXPECT_EQ(std::string(f.text), full);
+        EXPECT_EQ(f.console.keys.beeps(), 1);
+    }
+    {
+        Field f(full.c_str());
+        f.col = margin + 3;
+        f.console.keys.type("b").ch(F2);
+        f.edit();
+        EXPECT_EQ(std::string(f.text), full) << "insert mode refuses inside a full field";
+        EXPECT_EQ(f.console.keys.beeps(), 1);
+    }
+    {
+        Field f(full.c_str());
+        f.col = margin + 3;
+        f.console.keys.ch(INS).type("b").ch(F2);
+        f.edit();
+        EXPECT_EQ(std::string(f.text), "aaab" + std::string(31, 'a'));
+        EXPECT_EQ(f.console.keys.beeps(), 0);
+        f.console.keys.ch(END).type("c").ch(INS).ch(F2);
+        f.edit();
+        EXPECT_EQ(f.console.keys.beeps(), 1) << "overwrite after the last character is refused";
+    }
+    {
+        // Inserting into 34 characters touches nothing beyond the terminator.
+        Field f(std::string(34, 'a').c_str());
+        std::memset(f.text + 35, '#', 10);
+        f.col = margin + 10;
+        f.console.keys.type("b").ch(F2);
+        f.edit();
+        EXPECT_EQ(std::string(f.text), std::string(10, 'a') + "b" + std::string(24, 'a'));
+        EXPECT_EQ(f.text[36], '#');
+        EXPECT_EQ(textAt(margin + 35, row, 1), " ");
+    }
+}
+
+TEST(Editor, ExitCodesByMode) {
+    struct Case {
+        int key;
+        code in_mode3;
+        bool ends_mode2;
+    };
+    const Case cases[] = {
+        {F2, save, true},       {27, esc, true},     {UP, up, true},       {BTAB, up, true},
+        {DOWN, down, true},     {9, down, true},     {13, cr, true},       {F3, help, true},
+        {F10, del, true},       {PGUP, pgup, false}, {PGDN, pgdn, false},  {CEND, c_end, false},
+        {CHOME, c_home, false}, {LEFT, left, true},  {RIGHT, right, true},
+    };
+    for (const Case& c : cases) {
+        {
+            Field f("ab");
+            f.col = c.key == LEFT ? margin : margin + 2;
+            f.console.keys.ch(c.key);
+            EXPECT_EQ(f.edit(3), c.in_mode3);
+        }
+        {
+            Field f("ab");
+            f.col = c.key == LEFT ? margin : margin + 2;
+            f.console.keys.ch(c.key).ch(27);
+            EXPECT_EQ(f.edit(2), c.ends_mode2 ? c.in_mode3 : esc);
+            EXPECT_EQ(f.console.keys.beeps(), 0);
+        }
+        if (c.in_mode3 != esc && c.in_mode3 != cr) {
+            Field f("ab");
+            f.col = c.key == LEFT ? margin : margin + 2;
+            f.console.keys.ch(c.key).ch(13);
+            EXPECT_EQ(f.edit(1), cr) << "mode 1 ignores key " << c.key;
+            EXPECT_EQ(f.console.keys.beeps(), 0);
+        }
+    }
+}
+
+TEST(Editor, Mode1ShowsTheTextWithTheCursorAfterIt) {
+    test::Console console;
+    char text[36] = "BOOK.IDX";
+    gotoxy(margin, row);
+    cputNC(' ', 0x07, 36);
+    textattr(0x07);
+    int col = 13;
+    console.keys.type("x");
+    console.keys.before_key = [&] {
+        EXPECT_EQ(wherex(), margin + 8);
+        EXPECT_EQ(screenModel().cursor_shape, 2);
+    };
+    EXPECT_THROW(getStr(text, margin, row, 36, &col, 7, 1), ScriptEnd);
+    EXPECT_EQ(textAt(margin, row, 9), "BOOK.IDXx");
+}
+
+TEST(Editor, EscKeepsTheTypedText) {
+    Field f("ab");
+    f.col = margin + 2;
+    f.console.keys.type("cd").ch(27);
+    EXPECT_EQ(f.edit(1), esc);
+    EXPECT_STREQ(f.text, "abcd");
+}
+
+TEST(Editor, InsModeAndCursorShapeLastAcrossFields) {
+    resetEditor();
+    Field f("abc");
+    f.col = margin;
+    f.console.keys.ch(INS).ch(9);
+    f.edit(2);
+    EXPECT_EQ(insertMode(), 1);
+    f.console.keys.type("x").ch(9);
+    f.console.keys.before_key = [] { EXPECT_EQ(screenModel().cursor_shape, 1); };
+    f.col = margin;
+    f.edit(2);
+    EXPECT_STREQ(f.text, "xbc");
+    f.console.keys.before_key = nullptr;
+    f.console.keys.ch(INS).ch(9);
+    f.edit(2);
+    EXPECT_EQ(insertMode(), -1);
+}
+
+} // namespace

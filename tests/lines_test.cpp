@@ -1,0 +1,70 @@
+// The raw and the formatted line of an entry.
+#include "harness.h"
+#include "lines.h"
+#include "store.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+
+namespace {
+
+std::string leader(int from, int to) { // positions from..to of the dotted leader
+    std::string out;
+    for (int i = from; i <= to; ++i) out += (i % 2) ? '.' : ' ';
+    return out;
+}
+
+struct LineCase {
+    std::vector<std::string> list; // the entry under test is the last one
+    std::string raw, formatted;
+};
+
+TEST(Lines, RawAndFormatted) {
+    const LineCase cases[] = {
+        // Odd head: the leader starts with a full stop; even references end it with one.
+        {{"Apple|12, 15"}, "Apple" + leader(5, 63) + "12, 15", "Apple" + leader(5, 63) + "12, 15"},
+        // Even head, odd references.
+        {{"Pear|7"}, "Pear" + leader(4, 68) + "7", "Pear" + leader(4, 68) + "7"},
+        {{"Fig|"}, "Fig", "Fig"},
+        {{"Fruit^apples|7"},
+         "Fruit^apples" + leader(12, 68) + "7",
+         "     apples" + leader(11, 68) + "7"},
+        {{"Fruit^|3"}, "Fruit^" + leader(6, 68) + "3", "     " + leader(5, 68) + "3"},
+        {{"Fruit^|"}, "Fruit^", "     "},
+        {{"Apple|" + std::string(20, '1'), "APPLE|" + std::string(15, '2')},
+         "APPLE" + leader(5, 54) + std::string(15, '2'),
+         "   ''               " + leader(20, 54) + std::string(15, '2')},
+        {{"Apple|1", "Banana|2"}, "Banana" + leader(6, 68) + "2", "Banana" + leader(6, 68) + "2"},
+        {{std::string(35, 'x') + "|" + std::string(29, '9')},
+         std::string(35, 'x') + leader(35, 40) + std::string(29, '9'),
+         std::string(35, 'x') + leader(35, 40) + std::string(29, '9')},
+    };
+    for (const LineCase& c : cases) {
+        index_item *first, *last;
+        test::buildList(first, last, c.list);
+        char raw[81], formatted[81];
+        makeLine(last, raw);
+        makePLine(last, formatted);
+        EXPECT_EQ(raw, c.raw);
+        EXPECT_EQ(formatted, c.formatted);
+        if (last->references[0]) {
+            EXPECT_EQ(std::string(raw).size(), 70u);
+            EXPECT_EQ(std::string(formatted).size(), 70u);
+        }
+        freeMem(first);
+    }
+}
+
+TEST(Lines, FirstEntryNeverDittoed) {
+    index_item *first, *last;
+    test::buildList(first, last, {"APPLE|1", "apple|" + std::string(28, '2')});
+    char line[81];
+    makePLine(first, line);
+    EXPECT_EQ(std::string(line).substr(0, 5), "APPLE");
+    makePLine(last, line);
+    EXPECT_EQ(std::string(line).substr(0, 5), "   ''");
+    freeMem(first);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+// The main program: first screen, the menus' keys, Clear and Quit.
+#include "console.h"
+#include "harness.h"
+#include "kestralo.h"
+#include "print.h"
+#include "util.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+
+namespace {
+
+struct DecoderCase {
+    int menu;
+    std::vector<int> keys; // read until the decoder answers
+    int value;
+};
+
+class KeyDecoders : public ::testing::TestWithParam<DecoderCase> {};
+
+TEST_P(KeyDecoders, AnswerTheMenuValue) {
+    test::Console console;
+    const DecoderCase& c = GetParam();
+    for (int k : c.keys) console.keys.ch(k);
+    EXPECT_EQ(getMenuNum(c.menu), c.value);
+    EXPECT_TRUE(console.keys.keys.empty()) << "every key read whole";
+    EXPECT_EQ(console.keys.beeps(), 0);
+}
+
+const int down = extendedKey(key::down), up = extendedKey(key::up), f1 = extendedKey(key::f1),
+          home = extendedKey(key::home);
+
+INSTANTIATE_TEST_SUITE_P(Main, KeyDecoders,
+                         ::testing::Values(DecoderCase{1, {'1'}, 1}, DecoderCase{1, {'l'}, 1},
+                                           DecoderCase{1, {'S'}, 2}, DecoderCase{1, {'d'}, 3},
+                                           DecoderCase{1, {'E'}, 4}, DecoderCase{1, {'f'}, 5},
+                                           DecoderCase{1, {'P'}, 6}, DecoderCase{1, {'u'}, 7},
+                                           DecoderCase{1, {'c'}, 8}, DecoderCase{1, {'Q'}, 9},
+                                           DecoderCase{1, {'9'}, 9}, DecoderCase{1, {down}, 10},
+                                           DecoderCase{1, {' '}, 10}, DecoderCase{1, {up}, 11},
+                                           DecoderCase{1, {13}, 12},
+                                           DecoderCase{1, {27, 'x', '0', f1, home, 'q'}, 9}));
+
+INSTANTIATE_TEST_SUITE_P(Print, KeyDecoders,
+                         ::testing::Values(DecoderCase{2, {'f'}, 1}, DecoderCase{2, {'R'}, 2},
+                                           DecoderCase{2, {'p'}, 3}, DecoderCase{2, {'I'}, 4},
+                                           DecoderCase{2, {'d'}, 5}, DecoderCase{2, {'L'}, 6},
+                                           DecoderCase{2, {'s'}, 7}, DecoderCase{2, {'e'}, 8},
+                                           DecoderCase{2, {27}, 8}, DecoderCase{2, {'8'}, 8},
+                                           DecoderCase{2, {'9', 'q', down}, 9},
+                                           DecoderCase{2, {up}, 10}, DecoderCase{2, {13}, 11}));
+
+INSTANTIATE_TEST_SUITE_P(Util, KeyDecoders,
+                         ::testing::Values(DecoderCase{3, {'a'}, 1}, DecoderCase{3, {'M'}, 2},
+                                           DecoderCase{3, {'e'}, 3}, DecoderCase{3, {27}, 3},
+                                           DecoderCase{3, {'4', f1, ' '}, 4},
+                                           DecoderCase{3, {up}, 5}, DecoderCase{3, {13}, 6}));
+
+TEST(GetMenuNum, UnknownMenuReadsNothing) {
+    test::Console console;
+    console.keys.type("1");
+    EXPECT_EQ(getMenuNum(4), 0);
+    EXPECT_EQ(console.keys.keys.size(), 1u);
+}
+
+TEST(MainScreen, FirstDisplay) {
+    test::Console console;
+    test::runProgram(console.keys);
+    EXPECT_EQ(rowText(1), std::string(35, ' ') + " KESTRALO " + std::string(35, ' '));
+    EXPECT_EQ(attrAt(37, 1), 0x03);
+    EXPECT_EQ(attrAt(1, 1), 0x07);
+    EXPECT_EQ(textAt(1, 2, 12), " Menu mode  ");
+    EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    0");
+    for (int col : {1, 2, 59, 60, 61, 80}) EXPECT_EQ(attrAt(col, 2), 0x70) << col;
+    EXPECT_EQ(charAt(1, 3), 0xC9);
+    EXPECT_EQ(charAt(80, 3), 0xBB);
+    EXPECT_EQ(charAt(1, 24), 0xC8);
+    EXPECT_EQ(charAt(80, 24), 0xBC);
+    EXPECT_EQ(textAt(38, 3, 7), " EMPTY ");
+    EXPECT_EQ(attrAt(40, 3), 0x03);
+    // The menu box.
+    EXPECT_EQ(textAt(36, 8, 11), " MAIN MENU ");
+    EXPECT_EQ(attrAt(37, 8), 0x1E);
+    EXPECT_EQ(attrAt(31, 8), 0x17);
+    EXPECT_EQ(charAt(31, 19), 0xC8);
+    EXPECT_EQ(textAt(32, 9, 19), std::string(19, ' '));
+    EXPECT_EQ(attrAt(32, 9), 0x10);
+    const char* labels[] = {" 1. Load           ", " 2. Save           ", " 3. Display        ",
+                            " 4. Enter          ", " 5. Find           ", " 6. Print          ",
+                            " 7. Utilities      ", " 8. Clear          ", " 9. Quit           "};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(textAt(32, 10 + i, 19), labels[i]);
+        EXPECT_EQ(attrAt(40, 10 + i), i == 0 ? 0x4F : 0x1E) << "row " << 10 + i;
+    }
+    // Credits and version lines.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(textAt(5, 11 + i, static_cast<int>(strlen(credit_lines[i]))), credit_lines[i]);
+        EXPECT_EQ(attrAt(5, 11 + i), 0x0F);
+        EXPECT_LE(strlen(credit_lines[i]), 22u);
+    }
+    EXPECT_EQ(textAt(55, 13, 20), "This is version 1.01");
+    EXPECT_EQ(textAt(55, 14, 17), "released 02/19/93");
+    EXPECT_EQ(attrAt(55, 13), 0x0F);
+    EXPECT_EQ(textAt(2, 25, 34), "Select by number or first letter. ");
+    EXPECT_EQ(screenModel().cursor_shape, 0);
+}
+
+// Where the bar stands after some keys in the main menu.
+int barRow(const std::vector<int>& keys) {
+    test::Console console;
+    for (int k : keys) console.keys.ch(k);
+    test::runProgram(console.keys);
+    int found = 0;
+    for (int row = 10; row <= 18; ++row)
+        if (attrAt(40, row) == 0x4F) {
+            EXPECT_EQ(found, 0) << "two bars";
+            found = row;
+        }
+    EXPECT_EQ(console.keys.beeps(), 0);
+    return found;
+}
+
+TEST(MainMenu, BarMovesAndWraps) {
+    EXPECT_EQ(barRow({}), 10);
+    EXPECT_EQ(barRow({down}), 11);
+    EXPECT_EQ(barRow({' ', ' '}), 12);
+    EXPECT_EQ(barRow({up}), 18);
+    EXPECT_EQ(barRow({up, down}), 10);
+    EXPECT_EQ(barRow({down, down, up}), 11);
+    std::vector<int> nine(9, down);
+    EXPECT_EQ(barRow(nine), 10);
+    EXPECT_EQ(barRow({27, 'x', extendedKey(key::f1), extendedKey(key::home)}), 10);
+}
+
+TEST(MainMenu, ChoosingReturnsWithTheBarOnTheChoice) {
+    // Display with an empty list shows message 22; after the key the menu returns
+    // with the bar on Display.
+    for (std::vector<int> keys : {std::vector<int>{'3'}, std::vector<int>{'d'},
+                                  std::vector<int>{'D'}, std::vector<int>{down, down, 13}}) {
+        test::Console console;
+        for (int k : keys) console.keys.ch(k);
+        test::runProgram(console.keys);
+        EXPECT_EQ(textAt(2, 2, 18), "No data in memory.");
+        EXPECT_EQ(console.keys.beeps(), 1);
+        console.keys.type(" ");
+        test::runProgram(console.keys); // a new run starts afresh
+    }
+}
+
+TEST(MainMenu, CreditsOnlyOnTheFirstDisplayAndBarStaysOnTheChoice) {
+    test::Console console;
+    console.keys.type("3 ");
+    test::runProgram(console.keys);
+    EXPECT_EQ(attrAt(40, 12), 0x4F);
+    EXPECT_EQ(attrAt(40, 10), 0x1E);
+    EXPECT_EQ(textAt(5, 11, 22), std::string(22, ' '));
+    EXPECT_EQ(textAt(55, 13, 20), std::string(20, ' '));
+    EXPECT_EQ(textAt(36, 8, 11), " MAIN MENU ");
+}
+
+TEST(Quit, WithoutChangesEndsAtOnce) {
+    for (const char* k : {"q", "Q", "9"}) {
+        test::Console console;
+        console.keys.type(k);
+        EXPECT_TRUE(test::runProgram(console.keys));
+        EXPECT_EQ(console.keys.beeps(), 0);
+        for (int row = 1; row <= 25; ++row) {
+            EXPECT_EQ(rowText(row), std::string(80, ' '));
+            for (int col = 1; col <= 80; ++col) ASSERT_EQ(attrAt(col, row), 0x07);
+        }
+        EXPECT_EQ(screenModel().cursor_shape, 2);
+    }
+}
+
+TEST(Clear, WithoutChangesEmptiesAtOnce) {
+    test::Console console;
+    console.keys.type("c");
+    test::runProgram(console.keys);
+    EXPECT_EQ(textAt(38, 3, 7), " EMPTY ");
+    EXPECT_EQ(console.keys.beeps(), 0);
+    EXPECT_EQ(attrAt(40, 17), 0x4F); // the bar on Clear
+}
+
+} // namespace

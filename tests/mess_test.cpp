@@ -1,0 +1,104 @@
+// The message and prompt lines, confirmations and key waits.
+#include "console.h"
+#include "harness.h"
+#include "mess.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+
+namespace {
+
+TEST(Messages, TableTextsThatOtherTextsDependOn) {
+    EXPECT_STREQ(getMessage(17), "WARNING: ");
+    EXPECT_STREQ(getMessage(49), "");
+    EXPECT_STREQ(getMessage(21), "Esc=exit PgDn/SpcBar=next PgUp=prev Home=first End=last "
+                                 "Letter=goto Ins=style");
+    EXPECT_STREQ(getMessage(53), "Lines per page.  Min: 20  Max: 132");
+    EXPECT_STREQ(getMessage(48), "Error: Not an Elorvan file.");
+    EXPECT_STREQ(getMessage(40), "Disk files...");
+    EXPECT_STREQ(getMessage(45), "Registration and copyright information.");
+}
+
+TEST(PutMessage, PadsToColumn59AndReplacesLongerText) {
+    test::Console console;
+    gotoxy(60, 2);
+    textattr(0x70);
+    cputs("#Total");
+    putMessage(45);
+    putMessage(4);
+    EXPECT_EQ(textAt(2, 2, 58), "No item." + std::string(50, ' '));
+    EXPECT_EQ(attrAt(59, 2), 0x70);
+    EXPECT_EQ(textAt(60, 2, 6), "#Total"); // column 60 and the count slot untouched
+    putMessage(49);
+    EXPECT_EQ(textAt(2, 2, 58), std::string(58, ' '));
+}
+
+TEST(PutPrompt, BlanksToTheEndOfTheRow) {
+    test::Console console;
+    putPrompt(29);
+    putPrompt(14);
+    EXPECT_EQ(textAt(2, 25, 79), "Esc = Exit  F2 = Save" + std::string(58, ' '));
+    EXPECT_EQ(attrAt(80, 25), 0x70);
+}
+
+TEST(GetOK, WarningColoursAndOnlyEscOrEnterAnswer) {
+    test::Console console;
+    gotoxy(2, 2);
+    textattr(0x70);
+    cputs(std::string(58, '#').c_str());
+    console.keys.type("yn").ext(key::f1).ch(key::escape);
+    EXPECT_EQ(getOK(17, 13), 0);
+    EXPECT_EQ(textAt(2, 2, 24), "WARNING: File not saved.");
+    EXPECT_EQ(attrAt(2, 2), 0xF4);
+    EXPECT_EQ(attrAt(10, 2), 0xF4);
+    EXPECT_EQ(attrAt(11, 2), 0x70);
+    EXPECT_EQ(textAt(26, 2, 3), "###"); // the rest of the line stays
+    EXPECT_EQ(textAt(2, 25, 30), "Esc = cancel  Enter = continue");
+    EXPECT_EQ(console.keys.beeps(), 1);
+    EXPECT_TRUE(console.keys.keys.empty());
+    console.keys.type("x").ch(key::enter);
+    EXPECT_EQ(getOK(17, 43), 1);
+}
+
+TEST(AreUSure, OnlyYesOrNoAnswer) {
+    struct Case {
+        std::vector<int> keys;
+        int result;
+    };
+    for (const Case& c : {Case{{27, 13, 'x', 'Y'}, 1}, Case{{'y'}, 1}, Case{{13, 'N'}, 0},
+                          Case{{extendedKey(key::down), 'n'}, 0}}) {
+        test::Console console;
+        for (int k : c.keys) console.keys.ch(k);
+        EXPECT_EQ(areUSure(), c.result);
+        EXPECT_TRUE(console.keys.keys.empty());
+        EXPECT_EQ(textAt(2, 2, 19), "Are you sure? (y/n)");
+        EXPECT_EQ(textAt(2, 25, 32), "Press 'y' for yes or 'n' for no.");
+        EXPECT_EQ(console.keys.beeps(), 1);
+    }
+}
+
+TEST(ShowMessage, BeepsAfterDrawingAndTakesAnExtendedKeyWhole) {
+    test::Console console;
+    console.keys.ext(key::f1).type("a");
+    std::string message_at_beep;
+    console.keys.before_key = [&] {
+        if (message_at_beep.empty()) message_at_beep = textAt(2, 2, 14) + textAt(2, 25, 26);
+    };
+    showMessage(16);
+    EXPECT_EQ(message_at_beep, "Out of memory.Press any key to continue.");
+    ASSERT_EQ(console.keys.beeps(), 1);
+    EXPECT_EQ(console.keys.tones[0].hz, 880);
+    EXPECT_EQ(console.keys.tones[0].ms, 250);
+    EXPECT_EQ(getch(), 'a'); // the scan code of F1 was not left behind
+}
+
+TEST(GetKey, ExtendedKeysGiveZero) {
+    test::Console console;
+    console.keys.ext(key::f1).ext(key::home).type("q");
+    EXPECT_EQ(getKey(), 0);
+    EXPECT_EQ(getKey(), 0);
+    EXPECT_EQ(getKey(), 'q');
+}
+
+} // namespace

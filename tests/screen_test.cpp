@@ -1,0 +1,136 @@
+// Geometry and attributes of the drawing primitives.
+#include "console.h"
+#include "harness.h"
+#include "screen.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+
+namespace {
+
+struct TitleCase {
+    const char* title;
+    int leftedge, width;
+    int column; // where the leading blank lands
+};
+
+class PutTitle : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(PutTitle, CentresTheFramedText) {
+    test::Console console;
+    const TitleCase& c = GetParam();
+    putTitle(c.title, c.leftedge, 3, c.width, 0x1E);
+    std::string framed = std::string(" ") + c.title + " ";
+    EXPECT_EQ(textAt(c.column, 3, static_cast<int>(framed.size())), framed);
+    EXPECT_EQ(attrAt(c.column, 3), 0x1E);
+    EXPECT_EQ(wherex(), c.column + static_cast<int>(framed.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, PutTitle,
+    ::testing::Values(TitleCase{"KESTRALO", 1, 80, 36}, TitleCase{"EMPTY", 1, 80, 38},
+                      TitleCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678", 1, 80, 23},
+                      TitleCase{"MAIN MENU", 31, 21, 36}));
+
+TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
+    test::Console console;
+    drawBox("T", 31, 8, 21, 3, 1, 7, 14);
+    EXPECT_EQ(charAt(31, 8), 0xC9);
+    EXPECT_EQ(charAt(51, 8), 0xBB);
+    EXPECT_EQ(charAt(31, 10), 0xC8);
+    EXPECT_EQ(charAt(51, 10), 0xBC);
+    EXPECT_EQ(charAt(31, 9), 0xBA);
+    EXPECT_EQ(charAt(51, 9), 0xBA);
+    EXPECT_EQ(charAt(32, 10), 0xCD);
+    EXPECT_EQ(attrAt(31, 8), 0x17);
+    EXPECT_EQ(attrAt(51, 10), 0x17);
+    // One row inside, 19 columns wide, blue.
+    for (int col = 32; col <= 50; ++col) EXPECT_EQ(attrAt(col, 9), 0x10) << col;
+    EXPECT_EQ(attrAt(30, 9), 0x07);
+    EXPECT_EQ(attrAt(52, 9), 0x07);
+    EXPECT_EQ(textAt(40, 8, 3), " T ");
+    EXPECT_EQ(attrAt(41, 8), 0x1E);
+    EXPECT_EQ(screenModel().attr, 0x1E);
+}
+
+TEST(DrawBorder, SingleLineSetAndAttributeLeftCurrent) {
+    test::Console console;
+    drawBorder(2, 11, 78, 13, 0, 0x07);
+    EXPECT_EQ(charAt(2, 11), 0xDA);
+    EXPECT_EQ(charAt(79, 11), 0xBF);
+    EXPECT_EQ(charAt(2, 23), 0xC0);
+    EXPECT_EQ(charAt(79, 23), 0xD9);
+    EXPECT_EQ(charAt(2, 12), 0xB3);
+    EXPECT_EQ(charAt(40, 23), 0xC4);
+    EXPECT_EQ(screenModel().attr, 0x07);
+}
+
+TEST(DrawBorder, AlongTheLastColumnAndRowNothingScrolls) {
+    test::Console console;
+    gotoxy(1, 1);
+    cputs("top");
+    drawBorder(1, 3, 80, 23, 1, 0x03);
+    EXPECT_EQ(charAt(80, 25), 0xBC);
+    EXPECT_EQ(charAt(1, 25), 0xC8);
+    EXPECT_EQ(charAt(80, 24), 0xBA);
+    EXPECT_EQ(textAt(1, 1, 3), "top");
+}
+
+TEST(CputNC, DoesNotMoveTheCursorEvenAtTheLastColumn) {
+    test::Console console;
+    gotoxy(80, 5);
+    textattr(0x07);
+    cputNC('x', 0x4F, 1);
+    EXPECT_EQ(wherex(), 80);
+    EXPECT_EQ(wherey(), 5);
+    cputs("y");
+    EXPECT_EQ(charAt(80, 5), 'y');
+    EXPECT_EQ(attrAt(80, 5), 0x07);
+}
+
+TEST(ClrMiddle, LeavesFrameStatusAndPromptLines) {
+    test::Console console;
+    int total = 0;
+    initScreen("", &total);
+    gotoxy(10, 10);
+    textattr(0x1E);
+    cputs("work");
+    clrMiddle();
+    EXPECT_EQ(textAt(10, 10, 4), "    ");
+    for (int row = 4; row <= 23; ++row) {
+        EXPECT_EQ(attrAt(2, row), 0x00);
+        EXPECT_EQ(attrAt(79, row), 0x00);
+        EXPECT_EQ(charAt(1, row), 0xBA);
+        EXPECT_EQ(charAt(80, row), 0xBA);
+    }
+    EXPECT_EQ(attrAt(40, 2), 0x70);
+    EXPECT_EQ(attrAt(40, 25), 0x70);
+    EXPECT_EQ(charAt(30, 3), 0xCD);
+    EXPECT_EQ(charAt(40, 24), 0xCD);
+}
+
+TEST(PutTotal, ZeroAndFiveDigits) {
+    test::Console console;
+    int total = 0;
+    putTotal(&total);
+    EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    0");
+    EXPECT_EQ(attrAt(79, 2), 0x70);
+    total = 12345;
+    putTotal(&total);
+    EXPECT_EQ(textAt(61, 2, 20), "Total Entries: 12345");
+    EXPECT_EQ(screenModel().attr, 0x70);
+}
+
+TEST(PutFilename, ShorterNameLeavesNoRemnant) {
+    test::Console console;
+    putFilename("A_VERY_LONG_FILE_NAME.IDX", 1, 3);
+    putFilename("B.IDX", 1, 3);
+    std::string top = rowText(3);
+    EXPECT_EQ(top.find("LONG"), std::string::npos);
+    EXPECT_EQ(textAt(38, 3, 7), " B.IDX ");
+    EXPECT_EQ(charAt(37, 3), 0xCD);
+    EXPECT_EQ(charAt(45, 3), 0xCD);
+}
+
+} // namespace
