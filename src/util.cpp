@@ -108,7 +108,9 @@ int mergeFile(index_item*& first, index_item*& last, int* warnflag, int* total) 
     return answer;
 }
 
-int getUtilNum() { return decodeMenuKey("AME", true); }
+int getUtilNum() {
+    return decodeMenuKey("AME", true);
+}
 
 void resetUtil() {
     flag = 0;

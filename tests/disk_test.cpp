@@ -79,10 +79,10 @@ TEST_F(Requester, TitlesAndDirectoryListOnlyForLoad) {
 }
 
 TEST_F(Requester, AcceptedNameReplacesOwnersName) {
-    char name[36] = "OLD.IDX";
+    char name[36] = "old";
     keys.type("x").ch(key::enter);
     EXPECT_EQ(getFilename(name, 13, 5, 1), 1);
-    EXPECT_STREQ(name, "OLD.IDXX"); // the proposal with the cursor after it, then "x"
+    EXPECT_STREQ(name, "OLDX.IDX"); // the proposal with the cursor after it, then "x"
     std::strcpy(name, "OLD.IDX");
     keys.ext(key::alt_x).type("c:\\books\\index").ch(key::enter);
     EXPECT_EQ(getFilename(name, 13, 5, 1), 1);
@@ -148,8 +148,8 @@ TEST_F(DirectoryList, ListsIndexFilesSortedAndProposesTheFirst) {
     dir.write("b.idx", "");
     dir.write("A.IDX", "");
     dir.write("ABCDEFGHIJKLMNOPQRSTUVWXYZ.IDX", "");
-    dir.write(std::string(31, 'n') + ".IDX", "");   // 35 characters: fits the buffer
-    dir.write(std::string(32, 'o') + ".IDX", "");   // 36: left out
+    dir.write(std::string(31, 'n') + ".IDX", ""); // 35 characters: fits the buffer
+    dir.write(std::string(32, 'o') + ".IDX", ""); // 36: left out
     dir.write(".hidden.idx", "");
     dir.write("notes.txt", "");
     dir.write("IDX", "");
@@ -170,11 +170,6 @@ TEST_F(DirectoryList, ListsIndexFilesSortedAndProposesTheFirst) {
     EXPECT_EQ(textAt(26, 7, 5), "A.IDX");
 }
 
-struct PageCase {
-    int files;
-    int col, row; // where the last name stands once the list is done
-};
-
 TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
     for (int i = 1; i <= 34; ++i) {
         char name[16];
@@ -188,7 +183,7 @@ TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
     EXPECT_EQ(textAt(4, 22, 7), "F11.IDX");
     EXPECT_EQ(textAt(29, 12, 7), "F12.IDX");
     EXPECT_EQ(textAt(54, 22, 7), "F33.IDX");
-    EXPECT_EQ(textAt(2, 2, 14), "Disk files...");
+    EXPECT_EQ(textAt(2, 2, 14), "Disk files... ");
     EXPECT_EQ(rowText(25).substr(1, 26), "Press any key to continue.");
 
     // After the key the 34th name stands alone on a fresh page.

@@ -23,6 +23,7 @@ struct Snapshot {
     std::string filename;
     std::string recent; // "item|references"
     std::string screen;
+    std::string invariants; // what checkInvariants found wrong
 };
 
 struct FilesTest : ::testing::Test {
@@ -70,6 +71,7 @@ inline Snapshot FilesTest::run() {
         shot.filename = state->filename;
         shot.recent = detail::itemAndRefs(*state->recent);
         shot.screen = screenText();
+        shot.invariants = checkInvariants(*state);
     };
     runProgram(keys, &state);
     keys.before_key = nullptr;

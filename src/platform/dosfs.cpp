@@ -76,7 +76,7 @@ int makeTemp(const std::string& dir, std::string& name) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = join(dir == "." ? "" : dir, ".kestralo-" + std::to_string(getpid()) + "-" +
-                                                std::to_string(++counter) + ".tmp");
+                                               std::to_string(++counter) + ".tmp");
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
@@ -150,7 +150,9 @@ std::vector<std::string> findIndexFiles(std::size_t longest) {
     return names;
 }
 
-ReplaceFile::~ReplaceFile() { discard(*this); }
+ReplaceFile::~ReplaceFile() {
+    discard(*this);
+}
 
 bool replaceOpen(ReplaceFile& file, const char* dosname) {
     discard(file);
@@ -185,7 +187,8 @@ bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size) {
 
 bool replaceCommit(ReplaceFile& file) {
     if (!file.fp) return false;
-    bool flushed = !stepFails(step_flush) && std::fflush(file.fp) == 0 && fsync(fileno(file.fp)) == 0;
+    bool flushed =
+        !stepFails(step_flush) && std::fflush(file.fp) == 0 && fsync(fileno(file.fp)) == 0;
     bool closed = std::fclose(file.fp) == 0;
     file.fp = nullptr;
     if (!flushed || !closed || stepFails(step_rename) ||
@@ -198,7 +201,9 @@ bool replaceCommit(ReplaceFile& file) {
     return true;
 }
 
-void failFileStep(file_step step, int nth) { faults[step] = {nth, 0}; }
+void failFileStep(file_step step, int nth) {
+    faults[step] = {nth, 0};
+}
 
 void clearFileFaults() {
     for (StepFault& f : faults) f = {};
