@@ -23,11 +23,39 @@ void packText(const char* text, unsigned char* out, int size) {
 // Records in a stream are read through a buffer this large.
 constexpr size_t stream_buffer = 1 << 16;
 
-// The entry read next from the stream, on the heap; read_done with null at the end.
-read_result nextEntry(std::FILE* fp, index_item*& rec) {
-    unsigned char bytes[record_bytes];
+// The whole records left in a stream, read a chunk at a time.
+struct RecordChunks {
+    static constexpr size_t capacity = 992 * record_bytes; // about 64 KiB
+    std::FILE* fp;
+    unsigned char buffer[capacity];
+    size_t pos = 0, end = 0;
+    bool at_end = false;
+
+    explicit RecordChunks(std::FILE* stream) : fp(stream) {}
+
+    // The next record's bytes, or null when no whole record is left.
+    const unsigned char* next() {
+        if (end - pos < record_bytes) {
+            if (at_end) return nullptr;
+            size_t kept = end - pos;
+            std::memmove(buffer, buffer + pos, kept);
+            size_t got = std::fread(buffer + kept, 1, capacity - kept, fp);
+            at_end = got < capacity - kept;
+            pos = 0;
+            end = kept + got;
+            if (end < record_bytes) return nullptr;
+        }
+        const unsigned char* rec = buffer + pos;
+        pos += record_bytes;
+        return rec;
+    }
+};
+
+// The entry read next, on the heap; read_done with null when no whole record is left.
+read_result nextEntry(RecordChunks& chunks, index_item*& rec) {
     rec = nullptr;
-    if (std::fread(bytes, 1, record_bytes, fp) != record_bytes) return read_done;
+    const unsigned char* bytes = chunks.next();
+    if (!bytes) return read_done;
     rec = newRecord();
     if (!rec) return read_no_memory;
     unpackRecord(bytes, rec);
@@ -68,9 +96,10 @@ bool readRecord(std::FILE* fp, index_item* rec) {
 }
 
 read_result appendRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total) {
+    RecordChunks chunks(fp);
     for (;;) {
         index_item* rec;
-        read_result result = nextEntry(fp, rec);
+        read_result result = nextEntry(chunks, rec);
         if (!rec) return result;
         rec->next = nullptr;
         rec->prior = last;
@@ -87,9 +116,10 @@ read_result linkRecords(std::FILE* fp, index_item*& first, index_item*& last, in
     // A sorted file inserts each entry right behind the one before it: the walk starts
     // at the previous result instead of at the head.
     index_item* hint = nullptr;
+    RecordChunks chunks(fp);
     for (;;) {
         index_item* rec;
-        read_result result = nextEntry(fp, rec);
+        read_result result = nextEntry(chunks, rec);
         if (!rec) return result;
         if (linkFrom(first, last, rec, hint)) ++*total;
         hint = rec;
@@ -99,7 +129,6 @@ read_result linkRecords(std::FILE* fp, index_item*& first, index_item*& last, in
 write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent) {
     ReplaceFile file;
     if (!replaceOpen(file, dosname)) return write_cannot_open;
-    std::setvbuf(file.fp, nullptr, _IOFBF, stream_buffer);
     unsigned char bytes[record_bytes];
     if (!replaceWrite(file, file_signature, signature_bytes)) return write_failed;
     packRecord(recent, bytes);

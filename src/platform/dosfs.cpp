@@ -90,13 +90,33 @@ void syncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-// Closes the stream and removes the temporary file.
+// Closes the temporary file and removes it.
 void discard(ReplaceFile& file) {
-    if (file.fp) std::fclose(file.fp);
-    file.fp = nullptr;
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
     if (!file.temp.empty()) ::unlink(file.temp.c_str());
     file.temp.clear();
+    file.pending.clear();
+    file.failed = false;
 }
+
+// Hands the pending bytes to the system; false when a write failed.
+bool writePending(ReplaceFile& file) {
+    const unsigned char* p = file.pending.data();
+    size_t left = file.pending.size();
+    while (left > 0) {
+        ssize_t n = ::write(file.fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    file.pending.clear();
+    return true;
+}
+
+// Bytes gathered before they are handed to the system in one write.
+constexpr size_t write_chunk = 1 << 16;
 
 } // namespace
 
@@ -165,32 +185,30 @@ bool replaceOpen(ReplaceFile& file, const char* dosname) {
         char resolved[PATH_MAX];
         if (realpath(file.target.c_str(), resolved)) file.target = resolved;
     }
-    int fd = makeTemp(directoryOf(file.target), file.temp);
-    if (fd < 0) {
+    file.fd = makeTemp(directoryOf(file.target), file.temp);
+    if (file.fd < 0) {
         file.temp.clear();
         return false;
     }
-    if (existing) fchmod(fd, st.st_mode & 07777);
-    file.fp = fdopen(fd, "wb");
-    if (!file.fp) {
-        ::close(fd);
-        discard(file);
-        return false;
-    }
+    if (existing) fchmod(file.fd, st.st_mode & 07777);
+    file.pending.reserve(write_chunk);
     return true;
 }
 
 bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size) {
-    if (!file.fp || stepFails(step_write)) return false;
-    return std::fwrite(data, 1, size, file.fp) == size;
+    if (file.fd < 0 || file.failed || stepFails(step_write)) return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    file.pending.insert(file.pending.end(), bytes, bytes + size);
+    if (file.pending.size() >= write_chunk && !writePending(file)) file.failed = true;
+    return !file.failed;
 }
 
 bool replaceCommit(ReplaceFile& file) {
-    if (!file.fp) return false;
+    if (file.fd < 0) return false;
     bool flushed =
-        !stepFails(step_flush) && std::fflush(file.fp) == 0 && fsync(fileno(file.fp)) == 0;
-    bool closed = std::fclose(file.fp) == 0;
-    file.fp = nullptr;
+        !file.failed && writePending(file) && !stepFails(step_flush) && fsync(file.fd) == 0;
+    bool closed = ::close(file.fd) == 0;
+    file.fd = -1;
     if (!flushed || !closed || stepFails(step_rename) ||
         std::rename(file.temp.c_str(), file.target.c_str()) != 0) {
         discard(file);

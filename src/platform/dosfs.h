@@ -34,9 +34,11 @@ std::vector<std::string> findIndexFiles(std::size_t longest);
 // A file being replaced whole. Until commit succeeds the old file stays as it was;
 // the destructor removes a temporary file that was not committed.
 struct ReplaceFile {
-    std::FILE* fp = nullptr;
-    std::string target; // the file to replace, as a host path
-    std::string temp;   // the temporary file beside it
+    int fd = -1;
+    std::string target;                 // the file to replace, as a host path
+    std::string temp;                   // the temporary file beside it
+    std::vector<unsigned char> pending; // written, not yet handed to the system
+    bool failed = false;                // a write to the system failed
     ReplaceFile() = default;
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
