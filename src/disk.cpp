@@ -167,6 +167,22 @@ int saveFile(index_item* first, index_item* recent, char* filename, int* warnfla
     }
 }
 
+FilePtr openToRead(const char* filename, int busy, index_item* head) {
+    FilePtr fp = openIndex(filename);
+    if (!fp) {
+        showMessage(24);
+        return nullptr;
+    }
+    putMessage(busy);
+    putPrompt(18);
+    if (!checkFile(fp.get())) return nullptr;
+    if (!readRecord(fp.get(), head)) {
+        showMessage(19);
+        return nullptr;
+    }
+    return fp;
+}
+
 int loadFile(index_item*& first, index_item*& last, index_item* recent, char* filename,
              int* warnflag, int* total) {
     int result = 0;
@@ -178,29 +194,18 @@ int loadFile(index_item*& first, index_item*& last, index_item* recent, char* fi
         putTotal(total);
         return 0;
     }
-    FilePtr fp = openIndex(filename);
-    if (!fp) {
-        showMessage(24);
-    } else {
-        putMessage(2);
-        putPrompt(18);
-        index_item head;
-        if (checkFile(fp.get())) {
-            if (!readRecord(fp.get(), &head)) {
-                showMessage(19);
-            } else {
-                std::memcpy(recent->description, head.description, sizeof head.description);
-                std::memcpy(recent->references, head.references, sizeof head.references);
-                freeMem(first);
-                first = last = nullptr;
-                *total = 0;
-                putFilename(filename, 1, attr_frame);
-                result = 1;
-                if (appendRecords(fp.get(), first, last, total) == read_no_memory) {
-                    showMessage(16);
-                    result = 0;
-                }
-            }
+    index_item head;
+    if (FilePtr fp = openToRead(filename, 2, &head)) {
+        std::memcpy(recent->description, head.description, sizeof head.description);
+        std::memcpy(recent->references, head.references, sizeof head.references);
+        freeMem(first);
+        first = last = nullptr;
+        *total = 0;
+        putFilename(filename, 1, attr_frame);
+        result = 1;
+        if (appendRecords(fp.get(), first, last, total) == read_no_memory) {
+            showMessage(16);
+            result = 0;
         }
     }
     putTotal(total);

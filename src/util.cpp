@@ -79,30 +79,17 @@ void drawAboutMask(int leftedge, int topedge) {
 int mergeFile(index_item*& first, index_item*& last, int* warnflag, int* total) {
     char newfile[36] = {};
     int answer = 1;
+    index_item toss; // the other file's recent entry, dropped
     if (!getFilename(newfile, 13, 5, 2)) {
-        putTotal(total);
-        return 0;
-    }
-    FilePtr fp = openIndex(newfile);
-    if (!fp) {
-        showMessage(24);
+        answer = 0;
+    } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
         answer = 0;
     } else {
-        putMessage(44);
-        putPrompt(18);
-        index_item toss;
-        if (!checkFile(fp.get())) {
+        if (linkRecords(fp.get(), first, last, total) == read_no_memory) {
+            showMessage(16);
             answer = 0;
-        } else if (!readRecord(fp.get(), &toss)) {
-            showMessage(19);
-            answer = 0;
-        } else {
-            if (linkRecords(fp.get(), first, last, total) == read_no_memory) {
-                showMessage(16);
-                answer = 0;
-            }
-            *warnflag = 1;
         }
+        *warnflag = 1;
     }
     putTotal(total);
     return answer;

@@ -1,4 +1,5 @@
 #include "files_fixture.h"
+#include "indexfile.h"
 #include "store.h"
 
 #include <filesystem>
@@ -127,10 +128,11 @@ TEST_F(Save, FailedWriteKeepsTheOldFile) {
         keys.tones.clear();
         load();
         enterEntries({"b|2"}); // three entries: writes 3, 4 and 5 are the records
-        keys.type("s").ch(key::enter).ch(key::enter).ch('k');
+        keys.type("s").ch(key::enter).ch(key::enter);
         failFileStep(f.step, f.nth);
-        Snapshot shot = run();
+        Snapshot shot = run(); // looked at while "Disk full." waits for its key
         clearFileFaults();
+        EXPECT_NE(shot.screen.find("Disk full."), std::string::npos);
         EXPECT_EQ(dir.read("BOOK.IDX"), old);
         EXPECT_EQ(textAt(2, 2, 9), "Menu mode"); // back at the menu after one message
         EXPECT_EQ(keys.beeps(), 2);              // the overwrite warning and "Disk full."
@@ -310,6 +312,43 @@ TEST_F(Load, UnsavedChangesAreAskedAboutFirst) {
     enterEntries({"mine|5"});
     keys.type("l").ch(key::enter).ch(key::enter);
     EXPECT_EQ(run().list, (Strings{"a|1"}));
+}
+
+} // namespace
+
+namespace {
+
+// An index larger than the chunks it is written and read in.
+TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
+    TempDir dir;
+    Strings items;
+    for (int i = 0; i < 2500; ++i)
+        items.push_back("item " + std::to_string(100000 + i) + "|" + std::to_string(i));
+    index_item *first, *last;
+    buildList(first, last, items);
+    const std::string old = indexBytes("r|", {"old|1"});
+    dir.write("BIG.IDX", old);
+    failFileStep(step_write, 2000);
+    EXPECT_EQ(writeIndex("BIG.IDX", first, first), write_failed);
+    clearFileFaults();
+    EXPECT_EQ(dir.read("BIG.IDX"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1);
+
+    ASSERT_EQ(writeIndex("big.idx", first, first), write_done);
+    EXPECT_EQ(dir.read("BIG.IDX"), indexBytes(items[0], items));
+    freeMem(first);
+
+    dir.write("BIG.IDX", dir.read("BIG.IDX") + "partial");
+    FilePtr fp = openIndex("BIG.IDX");
+    index_item recent;
+    ASSERT_EQ(readSignature(fp.get()), read_done);
+    ASSERT_TRUE(readRecord(fp.get(), &recent));
+    int total = 0;
+    first = last = nullptr;
+    EXPECT_EQ(appendRecords(fp.get(), first, last, &total), read_done);
+    EXPECT_EQ(total, 2500);
+    EXPECT_EQ(entries(first, last), items);
+    freeMem(first);
 }
 
 } // namespace
