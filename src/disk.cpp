@@ -3,10 +3,15 @@
 #include "console.h"
 #include "dosfs.h"
 #include "editor.h"
+#include "indexfile.h"
+#include "kestralo.h"
 #include "mess.h"
 #include "screen.h"
+#include "store.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace kestralo {
 
@@ -91,22 +96,120 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
     return exitcode;
 }
 
-int showFiles(char*) {
-    return 0;
+void moveCsr(int& col, int& row) {
+    if (row < 22) {
+        ++row;
+    } else {
+        row = 12;
+        col = col < 30 ? col + 25 : 4;
+    }
+    gotoxy(col, row);
+}
+
+int showFiles(char* filename) {
+    int col = 4, row = 11;
+    drawBorder(2, 11, 78, 13, 0, attr_field);
+    const std::vector<std::string> names = findIndexFiles(name_capacity);
+    if (names.empty()) {
+        putTitle("EMPTY", 2, 11, 78, attr_field);
+        return 0;
+    }
+    std::memcpy(filename, names[0].c_str(), names[0].size() + 1);
+    putTitle("DISK FILES", 2, 11, 78, attr_field);
+    textattr(attr_field);
+    int count = 1;
+    for (const std::string& name : names) {
+        moveCsr(col, row);
+        // A name longer than its 24-column slot is shown cut.
+        cprintf("%.24s", name.c_str());
+        if (count % 33 == 0) {
+            putMessage(40);
+            putPrompt(12);
+            pause();
+            clrRect(4, 12, 77, 22, 0);
+            putMessage(23);
+            putPrompt(9);
+            textattr(attr_field);
+        }
+        ++count;
+    }
+    return 1;
+}
+
+int checkFile(std::FILE* fp) {
+    switch (readSignature(fp)) {
+    case read_done: return 1;
+    case read_foreign: showMessage(48); return 0;
+    default: showMessage(19); return 0;
+    }
 }
 
 int fileCheck(const char* filename) {
-    std::FILE* fp = dosOpen(filename, "r+b");
-    if (!fp) return 1;
-    std::fclose(fp);
+    // Only a file that could be written is there to be replaced.
+    if (!dosWritable(filename)) return 1;
     return getOK(17, 43);
 }
 
-int saveFile(index_item*, index_item*, char*, int*) {
-    return 0;
+int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag) {
+    if (!first) {
+        showMessage(22);
+        return 0;
+    }
+    if (!getFilename(filename, 13, 5, 1)) return 0;
+    putFilename(filename, 1, attr_frame);
+    if (!fileCheck(filename)) return 0;
+    putMessage(3);
+    putPrompt(18);
+    switch (writeIndex(filename, first, recent)) {
+    case write_done: *warnflag = 0; return 1;
+    case write_cannot_open: showMessage(25); return 0;
+    default: showMessage(20); return 0;
+    }
 }
-int loadFile(index_item*&, index_item*&, index_item*, char*, int*, int*) {
-    return 0;
+
+FilePtr openToRead(const char* filename, int busy, index_item* head) {
+    FilePtr fp = openIndex(filename);
+    if (!fp) {
+        showMessage(24);
+        return nullptr;
+    }
+    putMessage(busy);
+    putPrompt(18);
+    if (!checkFile(fp.get())) return nullptr;
+    if (!readRecord(fp.get(), head)) {
+        showMessage(19);
+        return nullptr;
+    }
+    return fp;
+}
+
+int loadFile(index_item*& first, index_item*& last, index_item* recent, char* filename,
+             int* warnflag, int* total) {
+    int result = 0;
+    if (*warnflag == 1 && !clrMem(first, last, recent, filename, warnflag, total)) {
+        putTotal(total);
+        return 0;
+    }
+    if (!getFilename(filename, 13, 5, 0)) {
+        putTotal(total);
+        return 0;
+    }
+    index_item head;
+    if (FilePtr fp = openToRead(filename, 2, &head)) {
+        std::memcpy(recent->description, head.description, sizeof head.description);
+        std::memcpy(recent->references, head.references, sizeof head.references);
+        freeMem(first);
+        first = last = nullptr;
+        *total = 0;
+        putFilename(filename, 1, attr_frame);
+        result = 1;
+        if (appendRecords(fp.get(), first, last, total) == read_no_memory) {
+            showMessage(16);
+            result = 0;
+        }
+    }
+    putTotal(total);
+    return result;
 }
 
 } // namespace kestralo

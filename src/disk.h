@@ -1,6 +1,7 @@
 // File names and the requesters, the index file format, loading and saving.
 #pragma once
 
+#include "dosfs.h"
 #include "header.h"
 
 #include <cstdio>
@@ -16,6 +17,10 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
                  int size, int mess);
 
 int checkFile(std::FILE* fp);
+// Opens an index file for Load or Merge: the signature checked and the recent record
+// read into `head`, with message `busy` shown while it reads. Null once a failure has
+// been shown (24, 19 or 48).
+FilePtr openToRead(const char* filename, int busy, index_item* head);
 int fileCheck(const char* filename);
 int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag);
 int loadFile(index_item*& first, index_item*& last, index_item* recent, char* filename,

@@ -1,16 +1,64 @@
 // DOS-style file names on a POSIX file system: a drive prefix names no drive here,
 // `\` and `/` both separate directories, and a name that differs from an existing
-// file only in case names that file.
+// file only in case names that file. Index files are replaced whole: written to a
+// temporary file beside the old one, flushed to disk and renamed over it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kestralo {
 
-// The path of this system that a DOS-style name stands for.
+// The path of this system that a DOS-style name stands for. A component that does not
+// exist keeps the spelling given, so a new file gets the name as the program shows it.
 std::string hostPath(const char* dosname);
-// fopen on hostPath(dosname).
+// fopen on hostPath(dosname). A name that is not a regular file opens for no mode.
 std::FILE* dosOpen(const char* dosname, const char* mode);
+
+struct FileClose {
+    void operator()(std::FILE* fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileClose>;
+
+// True when the name is an existing regular file that may be written.
+bool dosWritable(const char* dosname);
+
+// The regular, non-hidden files of the current directory whose names end in ".IDX" in
+// any case, spelled as on disk, sorted with case ignored. Names longer than `longest`
+// characters are left out.
+std::vector<std::string> findIndexFiles(std::size_t longest);
+
+// A file being replaced whole. Until commit succeeds the old file stays as it was;
+// the destructor removes a temporary file that was not committed.
+struct ReplaceFile {
+    int fd = -1;
+    std::string target;                 // the file to replace, as a host path
+    std::string temp;                   // the temporary file beside it
+    std::vector<unsigned char> pending; // written, not yet handed to the system
+    bool failed = false;                // a write to the system failed
+    ReplaceFile() = default;
+    ReplaceFile(const ReplaceFile&) = delete;
+    ReplaceFile& operator=(const ReplaceFile&) = delete;
+    ~ReplaceFile();
+};
+
+// Starts replacing (or creating) the file. False when it cannot be written: the name is
+// a directory or another non-regular file, an existing file is read-only, or no
+// temporary file can be made in its directory.
+bool replaceOpen(ReplaceFile& file, const char* dosname);
+// One write of the replacement; false when it failed.
+bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size);
+// Flushes the replacement to disk and renames it over the target; false when any of
+// it failed, in which case the target is as it was and the temporary file is gone.
+bool replaceCommit(ReplaceFile& file);
+
+// The write seam for tests: the steps of replacing a file that can be made to fail.
+enum file_step { step_write, step_flush, step_rename };
+// Makes the `nth` call (1-based, counted from now) of `step` fail; 0 lets it succeed.
+void failFileStep(file_step step, int nth);
+void clearFileFaults();
 
 } // namespace kestralo

@@ -1,0 +1,143 @@
+#include "indexfile.h"
+
+#include "dosfs.h"
+#include "store.h"
+
+#include <cstring>
+
+namespace kestralo {
+
+namespace {
+
+constexpr int item_bytes = sizeof(index_item::description);
+constexpr int refs_bytes = sizeof(index_item::references);
+static_assert(item_bytes + refs_bytes == record_bytes);
+
+// Copies a text into a field of `size` bytes: at most size - 1 characters, then zeros.
+void packText(const char* text, unsigned char* out, int size) {
+    size_t length = strnlen(text, size - 1);
+    std::memcpy(out, text, length);
+    std::memset(out + length, 0, size - length);
+}
+
+// Records in a stream are read through a buffer this large.
+constexpr size_t stream_buffer = 1 << 16;
+
+// The whole records left in a stream, read a chunk at a time.
+struct RecordChunks {
+    static constexpr size_t capacity = 992 * record_bytes; // about 64 KiB
+    std::FILE* fp;
+    unsigned char buffer[capacity];
+    size_t pos = 0, end = 0;
+    bool at_end = false;
+
+    explicit RecordChunks(std::FILE* stream) : fp(stream) {}
+
+    // The next record's bytes, or null when no whole record is left.
+    const unsigned char* next() {
+        if (end - pos < record_bytes) {
+            if (at_end) return nullptr;
+            size_t kept = end - pos;
+            std::memmove(buffer, buffer + pos, kept);
+            size_t got = std::fread(buffer + kept, 1, capacity - kept, fp);
+            at_end = got < capacity - kept;
+            pos = 0;
+            end = kept + got;
+            if (end < record_bytes) return nullptr;
+        }
+        const unsigned char* rec = buffer + pos;
+        pos += record_bytes;
+        return rec;
+    }
+};
+
+// The entry read next, on the heap; read_done with null when no whole record is left.
+read_result nextEntry(RecordChunks& chunks, index_item*& rec) {
+    rec = nullptr;
+    const unsigned char* bytes = chunks.next();
+    if (!bytes) return read_done;
+    rec = newRecord();
+    if (!rec) return read_no_memory;
+    unpackRecord(bytes, rec);
+    return read_done;
+}
+
+} // namespace
+
+void packRecord(const index_item* rec, unsigned char* out) {
+    packText(rec->description, out, item_bytes);
+    packText(rec->references, out + item_bytes, refs_bytes);
+}
+
+void unpackRecord(const unsigned char* in, index_item* rec) {
+    std::memcpy(rec->description, in, item_bytes);
+    std::memcpy(rec->references, in + item_bytes, refs_bytes);
+    rec->description[item_bytes - 1] = '\0';
+    rec->references[refs_bytes - 1] = '\0';
+}
+
+FilePtr openIndex(const char* dosname) {
+    FilePtr fp(dosOpen(dosname, "rb"));
+    if (fp) std::setvbuf(fp.get(), nullptr, _IOFBF, stream_buffer);
+    return fp;
+}
+
+read_result readSignature(std::FILE* fp) {
+    char buffer[signature_bytes];
+    if (std::fread(buffer, 1, signature_bytes, fp) != signature_bytes) return read_short;
+    return std::memcmp(buffer, file_signature, 7) == 0 ? read_done : read_foreign;
+}
+
+bool readRecord(std::FILE* fp, index_item* rec) {
+    unsigned char bytes[record_bytes];
+    if (std::fread(bytes, 1, record_bytes, fp) != record_bytes) return false;
+    unpackRecord(bytes, rec);
+    return true;
+}
+
+read_result appendRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total) {
+    RecordChunks chunks(fp);
+    for (;;) {
+        index_item* rec;
+        read_result result = nextEntry(chunks, rec);
+        if (!rec) return result;
+        rec->next = nullptr;
+        rec->prior = last;
+        if (last)
+            last->next = rec;
+        else
+            first = rec;
+        last = rec;
+        ++*total;
+    }
+}
+
+read_result linkRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total) {
+    // A sorted file inserts each entry right behind the one before it: the walk starts
+    // at the previous result instead of at the head.
+    index_item* hint = nullptr;
+    RecordChunks chunks(fp);
+    for (;;) {
+        index_item* rec;
+        read_result result = nextEntry(chunks, rec);
+        if (!rec) return result;
+        if (linkFrom(first, last, rec, hint)) ++*total;
+        hint = rec;
+    }
+}
+
+write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent) {
+    ReplaceFile file;
+    if (!replaceOpen(file, dosname)) return write_cannot_open;
+    unsigned char bytes[record_bytes];
+    if (!replaceWrite(file, file_signature, signature_bytes)) return write_failed;
+    packRecord(recent, bytes);
+    if (!replaceWrite(file, bytes, record_bytes)) return write_failed;
+    for (const index_item* e = first; e; e = e->next) {
+        packRecord(e, bytes);
+        if (!replaceWrite(file, bytes, record_bytes)) return write_failed;
+    }
+    return replaceCommit(file) ? write_done : write_failed;
+}
+
+} // namespace kestralo

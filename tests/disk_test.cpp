@@ -1,0 +1,207 @@
+#include "disk.h"
+#include "files_fixture.h"
+#include "screen.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+using namespace kestralo::test;
+
+namespace {
+
+struct NameCase {
+    const char* typed;
+    int accepted;
+    const char* result; // the text after addExt
+};
+
+const NameCase name_cases[] = {
+    {"book", 1, "BOOK.IDX"},
+    {"c:\\books\\chapters", 1, "C:\\BOOKS\\CHAPTERS.IDX"},
+    {"chapter12", 1, "CHAPTER1.IDX"},
+    {"notes.text", 1, "NOTES.TEX"},
+    {"ab.c", 1, "AB.C"},
+    {"index.", 1, "INDEX."},
+    {".idx", 1, ".IDX"},
+    {"\\longfilename", 1, "\\LONGFILE.IDX"},
+    {"a:\\b\\c.d.e.f", 1, "A:\\B\\C.D.E"},
+    {"my book", 1, "MY BOOK.IDX"},
+    {"a*?", 1, "A*?.IDX"},
+    {"a:", 0, "A:"},
+    {"c:\\books\\", 0, "C:\\BOOKS\\"},
+    {"", 0, ""},
+    // The slash ends a path prefix as the backslash does.
+    {"books/chapters", 1, "BOOKS/CHAPTERS.IDX"},
+    {"a/b.c/longfilename", 1, "A/B.C/LONGFILE.IDX"},
+    {"c:/books/", 0, "C:/BOOKS/"},
+    {"c:\\x/y.txt", 1, "C:\\X/Y.TXT"},
+    // A name that would grow past 35 characters with ".IDX" is refused.
+    {"abcdefghijklmnopqrstuv/12345678", 1, "ABCDEFGHIJKLMNOPQRSTUV/12345678.IDX"},
+    {"abcdefghijklmnopqrstuvw/12345678", 0, nullptr},
+    {"abcdefghijklmnopqrstuvw/123456789", 0, nullptr},
+};
+
+TEST(AddExt, TableOfNames) {
+    for (const NameCase& c : name_cases) {
+        char buffer[36] = {};
+        std::strcpy(buffer, c.typed);
+        EXPECT_EQ(addExt(buffer), c.accepted) << c.typed;
+        if (c.result) {
+            EXPECT_STREQ(buffer, c.result) << c.typed;
+        }
+        EXPECT_LE(std::strlen(buffer), 35u) << c.typed;
+    }
+}
+
+using Requester = FilesTest;
+
+TEST_F(Requester, TitlesAndDirectoryListOnlyForLoad) {
+    dir.write("A.IDX", "");
+    const struct {
+        int mode;
+        const char* title;
+    } modes[] = {{0, " LOAD "}, {1, " SAVE "}, {2, " MERGE "}, {7, " MERGE "}};
+    for (const auto& m : modes) {
+        char name[36] = "OLD.IDX";
+        keys.ch(key::escape);
+        EXPECT_EQ(getFilename(name, 13, 5, m.mode), 0);
+        EXPECT_STREQ(name, "OLD.IDX");
+        EXPECT_NE(rowText(5).find(m.title), std::string::npos) << m.mode;
+        EXPECT_EQ(textAt(18, 7, 6), "File :");
+        EXPECT_EQ(textAt(2, 2, 25), "Enter or change filename.");
+        EXPECT_EQ(rowText(25).substr(1, 30), "Esc = cancel  Enter = continue");
+        bool listed = rowText(11).find("DISK FILES") != std::string::npos;
+        EXPECT_EQ(listed, m.mode == 0) << m.mode;
+    }
+    EXPECT_EQ(keys.beeps(), 0);
+}
+
+TEST_F(Requester, AcceptedNameReplacesOwnersName) {
+    char name[36] = "old";
+    keys.type("x").ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 1), 1);
+    EXPECT_STREQ(name, "OLDX.IDX"); // the proposal with the cursor after it, then "x"
+    std::strcpy(name, "OLD.IDX");
+    keys.ext(key::alt_x).type("c:\\books\\index").ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 1), 1);
+    EXPECT_STREQ(name, "C:\\BOOKS\\INDEX.IDX");
+}
+
+TEST_F(Requester, RefusedNameShowsMessage52AndKeepsName) {
+    char name[36] = "OLD.IDX";
+    keys.ext(key::alt_x).type("a:").ch(key::enter).ch('k');
+    EXPECT_EQ(getFilename(name, 13, 5, 1), 0);
+    EXPECT_STREQ(name, "OLD.IDX");
+    EXPECT_EQ(keys.beeps(), 1);
+    EXPECT_TRUE(keys.keys.empty()); // the wait took the key
+    keys.ext(key::alt_x).ch(key::enter).ch('k');
+    EXPECT_EQ(getFilename(name, 13, 5, 2), 0);
+    EXPECT_EQ(textAt(2, 2, 18), "Invalid file name.");
+    EXPECT_STREQ(name, "OLD.IDX");
+}
+
+TEST_F(Requester, StrRequester) {
+    char text[36] = "12";
+    keys.type("34").ch(key::enter);
+    EXPECT_EQ(strRequester("ENTER PAGE", "Page :", text, 13, 5, 36, 7), cr);
+    EXPECT_STREQ(text, "1234");
+    EXPECT_NE(rowText(5).find(" ENTER PAGE "), std::string::npos);
+    EXPECT_EQ(textAt(18, 7, 6), "Page :");
+    EXPECT_EQ(textAt(2, 2, 10), "Print mode");
+
+    char lines[4] = "";
+    keys.type("1234").ch(key::enter);
+    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, 13, 5, 4, 53), cr);
+    EXPECT_STREQ(lines, "123");
+    EXPECT_EQ(keys.beeps(), 1); // the fourth digit was refused
+
+    keys.type("9").ch(key::escape);
+    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, 13, 5, 4, 53), 0);
+    EXPECT_STREQ(lines, "123"); // full field: the 9 did not fit either
+    char empty[36] = "";
+    keys.ch(key::enter);
+    EXPECT_EQ(strRequester("ENTER ITEM", "Text :", empty, 13, 5, 36, 7), 0);
+    keys.type("ab").ch(key::escape);
+    EXPECT_EQ(strRequester("ENTER ITEM", "Text :", empty, 13, 5, 36, 7), 0);
+    EXPECT_STREQ(empty, "ab");
+}
+
+// The directory list of the load requester.
+using DirectoryList = FilesTest;
+
+TEST_F(DirectoryList, NoIndexFileProposesCurrentName) {
+    dir.write("NOTES.TXT", "x");
+    char name[36] = "CURRENT.IDX";
+    keys.ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 0), 1);
+    EXPECT_NE(rowText(11).find(" EMPTY "), std::string::npos);
+    EXPECT_EQ(textAt(26, 7, 11), "CURRENT.IDX");
+    EXPECT_STREQ(name, "CURRENT.IDX");
+    EXPECT_EQ(charAt(2, 11), 0xDA); // single-line border
+    EXPECT_EQ(attrAt(2, 11), 0x07);
+}
+
+TEST_F(DirectoryList, ListsIndexFilesSortedAndProposesTheFirst) {
+    dir.write("c.Idx", "");
+    dir.write("b.idx", "");
+    dir.write("A.IDX", "");
+    dir.write("ABCDEFGHIJKLMNOPQRSTUVWXYZ.IDX", "");
+    dir.write(std::string(31, 'n') + ".IDX", ""); // 35 characters: fits the buffer
+    dir.write(std::string(32, 'o') + ".IDX", ""); // 36: left out
+    dir.write(".hidden.idx", "");
+    dir.write("notes.txt", "");
+    dir.write("IDX", "");
+    std::filesystem::create_directory(dir.path / "X.IDX");
+    char name[36] = "CURRENT.IDX";
+    keys.ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 0), 1);
+    EXPECT_NE(rowText(11).find(" DISK FILES "), std::string::npos);
+    EXPECT_STREQ(name, "A.IDX");
+    EXPECT_EQ(textAt(4, 12, 24), "A.IDX                   ");
+    EXPECT_EQ(textAt(4, 13, 25), "ABCDEFGHIJKLMNOPQRSTUVWX "); // cut to its slot
+    EXPECT_EQ(textAt(4, 14, 6), "b.idx ");
+    EXPECT_EQ(textAt(4, 15, 6), "c.Idx ");
+    EXPECT_EQ(textAt(4, 16, 24), std::string(24, 'n'));
+    EXPECT_EQ(textAt(4, 17, 24), std::string(24, ' '));
+    EXPECT_EQ(screenText().find("X.IDX"), std::string::npos);
+    EXPECT_EQ(screenText().find("hidden"), std::string::npos);
+    EXPECT_EQ(textAt(26, 7, 5), "A.IDX");
+}
+
+TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
+    for (int i = 1; i <= 34; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.IDX", i);
+        dir.write(name, "");
+    }
+    char name[36] = "";
+    // The script ends at the wait: the full first page is on screen.
+    EXPECT_THROW(getFilename(name, 13, 5, 0), ScriptEnd);
+    EXPECT_EQ(textAt(4, 12, 7), "F01.IDX");
+    EXPECT_EQ(textAt(4, 22, 7), "F11.IDX");
+    EXPECT_EQ(textAt(29, 12, 7), "F12.IDX");
+    EXPECT_EQ(textAt(54, 22, 7), "F33.IDX");
+    EXPECT_EQ(textAt(2, 2, 14), "Disk files... ");
+    EXPECT_EQ(rowText(25).substr(1, 26), "Press any key to continue.");
+
+    // After the key the 34th name stands alone on a fresh page.
+    keys.ch(' ').ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 0), 1);
+    EXPECT_STREQ(name, "F01.IDX");
+    EXPECT_EQ(textAt(4, 12, 8), "F34.IDX ");
+    for (int row = 13; row <= 22; ++row) EXPECT_EQ(textAt(4, row, 74), std::string(74, ' '));
+    EXPECT_EQ(textAt(29, 12, 49), std::string(49, ' '));
+    EXPECT_EQ(textAt(2, 2, 25), "Enter or change filename.");
+    EXPECT_EQ(keys.beeps(), 0);
+
+    // Exactly 33: the same wait, then a blank list while the name is typed.
+    std::filesystem::remove(dir.path / "F34.IDX");
+    keys.ch(' ').ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 0), 1);
+    for (int row = 12; row <= 22; ++row) EXPECT_EQ(textAt(4, row, 74), std::string(74, ' '));
+    EXPECT_NE(rowText(11).find(" DISK FILES "), std::string::npos);
+}
+
+} // namespace

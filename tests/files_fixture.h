@@ -1,0 +1,122 @@
+// Shared pieces of the file tests: a program run in a temporary directory, a look at
+// its state when the key script ends, and index files built byte by byte.
+#pragma once
+
+#include "dosfs.h"
+#include "harness.h"
+#include "header.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace kestralo::test {
+
+// What the program held when its script ran out.
+struct Snapshot {
+    bool taken = false;
+    std::vector<std::string> list;
+    int total = 0;
+    int warnflag = 0;
+    std::string filename;
+    std::string recent; // "item|references"
+    std::string screen;
+    std::string invariants; // what checkInvariants found wrong
+};
+
+struct FilesTest : ::testing::Test {
+    TempDir dir;
+    Console console;
+    HeadlessBackend& keys = console.keys;
+    ~FilesTest() override { clearFileFaults(); }
+
+    // Runs the program on the keys given so far and looks at it once they are used up.
+    Snapshot run();
+    // Data entry of "item|references" texts, ending with Esc back at the main menu.
+    void enterEntries(std::initializer_list<std::string> items);
+    // Load from the main menu: the proposal cleared and `name` typed, or the proposal taken.
+    void load(const std::string& name = "");
+    // Files in the directory whose names start with ".kestralo-": temporary files left over.
+    int leftoverTemps() const;
+};
+
+// One 66-byte record: each text, then zero bytes to the end of its field.
+inline std::string record(const std::string& item, const std::string& refs);
+// A whole index file: signature, recent and entries, each "item|references".
+inline std::string indexBytes(const std::string& recent, const std::vector<std::string>& items);
+
+namespace detail {
+
+// A key that no mode acts on: asked for once everything before it has happened.
+constexpr int idle_scan = 0x3F; // F5
+
+inline std::string itemAndRefs(const index_item& rec) {
+    return std::string(rec.description) + "|" + rec.references;
+}
+
+} // namespace detail
+
+inline Snapshot FilesTest::run() {
+    Snapshot shot;
+    ProgramState* state = nullptr;
+    keys.ext(detail::idle_scan);
+    keys.before_key = [&] {
+        if (keys.keys.size() != 1 || !state) return;
+        shot.taken = true;
+        shot.list = entries(state->first, state->last);
+        shot.total = *state->total;
+        shot.warnflag = *state->warnflag;
+        shot.filename = state->filename;
+        shot.recent = detail::itemAndRefs(*state->recent);
+        shot.screen = screenText();
+        shot.invariants = checkInvariants(*state);
+    };
+    runProgram(keys, &state);
+    keys.before_key = nullptr;
+    return shot;
+}
+
+inline void FilesTest::enterEntries(std::initializer_list<std::string> items) {
+    keys.type("e");
+    for (const std::string& text : items) {
+        auto bar = text.find('|');
+        keys.type(text.substr(0, bar)).ch(key::enter);
+        keys.type(bar == std::string::npos ? "" : text.substr(bar + 1)).ch(key::enter);
+    }
+    keys.ch(key::escape);
+}
+
+inline void FilesTest::load(const std::string& name) {
+    keys.type("l");
+    if (!name.empty()) keys.ext(key::alt_x).type(name);
+    keys.ch(key::enter);
+}
+
+inline int FilesTest::leftoverTemps() const {
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+        if (e.path().filename().string().rfind(".kestralo-", 0) == 0) ++count;
+    return count;
+}
+
+inline std::string record(const std::string& item, const std::string& refs) {
+    std::string out(record_bytes, '\0');
+    out.replace(0, item.size(), item);
+    out.replace(36, refs.size(), refs);
+    return out.substr(0, record_bytes);
+}
+
+inline std::string indexBytes(const std::string& recent, const std::vector<std::string>& items) {
+    auto one = [](const std::string& text) {
+        auto bar = text.find('|');
+        return record(text.substr(0, bar), bar == std::string::npos ? "" : text.substr(bar + 1));
+    };
+    std::string out("ELORVAN\0", 8);
+    out += one(recent);
+    for (const std::string& text : items) out += one(text);
+    return out;
+}
+
+} // namespace kestralo::test

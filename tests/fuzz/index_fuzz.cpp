@@ -1,0 +1,115 @@
+// Fuzz target for the index file reader: whatever the bytes, reading them appends a
+// consistent list with every text ending inside its field, and inserting them keeps
+// the list sorted, also when memory runs out part-way.
+#include "indexfile.h"
+#include "store.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace kestralo;
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// The list is whole: links both ways, the tail, the count, and the texts in their fields.
+void checkList(const index_item* first, const index_item* last, int total) {
+    const index_item* previous = nullptr;
+    int count = 0;
+    for (const index_item* e = first; e; e = e->next) {
+        check(e->prior == previous);
+        check(strnlen(e->description, sizeof e->description) < sizeof e->description);
+        check(strnlen(e->references, sizeof e->references) < sizeof e->references);
+        previous = e;
+        ++count;
+    }
+    check(previous == last);
+    check(count == total);
+}
+
+void checkSorted(const index_item* first) {
+    for (const index_item* e = first; e && e->next; e = e->next)
+        check(compareItems(e->description, e->next->description) <= 0);
+}
+
+// Packing what was read gives the bytes of the file up to each terminator, zeros after.
+void checkPacked(const index_item* rec, const uint8_t* bytes) {
+    unsigned char packed[record_bytes];
+    packRecord(rec, packed);
+    const int fields[2][2] = {{0, 36}, {36, 30}};
+    for (const auto& f : fields) {
+        size_t length = strnlen(reinterpret_cast<const char*>(packed + f[0]), f[1]);
+        check(length < static_cast<size_t>(f[1]));
+        check(std::memcmp(packed + f[0], bytes + f[0], length) == 0);
+        for (int i = f[0] + static_cast<int>(length); i < f[0] + f[1]; ++i) check(packed[i] == 0);
+    }
+}
+
+struct Input {
+    std::FILE* fp;
+    explicit Input(std::vector<uint8_t>& bytes)
+        : fp(bytes.empty() ? nullptr : fmemopen(bytes.data(), bytes.size(), "rb")) {}
+    ~Input() {
+        if (fp) std::fclose(fp);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    Input in(bytes);
+    if (!in.fp) return 0;
+    read_result signature = readSignature(in.fp);
+    check(signature != read_short || size < signature_bytes);
+    if (signature != read_done) return 0;
+    index_item recent{};
+    if (!readRecord(in.fp, &recent)) {
+        check(size < header_bytes);
+        return 0;
+    }
+    checkPacked(&recent, data + signature_bytes);
+    const int records = static_cast<int>((size - header_bytes) / record_bytes);
+
+    // Loading: every whole record in file order.
+    index_item *first = nullptr, *last = nullptr;
+    int total = 0;
+    check(appendRecords(in.fp, first, last, &total) == read_done);
+    checkList(first, last, total);
+    check(total == records);
+    int n = 0;
+    for (const index_item* e = first; e; e = e->next, ++n)
+        checkPacked(e, data + header_bytes + n * record_bytes);
+
+    // Merging the same records into the loaded list and into an empty one.
+    std::fseek(in.fp, header_bytes, SEEK_SET);
+    index_item *sorted = nullptr, *sorted_last = nullptr;
+    int merged = 0;
+    check(linkRecords(in.fp, sorted, sorted_last, &merged) == read_done);
+    checkList(sorted, sorted_last, merged);
+    checkSorted(sorted);
+    check(merged <= records);
+
+    // Memory running out part-way keeps a whole list of what was read before.
+    int allowed = records > 0 ? static_cast<int>(data[size - 1]) % (records + 1) : 0;
+    std::fseek(in.fp, header_bytes, SEEK_SET);
+    failAllocationAfter(allowed);
+    index_item *part = nullptr, *part_last = nullptr;
+    int partial = 0;
+    read_result cut = linkRecords(in.fp, part, part_last, &partial);
+    failAllocationAfter(-1);
+    check(cut == (allowed < records ? read_no_memory : read_done));
+    checkList(part, part_last, partial);
+    checkSorted(part);
+
+    freeMem(first);
+    freeMem(sorted);
+    freeMem(part);
+    return 0;
+}

@@ -1,0 +1,354 @@
+#include "files_fixture.h"
+#include "indexfile.h"
+#include "store.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace kestralo;
+using namespace kestralo::test;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+using Save = FilesTest;
+
+TEST_F(Save, WritesSignatureRecentAndEntriesInListOrder) {
+    enterEntries({"pear|9", "Apple|3", "fig|", "apple|7"});
+    keys.type("s").type("book").ch(key::enter);
+    keys.type("q"); // nothing unsaved: Quit asks nothing
+    EXPECT_TRUE(runProgram(keys));
+    ASSERT_TRUE(fs::exists(dir.path / "BOOK.IDX")); // created as the program shows it
+    std::string bytes = dir.read("BOOK.IDX");
+    EXPECT_EQ(bytes.size(), 74u + 66u * 3);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("ELORVAN\0", 8));
+    // recent is the entry as it stood after the last entry merged into it.
+    EXPECT_EQ(bytes, indexBytes("Apple|3, 7", {"Apple|3, 7", "fig|", "pear|9"}));
+    EXPECT_EQ(leftoverTemps(), 0);
+}
+
+TEST_F(Save, FrameAndWarnflagAfterSaving) {
+    enterEntries({"pear|9"});
+    keys.type("s").type("book").ch(key::enter);
+    Snapshot shot = run();
+    EXPECT_EQ(shot.warnflag, 0);
+    EXPECT_EQ(shot.filename, "BOOK.IDX");
+    EXPECT_NE(rowText(3).find(" BOOK.IDX "), std::string::npos);
+    EXPECT_EQ(textAt(2, 2, 9), "Menu mode");
+    EXPECT_EQ(keys.beeps(), 0);
+}
+
+TEST_F(Save, EmptyIndexIsNotSaved) {
+    keys.type("s"); // the look is taken while the message waits for its key
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("No data in memory."), std::string::npos);
+    EXPECT_EQ(keys.beeps(), 1);
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+TEST_F(Save, OverwriteIsAskedAndMayBeDeclined) {
+    const std::string old = indexBytes("old|1", {"old|1"});
+    dir.write("BOOK.IDX", old);
+    enterEntries({"new|2"});
+    keys.type("s").type("book").ch(key::enter);
+    Snapshot asked = run();
+    EXPECT_NE(asked.screen.find("WARNING: Existing file will be replaced."), std::string::npos);
+    EXPECT_NE(asked.screen.find(" BOOK.IDX "), std::string::npos); // the new name already shown
+
+    keys.keys.clear();
+    enterEntries({"new|2"});
+    keys.type("s").type("book").ch(key::enter).ch(key::escape);
+    Snapshot declined = run();
+    EXPECT_EQ(dir.read("BOOK.IDX"), old);
+    EXPECT_EQ(declined.filename, "BOOK.IDX");
+    EXPECT_EQ(declined.warnflag, 1);
+    EXPECT_NE(rowText(3).find(" BOOK.IDX "), std::string::npos);
+
+    keys.keys.clear();
+    enterEntries({"new|2"});
+    keys.type("s").type("book").ch(key::enter).ch(key::enter);
+    Snapshot replaced = run();
+    EXPECT_EQ(dir.read("BOOK.IDX"), indexBytes("new|2", {"new|2"}));
+    EXPECT_EQ(replaced.warnflag, 0);
+}
+
+TEST_F(Save, NameDifferingInCaseReplacesThatFile) {
+    dir.write("book.idx", indexBytes("old|1", {"old|1"}));
+    enterEntries({"new|2"});
+    keys.type("s").type("Book").ch(key::enter).ch(key::enter);
+    run();
+    EXPECT_FALSE(fs::exists(dir.path / "BOOK.IDX"));
+    EXPECT_EQ(dir.read("book.idx"), indexBytes("new|2", {"new|2"}));
+}
+
+TEST_F(Save, ReadOnlyFileIsNotReplaced) {
+    const std::string old = indexBytes("old|1", {"old|1"});
+    dir.write("BOOK.IDX", old);
+    fs::permissions(dir.path / "BOOK.IDX", fs::perms::owner_read | fs::perms::group_read);
+    enterEntries({"new|2"});
+    keys.type("s").type("book").ch(key::enter);
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("Cannot open file."), std::string::npos);
+    EXPECT_EQ(dir.read("BOOK.IDX"), old);
+    EXPECT_EQ(shot.warnflag, 1);
+    EXPECT_EQ(leftoverTemps(), 0);
+}
+
+TEST_F(Save, ReplacedFileKeepsItsPermissions) {
+    dir.write("BOOK.IDX", indexBytes("old|1", {"old|1"}));
+    fs::permissions(dir.path / "BOOK.IDX", fs::perms::owner_read | fs::perms::owner_write);
+    enterEntries({"new|2"});
+    keys.type("s").type("book").ch(key::enter).ch(key::enter);
+    run();
+    EXPECT_EQ(fs::status(dir.path / "BOOK.IDX").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Every step of writing the replacement can fail; the old file stays whole.
+struct Fault {
+    file_step step;
+    int nth;
+    const char* what;
+};
+
+TEST_F(Save, FailedWriteKeepsTheOldFile) {
+    const Fault faults[] = {
+        {step_write, 1, "signature"},    {step_write, 3, "first entry"},
+        {step_write, 4, "middle entry"}, {step_write, 5, "last entry"},
+        {step_flush, 1, "flush"},        {step_rename, 1, "rename"},
+    };
+    const std::string old = indexBytes("b|2", {"a|1", "c|3"});
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        dir.write("BOOK.IDX", old);
+        keys.keys.clear();
+        keys.tones.clear();
+        load();
+        enterEntries({"b|2"}); // three entries: writes 3, 4 and 5 are the records
+        keys.type("s").ch(key::enter).ch(key::enter);
+        failFileStep(f.step, f.nth);
+        Snapshot shot = run(); // looked at while "Disk full." waits for its key
+        clearFileFaults();
+        EXPECT_NE(shot.screen.find("Disk full."), std::string::npos);
+        EXPECT_EQ(dir.read("BOOK.IDX"), old);
+        EXPECT_EQ(textAt(2, 2, 9), "Menu mode"); // back at the menu after one message
+        EXPECT_EQ(keys.beeps(), 2);              // the overwrite warning and "Disk full."
+        EXPECT_EQ(shot.warnflag, 1);
+        EXPECT_EQ(leftoverTemps(), 0);
+    }
+}
+
+TEST_F(Save, DiskFullMessageOnFailedWrite) {
+    enterEntries({"a|1"});
+    keys.type("s").type("new").ch(key::enter);
+    failFileStep(step_write, 2);
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("Disk full."), std::string::npos);
+    EXPECT_EQ(keys.beeps(), 1);
+    EXPECT_FALSE(fs::exists(dir.path / "NEW.IDX")); // no partial new file either
+    EXPECT_EQ(leftoverTemps(), 0);
+}
+
+using Load = FilesTest;
+
+TEST_F(Load, RoundTripOfTextsOrderAndRecent) {
+    enterEntries({"Fruit^apples|12, 14", "Fruit|3", "zebra|", "a b c|1-9"});
+    keys.type("s").type("book").ch(key::enter);
+    keys.type("c"); // nothing unsaved: cleared at once
+    load();
+    Snapshot shot = run();
+    EXPECT_EQ(shot.list, (Strings{"a b c|1-9", "Fruit|3", "Fruit^apples|12, 14", "zebra|"}));
+    EXPECT_EQ(shot.recent, "a b c|1-9");
+    EXPECT_EQ(shot.total, 4);
+    EXPECT_EQ(shot.warnflag, 0);
+    EXPECT_EQ(shot.filename, "BOOK.IDX");
+    EXPECT_EQ(shot.invariants, "");
+    EXPECT_NE(rowText(3).find(" BOOK.IDX "), std::string::npos);
+    EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    4");
+}
+
+TEST_F(Load, UnsortedFileKeepsFileOrderAndDuplicates) {
+    dir.write("BOOK.IDX", indexBytes("r|", {"pear|1", "apple|2", "APPLE|3"}));
+    load();
+    Snapshot shot = run();
+    EXPECT_EQ(shot.list, (Strings{"pear|1", "apple|2", "APPLE|3"}));
+    EXPECT_EQ(shot.total, 3);
+}
+
+TEST_F(Load, ReadOnlyFileLoads) {
+    dir.write("BOOK.IDX", indexBytes("r|", {"pear|1"}));
+    fs::permissions(dir.path / "BOOK.IDX", fs::perms::owner_read);
+    load();
+    EXPECT_EQ(run().list, (Strings{"pear|1"}));
+}
+
+TEST_F(Load, TextsAreCutWithinTheirFields) {
+    std::string bytes = indexBytes("r|", {});
+    bytes += std::string(36, 'A') + std::string(30, 'B');
+    std::string padded = record("x", "y");
+    padded[10] = 'G'; // bytes after a terminator mean nothing
+    padded[50] = 'H';
+    bytes += padded;
+    dir.write("BOOK.IDX", bytes);
+    load();
+    keys.type("s").ch(key::enter).ch(key::enter);
+    Snapshot shot = run();
+    EXPECT_EQ(shot.list, (Strings{std::string(35, 'A') + "|" + std::string(29, 'B'), "x|y"}));
+    EXPECT_EQ(dir.read("BOOK.IDX"),
+              indexBytes("r|", {std::string(35, 'A') + "|" + std::string(29, 'B'), "x|y"}));
+}
+
+struct LoadCase {
+    const char* what;
+    std::string bytes;
+    const char* message; // shown and waited for; null when the load succeeds
+    Strings list;        // the list afterwards
+    const char* recent;
+};
+
+TEST_F(Load, EveryWayAFileLoadsOrFails) {
+    const std::string good = indexBytes("r|", {"a|1", "b|2"});
+    const LoadCase cases[] = {
+        {"short file", "ELORV", "Can't read file.", {"old|1"}, "o|"},
+        {"20 bytes", good.substr(0, 20), "Can't read file.", {"old|1"}, "o|"},
+        {"bad signature",
+         "ELORVAX" + good.substr(7),
+         "Error: Not an Elorvan file.",
+         {"old|1"},
+         "o|"},
+        {"lower case", "elorvan" + good.substr(7), "Error: Not an Elorvan file.", {"old|1"}, "o|"},
+        {"eighth byte", "ELORVANX" + good.substr(8), nullptr, {"a|1", "b|2"}, "r|"},
+        {"74 bytes", good.substr(0, 74), nullptr, {}, "r|"},
+        {"trailing 10 bytes", good + std::string(10, 'z'), nullptr, {"a|1", "b|2"}, "r|"},
+        {"empty file", "", "Can't read file.", {"old|1"}, "o|"},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        keys.keys.clear();
+        keys.tones.clear();
+        dir.write("A.IDX", indexBytes("o|", {"old|1"}));
+        dir.write("Z.IDX", c.bytes);
+        load();
+        load("z"); // a message is looked at while it waits for its key
+        Snapshot shot = run();
+        EXPECT_EQ(shot.list, c.list);
+        EXPECT_EQ(shot.total, static_cast<int>(c.list.size()));
+        EXPECT_EQ(shot.recent, c.recent);
+        EXPECT_EQ(shot.filename, "Z.IDX"); // the accepted name stays
+        EXPECT_NE(rowText(3).find(c.message ? " A.IDX " : " Z.IDX "), std::string::npos);
+        if (c.message) {
+            EXPECT_NE(shot.screen.find(c.message), std::string::npos);
+            EXPECT_EQ(keys.beeps(), 1);
+        } else {
+            EXPECT_EQ(keys.beeps(), 0);
+        }
+        EXPECT_EQ(textAt(2, 2, 9), "Menu mode");
+    }
+}
+
+TEST_F(Load, MissingFileLeavesTheListButTakesTheName) {
+    dir.write("A.IDX", indexBytes("o|", {"old|1"}));
+    fs::create_directory(dir.path / "X.IDX");
+    load();
+    load("none");
+    keys.ch('k');
+    load("x"); // a directory is not a file
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("File not found."), std::string::npos);
+    EXPECT_EQ(keys.beeps(), 2);
+    EXPECT_EQ(shot.list, (Strings{"old|1"}));
+    EXPECT_EQ(shot.filename, "X.IDX");
+    EXPECT_NE(rowText(3).find(" A.IDX "), std::string::npos);
+    // The next Save proposes the name that was not found.
+    keys.keys.clear();
+    load();
+    load("none");
+    keys.ch('k').type("s");
+    run();
+    EXPECT_EQ(textAt(26, 7, 8), "NONE.IDX");
+}
+
+TEST_F(Load, OutOfMemoryPartWayKeepsWhatWasRead) {
+    dir.write("BOOK.IDX", indexBytes("r|", {"a|1", "b|2", "c|3", "d|4"}));
+    failAllocationAfter(2);
+    load();
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("Out of memory."), std::string::npos);
+    EXPECT_EQ(shot.list, (Strings{"a|1", "b|2"}));
+    EXPECT_EQ(shot.total, 2);
+    EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    2"); // shown once the message is gone
+}
+
+TEST_F(Load, UnsavedChangesAreAskedAboutFirst) {
+    dir.write("BOOK.IDX", indexBytes("r|", {"a|1"}));
+    enterEntries({"mine|5"});
+    keys.type("l").ch(key::escape);
+    Snapshot kept = run();
+    EXPECT_EQ(kept.list, (Strings{"mine|5"}));
+    EXPECT_EQ(kept.warnflag, 1);
+    EXPECT_EQ(keys.beeps(), 1);
+
+    keys.keys.clear();
+    enterEntries({"mine|5"});
+    keys.type("l");
+    Snapshot asked = run();
+    EXPECT_NE(asked.screen.find("WARNING: File not saved."), std::string::npos);
+
+    keys.keys.clear();
+    enterEntries({"mine|5"});
+    keys.type("l").ch(key::enter).ch(key::escape);
+    Snapshot cleared = run();
+    EXPECT_TRUE(cleared.list.empty());
+    EXPECT_EQ(cleared.total, 0);
+    EXPECT_EQ(cleared.warnflag, 0);
+    EXPECT_EQ(cleared.filename, "");
+    EXPECT_EQ(cleared.recent, "|");
+    EXPECT_NE(rowText(3).find(" EMPTY "), std::string::npos);
+
+    keys.keys.clear();
+    enterEntries({"mine|5"});
+    keys.type("l").ch(key::enter).ch(key::enter);
+    EXPECT_EQ(run().list, (Strings{"a|1"}));
+}
+
+} // namespace
+
+namespace {
+
+// An index larger than the chunks it is written and read in.
+TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
+    TempDir dir;
+    Strings items;
+    for (int i = 0; i < 2500; ++i)
+        items.push_back("item " + std::to_string(100000 + i) + "|" + std::to_string(i));
+    index_item *first, *last;
+    buildList(first, last, items);
+    const std::string old = indexBytes("r|", {"old|1"});
+    dir.write("BIG.IDX", old);
+    failFileStep(step_write, 2000);
+    EXPECT_EQ(writeIndex("BIG.IDX", first, first), write_failed);
+    clearFileFaults();
+    EXPECT_EQ(dir.read("BIG.IDX"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1);
+
+    ASSERT_EQ(writeIndex("big.idx", first, first), write_done);
+    EXPECT_EQ(dir.read("BIG.IDX"), indexBytes(items[0], items));
+    freeMem(first);
+
+    dir.write("BIG.IDX", dir.read("BIG.IDX") + "partial");
+    FilePtr fp = openIndex("BIG.IDX");
+    index_item recent;
+    ASSERT_EQ(readSignature(fp.get()), read_done);
+    ASSERT_TRUE(readRecord(fp.get(), &recent));
+    int total = 0;
+    first = last = nullptr;
+    EXPECT_EQ(appendRecords(fp.get(), first, last, &total), read_done);
+    EXPECT_EQ(total, 2500);
+    EXPECT_EQ(entries(first, last), items);
+    freeMem(first);
+}
+
+} // namespace
