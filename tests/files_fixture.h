@@ -79,13 +79,7 @@ inline Snapshot FilesTest::run() {
 }
 
 inline void FilesTest::enterEntries(std::initializer_list<std::string> items) {
-    keys.type("e");
-    for (const std::string& text : items) {
-        auto bar = text.find('|');
-        keys.type(text.substr(0, bar)).ch(key::enter);
-        keys.type(bar == std::string::npos ? "" : text.substr(bar + 1)).ch(key::enter);
-    }
-    keys.ch(key::escape);
+    typeEntries(keys, items);
 }
 
 inline void FilesTest::load(const std::string& name) {

@@ -17,7 +17,7 @@
 namespace kestralo::test {
 
 // The screen and the program's state just before a key was handed over.
-struct Snapshot {
+struct FormSnapshot {
     std::string screen; // 25 rows of 80 characters, each followed by a newline
     std::string attrs;  // 25 rows of 80 attributes as two hex digits, each row ending in a newline
     std::vector<std::string> list;
@@ -65,14 +65,7 @@ struct Scenario {
 
     // Main menu "e", each "item|references" typed with Enter after each field, then Esc.
     Scenario& enterEntries(const std::vector<std::string>& items) {
-        keys.type("e");
-        for (const std::string& text : items) {
-            auto bar = text.find('|');
-            keys.type(text.substr(0, bar)).ch(key::enter);
-            if (bar != std::string::npos) keys.type(text.substr(bar + 1));
-            keys.ch(key::enter);
-        }
-        keys.ch(key::escape);
+        typeEntries(keys, items);
         return *this;
     }
     // Main menu "f", the search text, Enter.
@@ -102,20 +95,20 @@ struct Scenario {
         return *this;
     }
     // Runs the script; the snapshot after its last key.
-    Snapshot run() {
+    FormSnapshot run() {
         mark("end");
         keys.ext(0x01); // a key no reader knows, read after the last snapshot
         runProgram(keys, &state);
         return shots.at("end");
     }
-    const Snapshot& operator[](const std::string& name) const { return shots.at(name); }
+    const FormSnapshot& operator[](const std::string& name) const { return shots.at(name); }
 
   private:
     std::map<size_t, std::vector<std::function<void()>>> actions;
-    std::map<std::string, Snapshot> shots;
+    std::map<std::string, FormSnapshot> shots;
     size_t handed = 0;
-    Snapshot take() const {
-        Snapshot s;
+    FormSnapshot take() const {
+        FormSnapshot s;
         s.screen = screenText();
         s.attrs = screenAttrs();
         s.list = entries(state->first, state->last);

@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include "headless.h"
 #include "editor.h"
+#include "headless.h"
 #include "store.h"
 
 #include <cstdlib>
@@ -73,6 +73,17 @@ std::vector<std::string> entries(const index_item* first, const index_item* last
     }
     EXPECT_EQ(previous, last) << "tail is not the last entry";
     return out;
+}
+
+void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items) {
+    keys.type("e");
+    for (const std::string& text : items) {
+        auto bar = text.find('|');
+        keys.type(text.substr(0, bar)).ch(key::enter);
+        if (bar != std::string::npos) keys.type(text.substr(bar + 1));
+        keys.ch(key::enter);
+    }
+    keys.ch(key::escape);
 }
 
 void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items) {

@@ -33,6 +33,10 @@ bool runProgram(HeadlessBackend& keys, ProgramState** observer = nullptr);
 // The entries of a list as "item|references" texts, checking the links both ways.
 std::vector<std::string> entries(const index_item* first, const index_item* last);
 
+// Keys for data entry from the main menu: "e", each "item|references" typed with Enter
+// after each field, then Esc back to the main menu.
+void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items);
+
 // Builds a list from "item|references" texts, in the given order, without sorting.
 void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items);
 
