@@ -26,6 +26,7 @@ std::vector<int> soakKeys() {
 TEST(Soak, DataEntryAndBrowse) {
     const std::vector<int> choices = soakKeys();
     for (unsigned seed : {1u, 2u, 3u}) {
+        test::TempDir dir; // Enter on a bar moved to Save or Load reaches the file requester
         test::Console console;
         std::mt19937 random(seed);
         std::uniform_int_distribution<size_t> pick(0, choices.size() - 1);
