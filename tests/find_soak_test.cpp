@@ -121,7 +121,7 @@ TEST(FindSoak, RandomKeysKeepTheListAndTheCountWhole) {
     int edit_screens = 0, match_screens = 0;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        TempDir dir;
+        test::TempDir dir;
         SoakResult r = soak(seed, 5000);
         EXPECT_EQ(r.failure, "");
         EXPECT_EQ(r.keys, 5000);
