@@ -10,7 +10,7 @@ namespace kestralo {
 
 namespace {
 
-const char* const message[message_count] = {
+const char* const message[] = {
     "(unused)",
     "Clear",
     "Loading...",
@@ -51,6 +51,7 @@ const char* const message[message_count] = {
     "Letter too high.",
     "Display Raw",
     "Display Formatted",
+    "Disk files...",
     "Deleting...",
     "Updating...",
     "Existing file will be replaced.",
@@ -66,11 +67,15 @@ const char* const message[message_count] = {
     "Lines per page.  Min: 20  Max: 132",
 };
 
+static_assert(sizeof message / sizeof message[0] == message_count);
+
 constexpr int message_width = 58;
 
 } // namespace
 
-const char* getMessage(int num) { return message[num]; }
+const char* getMessage(int num) {
+    return message[num];
+}
 
 void putMessage(int num) {
     textattr(attr_status);
