@@ -2,7 +2,7 @@
 #include "harness.h"
 #include "mess.h"
 #include "print.h"
-#include "print_golden.h"
+#include "print_support.h"
 #include "printer.h"
 #include "store.h"
 

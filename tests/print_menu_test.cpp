@@ -1,7 +1,7 @@
 // The print menu and the set-up of a job, driven by keys on the headless console.
 #include "harness.h"
 #include "print.h"
-#include "print_golden.h"
+#include "print_support.h"
 #include "printer.h"
 #include "store.h"
 
@@ -17,22 +17,6 @@ namespace kestralo::test {
 namespace {
 
 constexpr int esc_key = key::escape, enter_key = key::enter, backspace = key::backspace;
-
-// Keys typed ahead of time: none of them arrives while a listing polls the keyboard.
-// The message line is recorded at every poll, to follow a listing's progress.
-struct TypedAhead : HeadlessBackend {
-    std::vector<std::string> progress;
-    bool keyWaiting() override {
-        ++polls;
-        progress.push_back(rowText(2));
-        return false;
-    }
-    bool showed(const std::string& text) const {
-        for (const std::string& row : progress)
-            if (row.compare(1, text.size(), text) == 0) return true;
-        return false;
-    }
-};
 
 struct PrintMenu : ::testing::Test {
     Console console;

@@ -1,7 +1,12 @@
-// Listings written out in full, shared by the listing, terminal and printer tests.
+// Listings written out in full and a typed-ahead keyboard, shared by the listing,
+// print menu, terminal and printer tests.
 #pragma once
 
+#include "header.h"
+#include "headless.h"
+
 #include <string>
+#include <vector>
 
 namespace kestralo::test {
 
@@ -39,6 +44,33 @@ inline std::string withCrLf(const std::string& text) {
         out += c;
     }
     return out;
+}
+
+// Keys typed ahead of time: none of them arrives while a listing polls the keyboard.
+// The message line is recorded at every poll, to follow a listing's progress.
+struct TypedAhead : HeadlessBackend {
+    std::vector<std::string> progress;
+    bool keyWaiting() override {
+        ++polls;
+        progress.push_back(rowText(2));
+        return false;
+    }
+    bool showed(const std::string& text) const {
+        for (const std::string& row : progress)
+            if (row.compare(1, text.size(), text) == 0) return true;
+        return false;
+    }
+};
+
+// The keys that data entry needs to enter `items` ("item|references") from the main
+// menu and return to it.
+inline void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items) {
+    keys.type("e");
+    for (const std::string& text : items) {
+        auto bar = text.find('|');
+        keys.type(text.substr(0, bar)).ch(key::enter).type(text.substr(bar + 1)).ch(key::enter);
+    }
+    keys.ch(key::escape);
 }
 
 } // namespace kestralo::test
