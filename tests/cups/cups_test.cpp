@@ -147,23 +147,28 @@ TEST_F(Scheduler, PageListingArrivesAsTheCaptureHasIt) {
     shell("lpadmin -x PAGEQ", output);
 }
 
+// Every job the scheduler knows of, and every file the backend wrote.
+std::string jobsAndFiles(const std::string& dir) {
+    std::string all;
+    shell("lpstat -W all -o", all);
+    for (const auto& e : fs::directory_iterator(dir + "/out")) all += e.path().string() + "\n";
+    return all;
+}
+
 TEST_F(Scheduler, QueuesThatTakeNoJobsAreNotReady) {
-    for (const char* queue : {"QDISABLED", "QREJECT", "NOSUCHQUEUE"}) {
+    for (const char* queue : {"QDISABLED", "QREJECT", "QPAPER", "NOSUCHQUEUE"}) {
         SCOPED_TRACE(queue);
         useQueue(queue);
         messages.clear();
         const int beeps = typed.beeps();
+        const std::string before = jobsAndFiles(dir);
         typeEntries(typed, {"Apple|12"});
         typed.type("p").type("f").ch(key::enter).type("x").type("r").ch(key::enter).type("x");
         typed.ch(key::escape);
         runScript();
         EXPECT_TRUE(shown("Printer not ready."));
         EXPECT_EQ(typed.beeps() - beeps, 2);
-        std::string all;
-        ASSERT_EQ(shell("lpstat -W all -o", all), 0) << all;
-        EXPECT_EQ(all.find(std::string(queue) + "-"), std::string::npos) << all;
-        for (const auto& e : fs::directory_iterator(dir + "/out"))
-            EXPECT_NE(e.path().filename().string().rfind(queue, 0), 0u) << e.path();
+        EXPECT_EQ(jobsAndFiles(dir), before);
     }
 }
 

@@ -5,8 +5,9 @@
 #   cupsd-harness.sh start DIR   starts it; the socket is DIR/cups.sock
 #   cupsd-harness.sh stop DIR    stops it and removes DIR
 #
-# The queues: QUEUE (ready), QDISABLED (stopped) and QREJECT (not accepting jobs).
-# Each job that reaches a queue is written to DIR/out/QUEUENAME.JOBID.
+# The queues: QUEUE (ready), QDISABLED (stopped), QREJECT (not accepting jobs) and
+# QPAPER (out of paper since its first job). Each job that reaches a queue is
+# written to DIR/out/NAME.JOBID.
 set -eu
 
 command=${1:-}
@@ -38,6 +39,9 @@ if [ $# -eq 0 ]; then
     exit 0
 fi
 out=${DEVICE_URI#capture:}
+case "$out" in
+*/paperout) echo "STATE: +media-empty-error" >&2 ;;
+esac
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$out.part.$1" || exit 1
 mv "$out.part.$1" "$out.$1"
 BACKEND
@@ -99,6 +103,16 @@ CONF
     done
     cupsdisable QDISABLED
     cupsreject QREJECT
+
+    lpadmin -p QPAPER -E -v "capture:$dir/out/paperout" -m raw >/dev/null 2>&1 ||
+        fail "lpadmin could not create QPAPER"
+    echo "first job" | lp -d QPAPER >/dev/null || fail "lp could not print to QPAPER"
+    tries=0
+    until lpstat -l -p QPAPER 2>/dev/null | grep -q media-empty; do
+        tries=$((tries + 1))
+        [ $tries -lt 100 ] || fail "QPAPER did not run out of paper"
+        sleep 0.1
+    done
 }
 
 stop() {
