@@ -41,18 +41,9 @@ http_t* connectScheduler() {
     return http;
 }
 
-// True when the scheduler answers a request at all.
-bool schedulerAnswers(http_t* http) {
-    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (!response) return false;
-    ippDelete(response);
-    return true;
-}
-
 // The destination the print service's rules choose: LPDEST, PRINTER, the lpoptions
 // default, the server default.
 cups_dest_t* defaultDestination(http_t* http) {
-    if (!schedulerAnswers(http)) return nullptr;
     return cupsGetNamedDest(http, nullptr, nullptr);
 }
 
