@@ -1,15 +1,462 @@
 #include "print.h"
 
+#include "console.h"
+#include "disk.h"
+#include "editor.h"
+#include "find.h"
 #include "kestralo.h"
+#include "lines.h"
+#include "mess.h"
+#include "printer.h"
+#include "screen.h"
+#include "textfile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace kestralo {
 
-int print(index_item*&, const char*) {
-    return 8;
+namespace {
+
+// Run-long settings; Clear leaves them alone.
+int pagesize = 66;
+char pagestr[36] = "";
+char itemstr[36] = "";
+
+// The print menu and its remembered highlight bar.
+const char* const menuitem[8] = {
+    " 1. Formatted      ", " 2. Raw            ", " 3. Page           ", " 4. Item           ",
+    " 5. Disk           ", " 6. Lines          ", " 7. Set            ", " 8. Exit           ",
+};
+int flag = 0;
+int row = 0;
+int index = 0;
+
+constexpr int margin = 5;
+constexpr char continued[] = " (continued...)";
+
+bool isSubEntry(const index_item* rec) {
+    return std::strchr(rec->description, '^') != nullptr;
 }
+
+void copyName(char* to, const char* from) {
+    const size_t n = strnlen(from, 35);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+void upperCase(char* text) {
+    for (char* p = text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
+}
+
+// The index file's name with ".TXT" for ".IDX" when the first period starts exactly
+// ".IDX"; any other name is proposed as it is.
+void proposeTextName(char* textfile) {
+    char* ptr = std::strchr(textfile, '.');
+    if (ptr && std::strcmp(ptr, ".IDX") == 0) std::memcpy(ptr, ".TXT", 4);
+}
+
+// The number at the start of `text`: leading blanks and one sign allowed, digits up
+// to the first other character, 0 without any; taken as a 16-bit int.
+int leadingNumber(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::uint16_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10 + (*p - '0'));
+    if (negative) value = static_cast<std::uint16_t>(-value);
+    return static_cast<std::int16_t>(value);
+}
+
+void showProgress(int itemnum, bool printer) {
+    gotoxy(2, 2);
+    cprintf("Sending item #%4d to %s.", itemnum, printer ? "printer" : "disk");
+}
+
+// One printer job around a listing: a printer that takes no job, or loses part of
+// it, is reported once, after the listing.
+template <typename Listing> void printerJob(const char* name, Listing listing) {
+    std::FILE* fp = openPrinter(name);
+    if (!fp) {
+        showMessage(50);
+        return;
+    }
+    listing(fp);
+    if (!closePrinter(fp)) showMessage(50);
+}
+
+void diskJob(const index_item* first, const char* name, char* textfile) {
+    proposeTextName(textfile);
+    if (!getFilename(textfile, 13, 5, 1)) return;
+    if (!fileCheck(textfile)) return;
+    std::FILE* fp = openTextFile(textfile);
+    if (!fp) {
+        showMessage(25);
+        return;
+    }
+    printLines(fp, first, name, pagesize, 1);
+    if (!closeTextFile(fp)) showMessage(20);
+}
+
+// The filtered listings: a heading naming the filter, the raw lines of the entries
+// that pass `matches`, and the end line.
+template <typename Test>
+int printMatches(std::FILE* fp, const index_item* rec, const char* heading, const char* text,
+                 const char* name, int pagesize, Test matches) {
+    char string[81];
+    int pagenum = 1, itemnum = 1, line;
+    putPrompt(36);
+    printHeader(fp, 6);
+    if (name[0]) {
+        printTab(fp, margin);
+        std::fprintf(fp, "  * * %s * *\n", name);
+        line = 8;
+    } else {
+        line = 7;
+    }
+    printTab(fp, margin);
+    std::fprintf(fp, "  LISTING FOR %s: \"%s\"\n\n", heading, text);
+    line += 2;
+    const bool printer = isPrinter(fp);
+    while (rec) {
+        if (keyPress() == 1) break;
+        if (!matches(rec)) {
+            rec = rec->next;
+            continue;
+        }
+        showProgress(itemnum, printer);
+        ++itemnum;
+        makeLine(rec, string);
+        std::fprintf(fp, "     %s\n", string);
+        rec = rec->next;
+        if (!rec) {
+            ++line;
+            break;
+        }
+        formatPage(fp, line, pagenum, pagesize);
+    }
+    printEnd(fp, line, pagenum, itemnum, pagesize);
+    return itemnum - 1;
+}
+
+} // namespace
+
+// ---- The print menu and the set-up of a job ----
+
+int print(index_item*& first, const char* filename) {
+    char name[36];
+    char textfile[36];
+    copyName(name, filename);
+    copyName(textfile, filename);
+    int answer = printMenu(31, 8);
+    while (answer != 8) {
+        if (!first) {
+            showMessage(22);
+            answer = printMenu(31, 8);
+            continue;
+        }
+        switch (answer) {
+        case 1:
+        case 2: {
+            const int mode = answer == 1 ? 1 : 0;
+            putMessage(7);
+            if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0))
+                printerJob(name,
+                           [&](std::FILE* fp) { printLines(fp, first, name, pagesize, mode); });
+            break;
+        }
+        case 3:
+            if (strRequester("ENTER PAGE", "Page :", pagestr, 13, 5, 36, 7) &&
+                prePrint(13, 5, name, "PRINT PAGE", 0))
+                printerJob(name,
+                           [&](std::FILE* fp) { printPage(fp, first, pagestr, name, pagesize); });
+            break;
+        case 4:
+            if (strRequester("ENTER ITEM", "Text :", itemstr, 13, 5, 36, 7) &&
+                prePrint(13, 5, name, "PRINT ITEM", 0))
+                printerJob(name,
+                           [&](std::FILE* fp) { printItem(fp, first, itemstr, name, pagesize); });
+            break;
+        case 5:
+            putMessage(7);
+            if (prePrint(13, 5, name, "PRINT TO DISK", 1)) diskJob(first, name, textfile);
+            break;
+        case 6: pagesize = getPageSize(pagesize); break;
+        case 7:
+            if (checkPrinter(1) == 0) showMessage(50);
+            break;
+        }
+        answer = printMenu(31, 8);
+    }
+    return answer;
+}
+
+int printMenu(int leftedge, int topedge) {
+    if (flag == 0) {
+        row = topedge + 2;
+        index = 0;
+        flag = 1;
+    }
+    putMessage(11);
+    clrMiddle();
+    drawBox("PRINT MENU", leftedge, topedge, 21, 8 + 3, 1, 7, 14);
+    showMenu(menuitem, leftedge, topedge, 8, attr_label);
+    putPrompt(10);
+    int answer = menuHandler(menuitem, row, index, leftedge, topedge, 8, 2);
+    if (answer == 8) flag = 0;
+    return answer;
+}
+
 int getPrintNum() {
     return decodeMenuKey("FRPIDLSE", true);
 }
-void resetPrint() {}
+
+void resetPrint() {
+    pagesize = 66;
+    pagestr[0] = '\0';
+    itemstr[0] = '\0';
+    flag = 0;
+    row = 0;
+    index = 0;
+}
+
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode) {
+    putPrompt(35);
+    clrMiddle();
+    drawBox(title, leftedge, topedge, 56, 9, 1, 7, 14);
+    if (mode == 0)
+        drawPrintMask(leftedge, topedge);
+    else
+        drawDiskMask(leftedge, topedge);
+    textattr(attr_field);
+    int column = leftedge;
+    code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1);
+    int result = 0;
+    if (exitcode != esc) {
+        result = exitcode;
+        upperCase(name);
+    }
+    if (mode == 0 && checkPrinter(2) == 0) {
+        showMessage(50);
+        result = 0;
+    }
+    return result;
+}
+
+namespace {
+
+void drawMask(const char* const (&lines)[3], int leftedge, int topedge) {
+    textattr(attr_label);
+    for (int i = 0; i < 3; ++i) {
+        gotoxy(leftedge + 5, topedge + 2 + i);
+        cputs(lines[i]);
+    }
+    gotoxy(leftedge + 5, topedge + 6);
+    cputs("Title:");
+    gotoxy(leftedge + 13, topedge + 6);
+    cputNC(' ', attr_field, 36);
+}
+
+} // namespace
+
+void drawPrintMask(int leftedge, int topedge) {
+    static const char* const lines[3] = {"Turn on the printer.", "Set the paper to top of form.",
+                                         "Enter or change the optional printout title."};
+    drawMask(lines, leftedge, topedge);
+}
+
+void drawDiskMask(int leftedge, int topedge) {
+    static const char* const lines[3] = {"Diverts \"Formatted\" printer output to a",
+                                         "disk file in ASCII text format.",
+                                         "Enter or change the optional printout title."};
+    drawMask(lines, leftedge, topedge);
+}
+
+int getPageSize(int numlines) {
+    const int min = 20, max = 132;
+    char string[17];
+    std::snprintf(string, sizeof string, "%d", numlines);
+    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53);
+    while (retval) {
+        const int tempnum = leadingNumber(string);
+        if (tempnum == 0)
+            showMessage(47);
+        else if (tempnum < min || tempnum > max)
+            showMessage(46);
+        else
+            return tempnum;
+        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53);
+    }
+    return numlines;
+}
+
+int checkPrinter(int cmd) {
+    const int status = printerStatus(cmd);
+    const int faults = printer_bit::timeout | printer_bit::io_error | printer_bit::out_of_paper;
+    const int needed = printer_bit::not_busy | printer_bit::selected;
+    return ((status & faults) == 0 && (status & needed) == needed) ? 1 : 0;
+}
+
+// ---- The page layout ----
+
+void putNC(std::FILE* fp, char ch, int num) {
+    for (int count = 0; count < num; ++count) std::fputc(ch, fp);
+}
+
+void printTab(std::FILE* fp, int col) {
+    putNC(fp, ' ', col);
+}
+
+void printHeader(std::FILE* fp, int numlines) {
+    putNC(fp, '\n', numlines);
+}
+
+void putSCenter(std::FILE* fptr, const char* string, int width) {
+    putNC(fptr, ' ', (width - static_cast<int>(std::strlen(string))) / 2);
+    std::fprintf(fptr, "%s\n", string);
+}
+
+void printFooter(std::FILE* fp, int page) {
+    char string[16]; // every int page number fits
+    std::fputc('\n', fp);
+    std::snprintf(string, sizeof string, "(%d)", page);
+    printTab(fp, margin);
+    putSCenter(fp, string, line_width);
+    putNC(fp, '\n', 6);
+}
+
+int formatPage(std::FILE* fp, int& line, int& page, int pagesize) {
+    if (line % (pagesize - 8) != 0) {
+        ++line;
+        return 0;
+    }
+    printFooter(fp, page);
+    ++page;
+    printHeader(fp, 6);
+    line = 7;
+    return 1;
+}
+
+void formFeed(std::FILE* fp, int page, int line, int pagesize) {
+    putNC(fp, '\n', pagesize - 7 - line);
+    printFooter(fp, page);
+}
+
+int printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
+    int result;
+    if (itemnum == 1) {
+        printTab(fp, margin);
+        std::fputs("  NO ENTRIES FOUND * * *\n", fp);
+        ++line;
+        result = 0;
+    } else {
+        result = 1;
+        if (line > pagesize - 10) {
+            if (line == pagesize - 9) putNC(fp, '\n', 2);
+            if (line == pagesize - 8) putNC(fp, '\n', 1);
+            line = pagesize - 8;
+            formatPage(fp, line, pagenum, pagesize);
+        } else if (line > 7) {
+            std::fputc('\n', fp);
+            ++line;
+        }
+        printTab(fp, margin);
+        std::fputs("  END OF LISTING * * *\n", fp);
+        ++line;
+    }
+    formFeed(fp, pagenum, line, pagesize);
+    return result;
+}
+
+int keyPress() {
+    if (!kbhit()) return 0;
+    getKey();
+    putPrompt(12);
+    clrMiddle();
+    drawBox("MESSAGE", 13, 8, 56, 7, 1, 7, 14);
+    drawAbortMask(13, 8);
+    pause();
+    return 1;
+}
+
+void drawAbortMask(int leftedge, int topedge) {
+    static const char* const lines[3] = {"Print job terminated!!!", "Printing will stop when the",
+                                         "printer buffer is empty."};
+    textattr(attr_label);
+    for (int i = 0; i < 3; ++i) {
+        gotoxy(leftedge + 5, topedge + 2 + i);
+        cputs(lines[i]);
+    }
+}
+
+// ---- The listings ----
+
+int printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode) {
+    char buffer[36] = "";
+    char string[81];
+    int page = 1, answer = 0, itemnum = 1, line;
+    putMessage(49);
+    putPrompt(36);
+    printHeader(fp, 6);
+    if (name[0]) {
+        printTab(fp, margin);
+        std::fprintf(fp, "  * * %s * *\n\n", name);
+        line = 9;
+    } else {
+        line = 7;
+    }
+    const bool printer = isPrinter(fp);
+    while (rec) {
+        if (keyPress() == 1) break;
+        if (!isSubEntry(rec)) copyName(buffer, rec->description);
+        showProgress(itemnum, printer);
+        ++itemnum;
+        if (mode)
+            makePLine(rec, string);
+        else
+            makeLine(rec, string);
+        std::fprintf(fp, "     %s\n", string);
+        rec = rec->next;
+        if (!rec) {
+            ++line;
+            break;
+        }
+        if (formatPage(fp, line, page, pagesize) == 1 && isSubEntry(rec) && buffer[0]) {
+            std::fprintf(fp, "     %s%s\n", buffer, continued);
+            ++line;
+        }
+    }
+    formFeed(fp, page, line, pagesize);
+    return answer;
+}
+
+int printPage(std::FILE* fp, const index_item* rec, const char* page, const char* name,
+              int pagesize) {
+    return printMatches(fp, rec, "PAGE", page, name, pagesize, [page](const index_item* r) {
+        return instr(r->references, page) && doubleCheck(r->references, page) == 1;
+    });
+}
+
+int printItem(std::FILE* fp, const index_item* rec, const char* substr, const char* name,
+              int pagesize) {
+    return printMatches(fp, rec, "ITEM", substr, name, pagesize,
+                        [substr](const index_item* r) { return instr(r->description, substr); });
+}
+
+int doubleCheck(const char* host, const char* sub) {
+    const std::string_view h(host), s(sub);
+    if (h.size() == s.size()) return 1;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t ptr = h.find(s); ptr != std::string_view::npos; ptr = h.find(s, ptr + 1)) {
+        const bool before = ptr > 0 && digit(h[ptr - 1]);
+        const size_t end = ptr + s.size();
+        const bool after = end < h.size() && digit(h[end]);
+        if (!before && !after) return 1;
+    }
+    return 0;
+}
 
 } // namespace kestralo

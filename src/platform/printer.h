@@ -1,0 +1,42 @@
+// The printer: the default print destination of the system's print service. The
+// status takes the form of the PC firmware printer service's status byte, and a
+// listing goes out as one raw job whose bytes reach the printer unchanged.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kestralo {
+
+// Bits of the printer status byte.
+namespace printer_bit {
+inline constexpr int timeout = 0x01, io_error = 0x08, selected = 0x10, out_of_paper = 0x20,
+                     not_busy = 0x80;
+} // namespace printer_bit
+inline constexpr int printer_ready = printer_bit::selected | printer_bit::not_busy;
+
+// The status byte after printer function `cmd`: 1 initialises the port, 2 reads the
+// status. Never waits for the print service for more than a few seconds.
+int printerStatus(int cmd);
+
+// Starts one raw job titled `title`: a stream whose bytes go to the job as they are
+// written, or null when no job could be started.
+std::FILE* openPrinter(const char* title);
+// Closes the stream and ends its job; 1 when the printer took the whole job, 0 when
+// any part of it was lost (the job is then cancelled).
+int closePrinter(std::FILE* fp);
+// True for a stream from openPrinter that is not yet closed.
+bool isPrinter(const std::FILE* fp);
+
+// For tests: a printer that records its jobs instead of printing them.
+struct PrinterCapture {
+    int status = printer_ready;    // what printerStatus returns
+    bool start = true;             // false: no job can be started
+    bool accept = true;            // false: every job is lost when it ends
+    std::vector<std::string> jobs; // the bytes of each job, in order
+};
+// Installs the capture (null: the real printer again); the caller keeps it alive.
+void setPrinterCapture(PrinterCapture* capture);
+
+} // namespace kestralo

@@ -1,0 +1,14 @@
+// The text file of a disk listing: a stream that stores every line feed written to it
+// as a carriage return and a line feed.
+#pragma once
+
+#include <cstdio>
+
+namespace kestralo {
+
+// Creates the file, or empties it when it exists; null when it cannot be opened.
+std::FILE* openTextFile(const char* dosname);
+// Closes it; 1 when every byte reached the file, 0 when a write failed (a full disk).
+int closeTextFile(std::FILE* fp);
+
+} // namespace kestralo

@@ -1,0 +1,386 @@
+// The listings and their page layout, written to a captured printer job.
+#include "harness.h"
+#include "mess.h"
+#include "print.h"
+#include "print_support.h"
+#include "printer.h"
+#include "store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kestralo::test {
+namespace {
+
+std::vector<std::string> splitLines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : bytes) {
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    EXPECT_TRUE(current.empty()) << "output does not end with a line feed";
+    return lines;
+}
+
+// Pages of exactly `pagesize` lines; fails the test when the output is not whole pages.
+std::vector<std::vector<std::string>> splitPages(const std::string& bytes, int pagesize) {
+    std::vector<std::string> lines = splitLines(bytes);
+    EXPECT_EQ(lines.size() % pagesize, 0u) << lines.size() << " lines at " << pagesize;
+    std::vector<std::vector<std::string>> pages;
+    for (size_t i = 0; i + pagesize <= lines.size(); i += pagesize)
+        pages.emplace_back(lines.begin() + i, lines.begin() + i + pagesize);
+    return pages;
+}
+
+std::string footer(int page) {
+    std::string number = "(" + std::to_string(page) + ")";
+    return std::string(5 + (70 - number.size()) / 2, ' ') + number;
+}
+
+// Head, foot and blank lines of one page, as the layout requires.
+void expectPageFrame(const std::vector<std::string>& page, int number) {
+    const int p = static_cast<int>(page.size());
+    for (int l = 1; l <= 6; ++l) EXPECT_EQ(page[l - 1], "") << "page " << number << " line " << l;
+    EXPECT_EQ(page[p - 8], "") << "page " << number;
+    EXPECT_EQ(page[p - 7], footer(number));
+    for (int l = p - 5; l <= p; ++l)
+        EXPECT_EQ(page[l - 1], "") << "page " << number << " line " << l;
+}
+
+struct Listing : ::testing::Test {
+    Console console;
+    PrinterCapture capture;
+    index_item* first = nullptr;
+    index_item* last = nullptr;
+
+    Listing() { setPrinterCapture(&capture); }
+    ~Listing() override {
+        setPrinterCapture(nullptr);
+        freeMem(first);
+    }
+    void entries(const std::vector<std::string>& items) { buildList(first, last, items); }
+    // The bytes one listing sends to the printer.
+    template <typename Run> std::string job(Run run) {
+        std::FILE* fp = openPrinter("");
+        EXPECT_NE(fp, nullptr);
+        run(fp);
+        EXPECT_EQ(closePrinter(fp), 1);
+        return capture.jobs.back();
+    }
+    std::string lines(const char* name, int pagesize, int mode) {
+        return job([&](std::FILE* fp) { printLines(fp, first, name, pagesize, mode); });
+    }
+    std::string byPage(const char* page, const char* name, int pagesize) {
+        return job([&](std::FILE* fp) { printPage(fp, first, page, name, pagesize); });
+    }
+    std::string byItem(const char* text, const char* name, int pagesize) {
+        return job([&](std::FILE* fp) { printItem(fp, first, text, name, pagesize); });
+    }
+};
+
+std::vector<std::string> numbered(int n) {
+    std::vector<std::string> items;
+    char item[32];
+    for (int i = 1; i <= n; ++i) {
+        std::snprintf(item, sizeof item, "Item %05d|%d", i, i);
+        items.push_back(item);
+    }
+    return items;
+}
+
+TEST_F(Listing, FormattedExampleIsTwoPagesWithContinuation) {
+    entries({std::begin(fruit_entries), std::end(fruit_entries)});
+    EXPECT_EQ(lines("BOOK.IDX", 20, 1), fruit_listing_p20);
+    EXPECT_EQ(textAt(2, 2, 29), "Sending item #   6 to printer");
+    EXPECT_EQ(textAt(2, 25, 31), "Press any key to stop printing.");
+    EXPECT_EQ(attrAt(2, 2), 0x70);
+}
+
+TEST_F(Listing, LastEntryOnLastTextLineMakesNoEmptyPage) {
+    entries(numbered(6)); // lines 7 to 12 of a 20-line page, no title
+    auto pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    expectPageFrame(pages[0], 1);
+    EXPECT_EQ(pages[0][11].substr(0, 15), "     Item 00006");
+
+    // The same with a seventh entry starts page 2 with it.
+    freeMem(first);
+    entries(numbered(7));
+    pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1][6].substr(0, 15), "     Item 00007");
+    EXPECT_EQ(pages[1][7], "");
+}
+
+TEST_F(Listing, OneEntryWithAndWithoutTitle) {
+    entries({"Apple|12"});
+    auto pages = splitPages(lines("MY BOOK", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    expectPageFrame(pages[0], 1);
+    EXPECT_EQ(pages[0][6], "       * * MY BOOK * *");
+    EXPECT_EQ(pages[0][7], "");
+    EXPECT_EQ(pages[0][8].substr(0, 10), "     Apple");
+    for (int l = 10; l <= 12; ++l) EXPECT_EQ(pages[0][l - 1], "");
+
+    pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][6].substr(0, 10), "     Apple");
+    EXPECT_EQ(pages[0][7], "");
+}
+
+TEST_F(Listing, RawStyleKeepsCaretsAndContinues) {
+    entries({std::begin(fruit_entries), std::end(fruit_entries)});
+    auto pages = splitPages(lines("BOOK.IDX", 20, 0), 20);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0][10],
+              "     Fruit^apples . . . . . . . . . . . . . . . . . . . . . . . . . . . . 7");
+    EXPECT_EQ(pages[1][6], "     Fruit (continued...)");
+    EXPECT_EQ(pages[1][7].substr(0, 16), "     Fruit^plums");
+}
+
+TEST_F(Listing, ContinuationNamesLatestMainEntry) {
+    // Fig stands on line 12, the last text line; no plain Fruit precedes the sub-entry.
+    entries({"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Elder|5", "Fig|6", "Fruit^apples|7"});
+    auto pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1][6], "     Fig (continued...)");
+    EXPECT_EQ(pages[1][7].substr(0, 16), "          apples");
+
+    // A list that starts with sub-entries has no main entry to repeat.
+    freeMem(first);
+    entries({"A^1|1", "A^2|2", "A^3|3", "A^4|4", "A^5|5", "A^6|6", "A^7|7"});
+    pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1][6].substr(0, 11), "          7");
+}
+
+TEST_F(Listing, EveryPageIsExactlyPageLength) {
+    entries(numbered(300));
+    for (int pagesize : {20, 66, 132}) {
+        SCOPED_TRACE(pagesize);
+        const std::string bytes = lines("TITLE", pagesize, 1);
+        EXPECT_EQ(bytes.find('\r'), std::string::npos);
+        auto pages = splitPages(bytes, pagesize);
+        const int per_page = pagesize - 14;
+        const size_t expected = (300 + 2 + per_page - 1) / per_page; // the title takes two lines
+        ASSERT_EQ(pages.size(), expected);
+        int listed = 0;
+        for (size_t p = 0; p < pages.size(); ++p) {
+            expectPageFrame(pages[p], static_cast<int>(p + 1));
+            for (int l = 7; l <= pagesize - 8; ++l)
+                if (pages[p][l - 1].rfind("     Item ", 0) == 0) ++listed;
+        }
+        EXPECT_EQ(listed, 300);
+    }
+}
+
+TEST(PageLayout, FooterShowsEveryPageNumberInFull) {
+    for (int page : {1, 12, 100, 123, 1000, 12345}) {
+        char* buf = nullptr;
+        size_t len = 0;
+        std::FILE* fp = open_memstream(&buf, &len);
+        printFooter(fp, page);
+        std::fclose(fp);
+        EXPECT_EQ(std::string(buf, len), "\n" + footer(page) + "\n\n\n\n\n\n\n") << page;
+        std::free(buf);
+    }
+    EXPECT_EQ(footer(1), std::string(38, ' ') + "(1)");
+    EXPECT_EQ(footer(100), std::string(37, ' ') + "(100)");
+    EXPECT_EQ(footer(1000), std::string(37, ' ') + "(1000)");
+}
+
+// ---- Filtered listings ----
+
+TEST_F(Listing, FilteredHeadingsWithAndWithoutTitle) {
+    entries({"Apple|12", "Grape|5"});
+    auto pages = splitPages(byPage("12", "BOOK.IDX", 66), 66);
+    ASSERT_EQ(pages.size(), 1u);
+    expectPageFrame(pages[0], 1);
+    EXPECT_EQ(pages[0][6], "       * * BOOK.IDX * *");
+    EXPECT_EQ(pages[0][7], "       LISTING FOR PAGE: \"12\"");
+    EXPECT_EQ(pages[0][8], "");
+    EXPECT_EQ(pages[0][9].substr(0, 10), "     Apple");
+    EXPECT_EQ(pages[0][10], "");
+    EXPECT_EQ(pages[0][11], "       END OF LISTING * * *");
+
+    pages = splitPages(byItem("grape", "", 66), 66);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][6], "       LISTING FOR ITEM: \"grape\"");
+    EXPECT_EQ(pages[0][7], "");
+    EXPECT_EQ(pages[0][8].substr(0, 10), "     Grape");
+}
+
+TEST_F(Listing, NothingFound) {
+    entries({"Apple|12"});
+    auto pages = splitPages(byPage("99", "", 20), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    expectPageFrame(pages[0], 1);
+    EXPECT_EQ(pages[0][6], "       LISTING FOR PAGE: \"99\"");
+    EXPECT_EQ(pages[0][7], "");
+    EXPECT_EQ(pages[0][8], "       NO ENTRIES FOUND * * *");
+    for (int l = 10; l <= 12; ++l) EXPECT_EQ(pages[0][l - 1], "");
+}
+
+// Where the end line lands when the last entry stood on line P - 11 to P - 8 of a
+// 20-line page: the heading takes lines 7 and 8, the entries start on line 9.
+TEST_F(Listing, EndLinePlacement) {
+    struct Case {
+        int matches;  // entries listed: the last one on line 8 + matches
+        bool more;    // a non-matching entry follows the last match
+        size_t pages; // pages of the output
+        int end_page; // where the end line stands
+        int end_line;
+        bool blank_before;
+    };
+    const Case cases[] = {
+        {1, false, 1, 1, 11, true}, // last on P-11: blank P-10, end line P-9
+        {2, false, 2, 2, 7, false}, // last on P-10: end line on the next page
+        {3, false, 2, 2, 7, false}, // last on P-9
+        {4, false, 2, 2, 7, false}, // last on P-8, the list's last entry
+        {4, true, 2, 2, 7, false},  // last on P-8, the listing broke the page itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.matches << (c.more ? " more" : ""));
+        freeMem(first);
+        std::vector<std::string> items;
+        for (int i = 0; i < c.matches; ++i) items.push_back("Hit " + std::to_string(i) + "|7");
+        if (c.more) items.push_back("Zebra|8");
+        entries(items);
+        auto pages = splitPages(byPage("7", "", 20), 20);
+        ASSERT_EQ(pages.size(), c.pages);
+        for (size_t p = 0; p < pages.size(); ++p) expectPageFrame(pages[p], int(p) + 1);
+        const auto& page = pages[c.end_page - 1];
+        EXPECT_EQ(page[c.end_line - 1], "       END OF LISTING * * *");
+        if (c.blank_before) {
+            EXPECT_EQ(page[c.end_line - 2], "");
+        }
+        // Nothing but blank lines between the last entry and the foot on page 1.
+        for (int l = 9 + c.matches; l <= 12; ++l) {
+            if (c.end_page != 1 || l != c.end_line) {
+                EXPECT_EQ(pages[0][l - 1], "") << l;
+            }
+        }
+    }
+}
+
+// The page filter: a whole number, found case-blind, with digits as the only
+// characters that disqualify an occurrence.
+TEST_F(Listing, PageFilterCases) {
+    struct Case {
+        const char* refs;
+        const char* page;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"12", "12", true},        {"3, 12, 40", "12", true}, {"10-12", "12", true},
+        {"112, 120", "12", false}, {"5, 124", "12", false},   {"12a", "12", true},
+        {"10-14", "12", false},    {"", "12", false},         {"5, 12", "1", false},
+        {"5, 21", "1", false},     {"1, 5", "1", true},       {"IV", "iv", true},
+        {"IV, 12", "iv", false},   {"xiv", "iv", true},       {"12, 112", "12", true},
+        {"112, 12", "12", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << '"' << c.refs << "\" for " << c.page);
+        freeMem(first);
+        entries({std::string("Entry|") + c.refs});
+        const std::string out = byPage(c.page, "", 20);
+        EXPECT_EQ(out.find("     Entry") != std::string::npos, c.listed);
+        EXPECT_EQ(out.find("NO ENTRIES FOUND") == std::string::npos, c.listed);
+    }
+}
+
+TEST(DoubleCheck, SameLengthAndOverlaps) {
+    EXPECT_EQ(doubleCheck("12", "12"), 1);
+    EXPECT_EQ(doubleCheck("112, 120", "12"), 0);
+    EXPECT_EQ(doubleCheck("1212", "12"), 0);
+    EXPECT_EQ(doubleCheck("121, 12", "12"), 1);
+    EXPECT_EQ(doubleCheck("111", "11"), 0); // overlapping occurrences all touch a digit
+}
+
+TEST_F(Listing, ItemFilterMatchesAnywhereIgnoringCase) {
+    entries({"Apple|1", "Banana|2", "Fruit|3", "Fruit^apples|4", "Grape|5", "Happy|6"});
+    std::string out;
+    int listed = 0;
+    out = job([&](std::FILE* fp) { listed = printItem(fp, first, "app", "", 66); });
+    EXPECT_EQ(listed, 3);
+    auto pages = splitPages(out, 66);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][8].substr(0, 10), "     Apple");
+    EXPECT_EQ(pages[0][9].substr(0, 17), "     Fruit^apples");
+    EXPECT_EQ(pages[0][10].substr(0, 10), "     Happy");
+    EXPECT_EQ(pages[0][11], "");
+    EXPECT_EQ(pages[0][12], "       END OF LISTING * * *");
+    EXPECT_EQ(textAt(2, 2, 29), "Sending item #   3 to printer");
+}
+
+TEST_F(Listing, FilteredProgressLeavesMessageLineUntilFirstMatch) {
+    entries({"Apple|1"});
+    putMessage(7);
+    byItem("zzz", "", 20);
+    EXPECT_EQ(textAt(2, 2, 10), "Print mode");
+}
+
+// ---- Stopping ----
+
+struct Stop : Listing {
+    std::vector<std::string> screens; // the screen at every key the program reads
+    Stop() {
+        console.keys.before_key = [this] { screens.push_back(screenText()); };
+    }
+};
+
+TEST_F(Stop, KeyShowsBoxWaitsThenCompletesPage) {
+    entries(numbered(10));
+    console.keys.keyAfterPolls(3, 'x').ch('y');
+    auto pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    expectPageFrame(pages[0], 1);
+    EXPECT_EQ(pages[0][6].substr(0, 15), "     Item 00001");
+    EXPECT_EQ(pages[0][7].substr(0, 15), "     Item 00002");
+    for (int l = 9; l <= 12; ++l) EXPECT_EQ(pages[0][l - 1], "");
+    ASSERT_EQ(screens.size(), 2u); // the stop key, then the key the box waits for
+    const std::string& box = screens[1];
+    EXPECT_NE(box.find("Print job terminated!!!"), std::string::npos);
+    EXPECT_EQ(textAt(18, 10, 23), "Print job terminated!!!");
+    EXPECT_EQ(textAt(18, 11, 27), "Printing will stop when the");
+    EXPECT_EQ(textAt(18, 12, 24), "printer buffer is empty.");
+    EXPECT_EQ(attrAt(18, 10), 0x1E);
+    EXPECT_EQ(textAt(37, 8, 9), " MESSAGE ");
+    EXPECT_EQ(textAt(2, 25, 26), "Press any key to continue.");
+    EXPECT_TRUE(console.keys.keys.empty());
+}
+
+TEST_F(Stop, ExtendedKeyStillWaitsForAnotherKey) {
+    entries(numbered(10));
+    console.keys.keyAfterPolls(1, extendedKey(key::f1)).ch('y');
+    auto pages = splitPages(lines("", 20, 1), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][6], "");
+    EXPECT_TRUE(console.keys.keys.empty());
+}
+
+TEST_F(Stop, StoppedFilteredListingStillWritesEndLine) {
+    entries(numbered(10));
+    console.keys.keyAfterPolls(4, 'x').ch('y');
+    std::string out = byPage("1", "", 20); // only Item 00001 matches; stopped before Item 00004
+    auto pages = splitPages(out, 20);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][8].substr(0, 15), "     Item 00001");
+    EXPECT_EQ(pages[0][10], "       END OF LISTING * * *");
+
+    console.keys.keyAfterPolls(1, 'x').ch('y');
+    pages = splitPages(byItem("Item", "", 20), 20);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0][8], "       NO ENTRIES FOUND * * *");
+}
+
+} // namespace
+} // namespace kestralo::test

@@ -1,0 +1,318 @@
+// The print menu and the set-up of a job, driven by keys on the headless console.
+#include "harness.h"
+#include "print.h"
+#include "print_support.h"
+#include "printer.h"
+#include "store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace kestralo::test {
+namespace {
+
+constexpr int esc_key = key::escape, enter_key = key::enter, backspace = key::backspace;
+
+struct PrintMenu : ::testing::Test {
+    Console console;
+    TypedAhead typed;
+    TempDir dir;
+    PrinterCapture capture;
+    index_item* first = nullptr;
+    index_item* last = nullptr;
+    std::vector<std::string> screens; // the screen at every key the program reads
+
+    PrintMenu() {
+        resetPrint();
+        setPrinterCapture(&capture);
+        setBackend(&typed);
+        typed.before_key = [this] { screens.push_back(screenText()); };
+    }
+    ~PrintMenu() override {
+        setPrinterCapture(nullptr);
+        freeMem(first);
+    }
+    HeadlessBackend& keys() { return typed; }
+    void fruit() { buildList(first, last, {std::begin(fruit_entries), std::end(fruit_entries)}); }
+    int run(const char* filename = "") { return print(first, filename); }
+
+    // Whether the program, while waiting for some key, showed `text` at a place.
+    bool seen(int col, int row, const std::string& text) const {
+        for (const std::string& s : screens)
+            if (s.compare((row - 1) * 81 + col - 1, text.size(), text) == 0) return true;
+        return false;
+    }
+    bool seenMessage(const std::string& text) const { return seen(2, 2, text); }
+    // The lines of a job.
+    static size_t lineCount(const std::string& bytes) {
+        return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+};
+
+TEST_F(PrintMenu, MenuLooksAsDrawn) {
+    fruit();
+    keys().type("e");
+    EXPECT_EQ(run(), 8);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_TRUE(seen(35, 8, " PRINT MENU "));
+    EXPECT_TRUE(seen(32, 10, " 1. Formatted      "));
+    EXPECT_TRUE(seen(32, 17, " 8. Exit           "));
+    EXPECT_TRUE(seenMessage("Menu mode"));
+    EXPECT_TRUE(seen(2, 25, "Select by number or first letter."));
+}
+
+TEST_F(PrintMenu, TitleIsUpperCasedAndProposedFromFileName) {
+    fruit();
+    keys().type("f").ch(enter_key).type("r");
+    for (int i = 0; i < 8; ++i) keys().ch(backspace);
+    keys().type("my book").ch(enter_key).type("e");
+    EXPECT_EQ(run("BOOK.IDX"), 8);
+    EXPECT_TRUE(seen(26, 11, "BOOK.IDX"));
+    EXPECT_TRUE(seen(18, 8, "Set the paper to top of form."));
+    EXPECT_TRUE(seen(18, 11, "Title:"));
+    EXPECT_TRUE(seen(2, 25, "Esc = cancel  Enter = print"));
+    ASSERT_EQ(capture.jobs.size(), 2u);
+    EXPECT_EQ(capture.jobs[0].substr(6, 23), "       * * BOOK.IDX * *");
+    EXPECT_EQ(capture.jobs[1].substr(6, 22), "       * * MY BOOK * *");
+    EXPECT_NE(capture.jobs[1].find("     Fruit^apples"), std::string::npos);
+}
+
+TEST_F(PrintMenu, EscKeepsEditedTitleForNextJob) {
+    fruit();
+    keys().type("f").type("my book").ch(esc_key).type("f");
+    keys().ch(enter_key).type("e");
+    run();
+    EXPECT_TRUE(seen(26, 11, "my book")); // offered again as typed, not upper-cased
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    EXPECT_EQ(capture.jobs[0].substr(6, 22), "       * * MY BOOK * *");
+    EXPECT_EQ(keys().beeps(), 0);
+}
+
+TEST_F(PrintMenu, PrinterNotReadyWritesNothing) {
+    fruit();
+    capture.status = printer_bit::timeout;
+    keys().type("f").ch(enter_key).type("x"); // message 50, a key
+    keys().type("f").ch(esc_key).type("x");   // Esc still tests the printer
+    keys().type("p").type("12").ch(enter_key).ch(enter_key).type("x");
+    keys().type("e");
+    run();
+    EXPECT_TRUE(capture.jobs.empty());
+    EXPECT_EQ(keys().beeps(), 3);
+    EXPECT_TRUE(seenMessage("Printer not ready."));
+}
+
+TEST_F(PrintMenu, ReadinessFollowsStatusBits) {
+    struct Case {
+        int status;
+        int ready;
+    };
+    const Case cases[] = {
+        {0x90, 1}, {0xD0, 1}, {0x91, 0}, {0x98, 0}, {0xB0, 0}, {0x80, 0}, {0x10, 0}, {0x01, 0},
+    };
+    for (const Case& c : cases) {
+        capture.status = c.status;
+        EXPECT_EQ(checkPrinter(2), c.ready) << std::hex << c.status;
+        EXPECT_EQ(checkPrinter(1), c.ready) << std::hex << c.status;
+    }
+}
+
+TEST_F(PrintMenu, JobThePrinterLosesIsReportedOnceAfterListing) {
+    fruit();
+    capture.accept = false;
+    keys().type("f").ch(enter_key).type("x").type("e");
+    run();
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    EXPECT_EQ(lineCount(capture.jobs[0]), 66u); // the listing ran to its end
+    EXPECT_EQ(keys().beeps(), 1);
+    EXPECT_TRUE(seenMessage("Printer not ready."));
+}
+
+TEST_F(PrintMenu, JobThatCannotStartIsReported) {
+    fruit();
+    capture.start = false;
+    keys().type("r").ch(enter_key).type("x").type("e");
+    run();
+    EXPECT_TRUE(capture.jobs.empty());
+    EXPECT_EQ(keys().beeps(), 1);
+    EXPECT_TRUE(seenMessage("Printer not ready."));
+}
+
+TEST_F(PrintMenu, EmptyListRefusesEveryChoiceButExit) {
+    for (char choice : std::string("frpidls")) keys().ch(choice).type("x");
+    keys().ch(esc_key);
+    EXPECT_EQ(run("BOOK.IDX"), 8);
+    EXPECT_EQ(keys().beeps(), 7);
+    EXPECT_TRUE(capture.jobs.empty());
+    EXPECT_TRUE(seenMessage("No data in memory."));
+    EXPECT_FALSE(seen(2, 25, "Esc = cancel  Enter = print"));
+    EXPECT_FALSE(seenMessage("Lines per page."));
+}
+
+TEST_F(PrintMenu, SetReportsOnlyPrinterNotReady) {
+    fruit();
+    keys().type("s").type("e");
+    run();
+    EXPECT_EQ(keys().beeps(), 0);
+    capture.status = printer_bit::selected | printer_bit::not_busy | printer_bit::out_of_paper;
+    keys().type("s").type("x").type("e");
+    run();
+    EXPECT_EQ(keys().beeps(), 1);
+    EXPECT_TRUE(seenMessage("Printer not ready."));
+    EXPECT_TRUE(capture.jobs.empty());
+}
+
+TEST_F(PrintMenu, FilterTextsLastForTheRun) {
+    fruit();
+    keys().type("p").type("12").ch(esc_key);      // edited, then left: no job
+    keys().type("p").ch(enter_key).ch(enter_key); // offered again: "12"
+    keys().type("i").type("fruit").ch(enter_key).ch(enter_key);
+    keys().type("e");
+    run();
+    EXPECT_TRUE(seen(26, 7, "12"));
+    EXPECT_TRUE(seenMessage("Print mode"));
+    ASSERT_EQ(capture.jobs.size(), 2u);
+    EXPECT_NE(capture.jobs[0].find("       LISTING FOR PAGE: \"12\"\n\n     Apple"),
+              std::string::npos);
+    EXPECT_NE(capture.jobs[1].find("       LISTING FOR ITEM: \"fruit\"\n\n     Fruit."),
+              std::string::npos);
+    EXPECT_NE(capture.jobs[1].find("     Fruit^plums"), std::string::npos);
+
+    // A new visit offers both texts again.
+    screens.clear();
+    keys().type("i").ch(esc_key).type("p").ch(esc_key).type("e");
+    run();
+    EXPECT_TRUE(seen(26, 7, "fruit"));
+    EXPECT_TRUE(seen(26, 7, "12"));
+}
+
+TEST_F(PrintMenu, NewVisitStartsOnFormattedAndKeepsPageLength) {
+    fruit();
+    keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key).type("r");
+    keys().ch(esc_key).ch(esc_key); // Esc in the set-up box, then Exit with Esc
+    run("BOOK.IDX");
+    screens.clear();
+    keys().ch(enter_key).ch(enter_key).type("e"); // Enter on the bar: Formatted
+    run("BOOK.IDX");
+    EXPECT_TRUE(seen(32, 10, " 1. Formatted      "));
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    EXPECT_EQ(capture.jobs[0], fruit_listing_p20);
+}
+
+// Page lengths typed over the proposed 40: accepted, refused with a message, or kept.
+TEST_F(PrintMenu, PageLengthRules) {
+    struct Case {
+        const char* typed;
+        int result;
+        const char* message; // shown before the requester comes back, or null
+    };
+    const Case cases[] = {
+        {"20", 20, nullptr},
+        {"132", 132, nullptr},
+        {"66x", 66, nullptr},
+        {"19", 40, "Error: Number too big or too small."},
+        {"133", 40, "Error: Number too big or too small."},
+        {"-5", 40, "Error: Number too big or too small."},
+        {"0", 40, "Error: Invalid number."},
+        {"abc", 40, "Error: Invalid number."},
+        {"", 40, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        screens.clear();
+        const int beeps = keys().beeps();
+        keys().ch(backspace).ch(backspace).type(c.typed).ch(enter_key);
+        if (c.message) keys().type("x").ch(esc_key);
+        EXPECT_EQ(getPageSize(40), c.result);
+        EXPECT_EQ(keys().beeps() - beeps, c.message ? 1 : 0);
+        if (c.message) {
+            EXPECT_TRUE(seenMessage(c.message));
+        }
+        EXPECT_TRUE(seenMessage("Lines per page.  Min: 20  Max: 132"));
+        EXPECT_TRUE(keys().keys.empty());
+    }
+    // After a refusal the requester shows the text as it was left.
+    screens.clear();
+    keys().ch(backspace).ch(backspace).type("19").ch(enter_key).type("x").ch(backspace).type("32");
+    keys().ch(enter_key);
+    EXPECT_EQ(getPageSize(40), 132);
+    keys().ch(esc_key);
+    EXPECT_EQ(getPageSize(40), 40);
+}
+
+// ---- Disk ----
+
+TEST_F(PrintMenu, DiskWritesFormattedListingWithCrLf) {
+    fruit();
+    keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key);
+    keys().type("f").ch(enter_key);               // the same listing to the printer
+    keys().type("d").ch(enter_key).ch(enter_key); // title BOOK.IDX, file BOOK.TXT
+    keys().type("e");
+    run("BOOK.IDX");
+    EXPECT_TRUE(seen(18, 7, "Diverts \"Formatted\" printer output to a"));
+    EXPECT_TRUE(seen(26, 7, "BOOK.TXT"));
+    const std::string file = dir.read("BOOK.TXT");
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    EXPECT_EQ(file, withCrLf(capture.jobs[0]));
+    EXPECT_EQ(file, withCrLf(fruit_listing_p20));
+    EXPECT_TRUE(typed.showed("Sending item #   5 to printer."));
+    EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
+}
+
+TEST_F(PrintMenu, DiskProposalKeepsNameWithPeriodInDirectory) {
+    fruit();
+    keys().type("d").ch(enter_key).ch(esc_key).type("e");
+    run("C:\\DATA.V2\\BOOK.IDX");
+    EXPECT_TRUE(seen(26, 7, "C:\\DATA.V2\\BOOK.IDX "));
+    EXPECT_TRUE(seen(26, 11, "C:\\DATA.V2\\BOOK.IDX"));
+}
+
+TEST_F(PrintMenu, DiskNameWithoutExtensionAsksBeforeReplacing) {
+    fruit();
+    dir.write("LISTING.IDX", "old index");
+    keys().type("d").ch(enter_key).type("listing").ch(enter_key).ch(esc_key); // declined
+    keys().type("d").ch(enter_key);
+    for (int i = 0; i < 11; ++i) keys().ch(backspace);
+    keys().type("listing").ch(enter_key).ch(enter_key); // confirmed
+    keys().type("e");
+    run();
+    EXPECT_TRUE(seen(26, 7, "LISTING.TXT")); // the accepted name, proposed with ".TXT"
+    EXPECT_TRUE(seen(2, 2, "WARNING: Existing file will be replaced."));
+    const std::string file = dir.read("LISTING.IDX");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 66);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\r'), 66);
+    EXPECT_EQ(file.substr(0, 12), "\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(file.substr(12, 17), "     Apple. . . .");
+}
+
+TEST_F(PrintMenu, DiskFileThatCannotBeOpened) {
+    fruit();
+    keys().type("d").ch(enter_key).type("nodir\\list.txt").ch(enter_key).type("x").type("e");
+    run();
+    EXPECT_TRUE(seenMessage("Cannot open file."));
+    EXPECT_EQ(keys().beeps(), 1);
+}
+
+TEST_F(PrintMenu, FullDiskIsReportedOnceAfterListing) {
+    fruit();
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 300; // the listing needs 66 lines and more
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    keys().type("d").ch(enter_key).type("list.txt").ch(enter_key).type("x").type("e");
+    run();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(keys().beeps(), 1);
+    EXPECT_TRUE(seenMessage("Disk full."));
+    EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
+}
+
+} // namespace
+} // namespace kestralo::test

@@ -1,0 +1,109 @@
+// Printing the index to a text file in the real terminal, through the menus.
+#include "print_support.h"
+#include "tmux_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using kestralo::test::Tmux;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Types "item|references" texts into data entry and returns to the main menu.
+void enterEntries(Tmux& t, std::initializer_list<std::string> items) {
+    t.keys({"e"});
+    ASSERT_TRUE(t.waitFor("Data entry mode"));
+    int count = 0;
+    for (const std::string& text : items) {
+        auto bar = text.find('|');
+        t.type(text.substr(0, bar));
+        t.keys({"Enter"});
+        t.type(text.substr(bar + 1));
+        t.keys({"Enter"});
+        char total[32];
+        std::snprintf(total, sizeof total, "Total Entries: %4d", ++count);
+        ASSERT_TRUE(t.waitFor(total));
+    }
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+}
+
+void quitWithoutSaving(Tmux& t) {
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    t.keys({"q"});
+    ASSERT_TRUE(t.waitFor("File not saved."));
+    t.keys({"Enter"});
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
+TEST(TerminalPrint, FormattedListingToTextFileAtTwentyLines) {
+    Tmux t;
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    enterEntries(
+        t, {"Apple|12", "Fruit|3", "Fruit^apples|7", "Fruit^pears|9", "Fruit^plums|11", "Grape|5"});
+    t.keys({"p"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    t.keys({"l"});
+    ASSERT_TRUE(t.waitFor("Lines per page.  Min: 20  Max: 132"));
+    EXPECT_NE(t.line(7).find("Lines:  66"), std::string::npos);
+    t.keys({"BSpace", "BSpace"});
+    t.type("20");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    t.keys({"d"});
+    ASSERT_TRUE(t.waitFor("PRINT TO DISK"));
+    EXPECT_NE(t.line(7).find("Diverts \"Formatted\" printer output to a"), std::string::npos);
+    t.type("book.idx");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SAVE"));
+    t.type("list.txt");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    EXPECT_EQ(readFile(t.directory / "LIST.TXT"),
+              kestralo::test::withCrLf(kestralo::test::fruit_listing_p20));
+    quitWithoutSaving(t);
+}
+
+TEST(TerminalPrint, RefusedPageLengthKeepsTheOldOne) {
+    Tmux t;
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    enterEntries(t, {"Apple|12"});
+    t.keys({"p"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    t.keys({"l"});
+    ASSERT_TRUE(t.waitFor("PAGE LENGTH"));
+    t.keys({"BSpace", "BSpace"});
+    t.type("19");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Error: Number too big or too small."));
+    t.keys({"Space"});
+    ASSERT_TRUE(t.waitFor("Lines per page.  Min: 20  Max: 132"));
+    EXPECT_NE(t.line(7).find("Lines:  19"), std::string::npos);
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    t.keys({"d"});
+    ASSERT_TRUE(t.waitFor("PRINT TO DISK"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SAVE"));
+    t.type("one.txt");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    const std::string file = readFile(t.directory / "ONE.TXT");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 66);
+    EXPECT_EQ(file.substr(12, 10), "     Apple");
+    quitWithoutSaving(t);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// A long scripted run of the whole program on the headless console, for valgrind:
+// it enters, finds, edits, deletes, browses, clears and quits in a temporary directory.
+#include "console.h"
+#include "headless.h"
+#include "kestralo.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace kestralo;
+
+namespace {
+
+void entry(HeadlessBackend& k, const std::string& item, const std::string& pages) {
+    k.type(item).ch(13).type(pages).ch(13);
+}
+
+void script(HeadlessBackend& k) {
+    k.type("e");
+    for (int i = 0; i < 300; ++i) {
+        char item[40];
+        std::snprintf(item, sizeof item, "Item %03d^sub %d", (i * 37) % 300, i % 7);
+        entry(k, item, std::to_string(i) + ", " + std::to_string(i * 3));
+    }
+    entry(k, "Apple", "12");
+    entry(k, "apple", "15");
+    k.ch(27);
+    // Browse both styles, page and jump.
+    k.type("d").ext(0x51).ext(0x51).ext(0x49).ext(0x4F).ext(0x47).type("i").ext(0x52).ch(27);
+    // Find, step, edit, move, delete.
+    k.type("f").type("item 1").ch(13).ch(9).ch(9).ext(0x0F).ch(13);
+    k.ext(0x2D).type("Changed item").ext(0x3C).ext(0x51).ext(0x49).ext(0x77).ext(0x75);
+    k.ext(0x44).type("y").ext(0x44).type("n").ch(27).ch(27);
+    // Save, load, merge and print where those modes are present.
+    k.type("s").type("RUN").ch(13).ch(13).type(" ");
+    k.type("l").ch(13).ch(13).type(" ");
+    k.type("u").type("m").type("RUN").ch(13).type(" ").ch(27);
+    k.type("p").ch(27);
+    k.type("c").ch(13);
+    k.type("q").ch(13);
+}
+
+} // namespace
+
+int main() {
+    char pattern[] = "/tmp/kestralo-script-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    std::filesystem::current_path(pattern);
+    HeadlessBackend keys;
+    script(keys);
+    setBackend(&keys);
+    int status = 0;
+    bool quit = true;
+    try {
+        status = runKestralo();
+    } catch (const ScriptEnd&) {
+        quit = false;
+    }
+    setBackend(nullptr);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(pattern);
+    std::printf("%s, %zu keys left\n", quit ? "quit" : "script ended", keys.keys.size());
+    return status;
+}
