@@ -9,14 +9,15 @@ int HeadlessBackend::readKey() {
     if (before_key) before_key();
     int k = keys.front();
     keys.pop_front();
-    arrive_after_polls = -1;
+    held.erase(consumed++);
     return k;
 }
 
 bool HeadlessBackend::keyWaiting() {
     ++polls;
     if (keys.empty()) return false;
-    if (arrive_after_polls >= 0 && polls < arrive_after_polls) return false;
+    auto hold = held.find(consumed);
+    if (hold != held.end() && --hold->second > 0) return false;
     return true;
 }
 
@@ -31,7 +32,7 @@ HeadlessBackend& HeadlessBackend::ch(int code) {
 }
 
 HeadlessBackend& HeadlessBackend::keyAfterPolls(int n, int k) {
-    arrive_after_polls = polls + n;
+    held[consumed + static_cast<int>(keys.size())] = n;
     keys.push_back(k);
     return *this;
 }

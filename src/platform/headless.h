@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ struct HeadlessBackend : Backend {
     std::deque<int> keys;
     std::vector<Tone> tones;
     int polls = 0;
-    int arrive_after_polls = -1; // the next key is held back until this many polls
     int presents = 0;
+    int consumed = 0;                 // keys handed over so far
+    std::map<int, int> held;          // key number -> polls it is still held back from keyWaiting
     std::function<void()> before_key; // called before every key is handed over
 
     void present(const ScreenModel&) override { ++presents; }
@@ -41,7 +43,8 @@ struct HeadlessBackend : Backend {
     HeadlessBackend& type(std::string_view text);
     HeadlessBackend& ch(int code);
     HeadlessBackend& ext(int scan);
-    // A key that keyWaiting reports only after this many further polls.
+    // A key that arrives at the nth poll of keyWaiting once it is the next key; a
+    // blocking read takes it at once.
     HeadlessBackend& keyAfterPolls(int n, int key);
     int beeps() const { return static_cast<int>(tones.size()); }
 };

@@ -14,6 +14,6 @@ out=$(valgrind --quiet --error-exitcode=99 --leak-check=full \
 echo "$out"
 [ $status -eq 0 ] || exit $status
 case "$out" in
-    *"quit, 0 keys left"*) echo "memcheck: no error, no leak" ;;
-    *) echo "memcheck: the script did not end with Quit"; exit 1 ;;
+    *"quit, 0 keys left, listing written"*) echo "memcheck: no error, no leak" ;;
+    *) echo "memcheck: the script did not run as written"; exit 1 ;;
 esac

@@ -29,17 +29,21 @@ void script(HeadlessBackend& k) {
     k.ch(27);
     // Browse both styles, page and jump.
     k.type("d").ext(0x51).ext(0x51).ext(0x49).ext(0x4F).ext(0x47).type("i").ext(0x52).ch(27);
-    // Find, step, edit, move, delete.
+    // Find, step, edit, move, delete; Esc ends edit, and find either shows a match (Esc
+    // leaves it) or says "No more matches." (Esc is the key that message waits for).
     k.type("f").type("item 1").ch(13).ch(9).ch(9).ext(0x0F).ch(13);
     k.ext(0x2D).type("Changed item").ext(0x3C).ext(0x51).ext(0x49).ext(0x77).ext(0x75);
     k.ext(0x44).type("y").ext(0x44).type("n").ch(27).ch(27);
-    // Save, load, merge and print where those modes are present.
-    k.type("s").type("RUN").ch(13).ch(13).type(" ");
-    k.type("l").ch(13).ch(13).type(" ");
-    k.type("u").type("m").type("RUN").ch(13).type(" ").ch(27);
-    k.type("p").ch(27);
+    // Save as RUN.IDX, load it back from the directory list, merge it into itself.
+    k.type("s").type("RUN").ch(13);
+    k.type("l").ch(13);
+    k.type("u").type("m").type("RUN").ch(13);
+    // The formatted listing into RUN.TXT, the proposal taken; then back to the main menu.
+    // The keys behind the listing are held back from its stop-key polls.
+    k.type("p").type("d").ch(13).ch(13).keyAfterPolls(1000000, 27);
+    // Clear (the merge left changes: confirm), then Quit.
     k.type("c").ch(13);
-    k.type("q").ch(13);
+    k.type("q");
 }
 
 } // namespace
@@ -53,14 +57,20 @@ int main() {
     setBackend(&keys);
     int status = 0;
     bool quit = true;
+    bool listing = false;
+    keys.before_key = [&] {
+        if (keys.keys.size() == 3) listing = std::filesystem::exists("RUN.TXT");
+    };
     try {
         status = runKestralo();
     } catch (const ScriptEnd&) {
         quit = false;
     }
+    if (!quit) std::fputs(screenText().c_str(), stdout);
     setBackend(nullptr);
     std::filesystem::current_path("/");
     std::filesystem::remove_all(pattern);
-    std::printf("%s, %zu keys left\n", quit ? "quit" : "script ended", keys.keys.size());
+    std::printf("%s, %zu keys left, %s\n", quit ? "quit" : "script ended", keys.keys.size(),
+                listing ? "listing written" : "no listing");
     return status;
 }
