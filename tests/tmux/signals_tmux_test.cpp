@@ -24,6 +24,12 @@ const Mode modes[] = {
     {"Find", {"e", "a", "Enter", "Enter", "Escape", "f"}, "Enter or change search string."},
     {"Edit", {"e", "a", "Enter", "Enter", "Escape", "f", "a", "Enter", "Enter"},
      "Edit/Delete mode"},
+    {"Load", {"l"}, "Enter or change filename."},
+    {"Save", {"e", "a", "Enter", "Enter", "Escape", "s"}, "Enter or change filename."},
+    {"PrintMenu", {"e", "a", "Enter", "Enter", "Escape", "p"}, "PRINT MENU"},
+    {"PrintLines", {"e", "a", "Enter", "Enter", "Escape", "p", "l"}, "Lines per page."},
+    {"Utilities", {"u"}, "UTILITIES MENU"},
+    {"About", {"u", "a"}, "ABOUT KESTRALO"},
 };
 
 struct Ending {
