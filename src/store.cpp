@@ -8,9 +8,11 @@ namespace kestralo {
 namespace {
 int allocations_left = -1;
 int allocations_made = 0;
+int allocations_until_fault = 0; // counts down to the one allocation that fails
 } // namespace
 
 index_item* newRecord() {
+    if (allocations_until_fault > 0 && --allocations_until_fault == 0) return nullptr;
     if (allocations_left == 0) return nullptr;
     if (allocations_left > 0) --allocations_left;
     auto* rec = new (std::nothrow) index_item{};
@@ -24,6 +26,10 @@ void freeRecord(index_item* rec) {
 
 void failAllocationAfter(int n) {
     allocations_left = n;
+}
+
+void failAllocationAt(int nth) {
+    allocations_until_fault = nth;
 }
 
 int allocationsMade() {

@@ -28,6 +28,8 @@ index_item* newRecord();
 void freeRecord(index_item* rec);
 // Tests: let the next `n` allocations succeed and fail every one after that (-1: never fail).
 void failAllocationAfter(int n);
+// Tests: the nth allocation from now (1-based) fails, every other succeeds; 0 clears it.
+void failAllocationAt(int nth);
 int allocationsMade();
 
 } // namespace kestralo

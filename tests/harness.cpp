@@ -44,12 +44,14 @@ Console::Console() {
     resetConsole();
     resetEditor(); // the insert mode lasts for a run; every test starts a new one
     failAllocationAfter(-1);
+    failAllocationAt(0);
     setBackend(&keys);
 }
 
 Console::~Console() {
     setBackend(nullptr);
     failAllocationAfter(-1);
+    failAllocationAt(0);
 }
 
 bool runProgram(HeadlessBackend& keys, ProgramState** observer) {
@@ -109,7 +111,7 @@ void buildList(index_item*& first, index_item*& last, const std::vector<std::str
 
 namespace kestralo::test {
 
-std::string checkInvariants(const ProgramState& state) {
+std::string checkInvariants(const ProgramState& state, bool status_line) {
     const index_item* previous = nullptr;
     int count = 0;
     if ((state.first == nullptr) != (state.last == nullptr)) return "head and tail disagree";
@@ -135,6 +137,7 @@ std::string checkInvariants(const ProgramState& state) {
     if (count != *state.total)
         return "count " + std::to_string(*state.total) + " but " + std::to_string(count) +
                " entries";
+    if (!status_line) return "";
     char shown[32];
     std::snprintf(shown, sizeof shown, "Total Entries: %4d", count);
     if (textAt(61, 2, static_cast<int>(std::strlen(shown))) != shown)

@@ -46,6 +46,8 @@ namespace kestralo::test {
 
 // The list invariants of a running program: links both ways, head and tail, the
 // entry order, the count, and the count shown on the status line. Empty when all hold.
-std::string checkInvariants(const ProgramState& state);
+// `status_line` false leaves out the count shown, for the moment a message waits for
+// its key before the mode shows the new count.
+std::string checkInvariants(const ProgramState& state, bool status_line = true);
 
 } // namespace kestralo::test
