@@ -153,6 +153,23 @@ int menuHandler(const char* const* item, int& row, int& index, int leftedge, int
     return value == numitems + 3 ? index + 1 : value;
 }
 
+int subMenu(const char* title, const char* const* item, int numitems, int menu, int& flag, int& row,
+            int& index, int leftedge, int topedge) {
+    if (flag == 0) {
+        row = topedge + 2;
+        index = 0;
+        flag = 1;
+    }
+    putMessage(11);
+    clrMiddle();
+    drawBox(title, leftedge, topedge, 21, numitems + 3, 1, 7, 14);
+    showMenu(item, leftedge, topedge, numitems, attr_label);
+    putPrompt(10);
+    int answer = menuHandler(item, row, index, leftedge, topedge, numitems, menu);
+    if (answer == numitems) flag = 0;
+    return answer;
+}
+
 int getMenuNum(int menu) {
     switch (menu) {
     case 1: return getMainNum();

@@ -27,6 +27,11 @@ int mainMenu(int leftedge, int topedge);
 int menuHandler(const char* const* item, int& row, int& index, int leftedge, int topedge,
                 int numitems, int menu);
 int getMenuNum(int menu);
+// A sub-menu's visit of its menu: the bar on the first item when `flag` is 0, the box
+// titled `title` with its `numitems` labels, the choice; choosing the last item (Exit)
+// clears `flag`, so the next visit starts on the first item again.
+int subMenu(const char* title, const char* const* item, int numitems, int menu, int& flag, int& row,
+            int& index, int leftedge, int topedge);
 int getMainNum();
 // Reads keys until one of a menu of n items: the digits 1 to n and `letters` (one
 // upper-case first letter per item) choose, Down and Space move down, Up up, Enter

@@ -195,19 +195,7 @@ int print(index_item*& first, const char* filename) {
 }
 
 int printMenu(int leftedge, int topedge) {
-    if (flag == 0) {
-        row = topedge + 2;
-        index = 0;
-        flag = 1;
-    }
-    putMessage(11);
-    clrMiddle();
-    drawBox("PRINT MENU", leftedge, topedge, 21, 8 + 3, 1, 7, 14);
-    showMenu(menuitem, leftedge, topedge, 8, attr_label);
-    putPrompt(10);
-    int answer = menuHandler(menuitem, row, index, leftedge, topedge, 8, 2);
-    if (answer == 8) flag = 0;
-    return answer;
+    return subMenu("PRINT MENU", menuitem, 8, 2, flag, row, index, leftedge, topedge);
 }
 
 int getPrintNum() {

@@ -53,19 +53,7 @@ int utilities(index_item*& first, index_item*& last, int* warnflag, int* total) 
 }
 
 int utilMenu(int leftedge, int topedge) {
-    if (flag == 0) {
-        row = topedge + 2;
-        index = 0;
-        flag = 1;
-    }
-    putMessage(11);
-    clrMiddle();
-    drawBox("UTILITIES MENU", leftedge, topedge, 21, 3 + 3, 1, 7, 14);
-    showMenu(menuitem, leftedge, topedge, 3, attr_label);
-    putPrompt(10);
-    int answer = menuHandler(menuitem, row, index, leftedge, topedge, 3, 3);
-    if (answer == 3) flag = 0;
-    return answer;
+    return subMenu("UTILITIES MENU", menuitem, 3, 3, flag, row, index, leftedge, topedge);
 }
 
 void drawAboutMask(int leftedge, int topedge) {
