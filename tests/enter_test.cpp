@@ -19,7 +19,7 @@ void typeEntry(HeadlessBackend& keys, const std::string& item, const std::string
     keys.type(item).ch(13).type(pages).ch(13);
 }
 
-struct Session {
+struct EntryRun {
     test::Console console;
     ProgramState* state = nullptr;
     HeadlessBackend& keys = console.keys;
@@ -46,7 +46,7 @@ std::string form(int row) {
 }
 
 TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
-    Session r;
+    EntryRun r;
     r.keys.type("e");
     r.keys.before_key = [] {};
     test::runProgram(r.keys, &r.state);
@@ -70,7 +70,7 @@ TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
     EXPECT_EQ(wherey(), 8);
     EXPECT_EQ(screenModel().cursor_shape, 2);
 
-    Session s;
+    EntryRun s;
     s.keys.type("e");
     typeEntry(s.keys, "Apple", "12, 15");
     s.run();
@@ -97,7 +97,7 @@ TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
 }
 
 TEST(DataEntry, MergeKeepsCountAndShowsTheExistingEntry) {
-    Session r;
+    EntryRun r;
     r.keys.type("e");
     typeEntry(r.keys, "Apple", "3");
     typeEntry(r.keys, "apple", "7");
@@ -109,14 +109,14 @@ TEST(DataEntry, MergeKeepsCountAndShowsTheExistingEntry) {
 }
 
 TEST(DataEntry, EnterInItemMovesAndEmptyPagesAllowed) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").type("Fig").ch(13);
     r.run();
     EXPECT_TRUE(r.snapshot.empty());
     EXPECT_EQ(wherey(), 11);
     EXPECT_EQ(wherex(), 26);
 
-    Session s;
+    EntryRun s;
     s.keys.type("e");
     typeEntry(s.keys, "Fig", "");
     s.run();
@@ -125,7 +125,7 @@ TEST(DataEntry, EnterInItemMovesAndEmptyPagesAllowed) {
 }
 
 TEST(DataEntry, F2SavesFromEitherField) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").type("Kiwi").ch(F2).type("Lime").ch(9).type("4").ch(F2);
     r.run();
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"Kiwi|", "Lime|4"}));
@@ -133,7 +133,7 @@ TEST(DataEntry, F2SavesFromEitherField) {
 
 TEST(DataEntry, F3AndF10KeepTheTextsAndGoBackToTheItemField) {
     for (int k : {F3, F10}) {
-        Session r;
+        EntryRun r;
         r.keys.type("e").type("abc").ch(9).type("12").ch(k).type("Z");
         r.run();
         EXPECT_TRUE(r.snapshot.empty());
@@ -143,7 +143,7 @@ TEST(DataEntry, F3AndF10KeepTheTextsAndGoBackToTheItemField) {
 }
 
 TEST(DataEntry, PagingKeysDoNothing) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").type("ab").ch(PGDN).ch(CHOME).type("c").ch(F2);
     r.run();
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"abc|"}));
@@ -151,7 +151,7 @@ TEST(DataEntry, PagingKeysDoNothing) {
 }
 
 TEST(DataEntry, EscLeavesWithoutSaving) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").type("abc").ch(9).type("12").ch(27);
     r.run();
     EXPECT_TRUE(r.snapshot.empty());
@@ -161,7 +161,7 @@ TEST(DataEntry, EscLeavesWithoutSaving) {
 }
 
 TEST(DataEntry, NoItem) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").ch(9).type("12").ch(F2);
     r.keys.type(" ").type("x");
     r.run();
@@ -174,7 +174,7 @@ TEST(DataEntry, NoItem) {
 }
 
 TEST(DataEntry, NoItemMessageWhileItWaits) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").ch(F2).type(" ");
     r.keys.before_key = [&] {
         if (r.keys.keys.size() == 1) {
@@ -188,7 +188,7 @@ TEST(DataEntry, NoItemMessageWhileItWaits) {
 
 TEST(DataEntry, OutOfMemoryAtTheFirstAndAtALaterEntry) {
     for (int succeed : {0, 2}) {
-        Session r;
+        EntryRun r;
         r.keys.type("e");
         if (succeed == 0) {
             typeEntry(r.keys, "Apple", "1"); // the one that fails
@@ -227,7 +227,7 @@ TEST(DataEntry, OutOfMemoryAtTheFirstAndAtALaterEntry) {
 }
 
 TEST(DataEntry, CursorColumnCarriesBetweenFields) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").type("abcdefgh").ch(9).type("12345").ch(BTAB).type("X").ch(9).type("Y");
     r.keys.ch(F2);
     r.run();
@@ -235,7 +235,7 @@ TEST(DataEntry, CursorColumnCarriesBetweenFields) {
 }
 
 TEST(DataEntry, InsertModeCarriesToTheNextEntry) {
-    Session r;
+    EntryRun r;
     r.keys.type("e").ch(INS).type("abc").ch(F2).type("x");
     r.keys.before_key = [&] {
         if (r.keys.keys.size() == 1) {
@@ -247,7 +247,7 @@ TEST(DataEntry, InsertModeCarriesToTheNextEntry) {
 
 TEST(UnsavedChanges, ClearAndQuitWarnEscKeepsEnterGoesOn) {
     for (char choice : {'c', 'q'}) {
-        Session r;
+        EntryRun r;
         r.keys.type("e");
         typeEntry(r.keys, "Apple", "1");
         r.keys.ch(27).ch(choice);
@@ -273,7 +273,7 @@ TEST(UnsavedChanges, ClearAndQuitWarnEscKeepsEnterGoesOn) {
         EXPECT_EQ(textAt(39, 3, 5), " NEW ");
         EXPECT_EQ(attrAt(40, choice == 'c' ? 17 : 18), 0x4F);
 
-        Session s;
+        EntryRun s;
         s.keys.type("e");
         typeEntry(s.keys, "Apple", "1");
         s.keys.ch(27).ch(choice).ch(13);
