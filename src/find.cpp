@@ -1,6 +1,11 @@
 #include "find.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console.h"
 #include "disk.h"
@@ -68,6 +73,11 @@ struct Needle {
     unsigned char text[36];
     size_t length;
     char firsts[3]; // the first character in its one or two cases, for strcspn
+    // The first two characters for the quick test: a byte c stands for needle
+    // character k when (c | spread[k]) == lower[k], which for a letter takes its two
+    // cases and for any other byte only itself.
+    unsigned char lower[2];
+    unsigned char spread[2];
 };
 
 Needle makeNeedle(const char* substr) {
@@ -78,6 +88,11 @@ Needle makeNeedle(const char* substr) {
         n.text[i] = orderKey(static_cast<unsigned char>(substr[i]));
     n.firsts[0] = static_cast<char>(n.text[0]);
     if (n.text[0] >= 'A' && n.text[0] <= 'Z') n.firsts[1] = static_cast<char>(n.text[0] + 32);
+    for (int k = 0; k < 2; ++k) {
+        bool letter = n.text[k] >= 'A' && n.text[k] <= 'Z';
+        n.spread[k] = letter ? 0x20 : 0;
+        n.lower[k] = letter ? n.text[k] + 32 : n.text[k];
+    }
     return n;
 }
 
@@ -95,6 +110,55 @@ bool contains(const char* field, const Needle& n) {
     return false;
 }
 
+// Which of a record's two fields may hold the needle: those whose bytes (the ones after
+// the terminator included) have the needle's first two characters side by side. Most
+// records of a long list are passed over on this alone, a few vector compares each.
+constexpr unsigned hit_item = 1, hit_references = 2;
+constexpr int text_bytes = record_bytes; // the two fields, side by side from offset 0
+static_assert(offsetof(index_item, description) == 0 && offsetof(index_item, references) == 36);
+
+unsigned classify(uint64_t starts, unsigned tail_starts) {
+    constexpr uint64_t item_bits = (uint64_t{1} << 36) - 1;
+    unsigned hits = 0;
+    if (starts & item_bits) hits |= hit_item;
+    if ((starts & ~item_bits) || tail_starts) hits |= hit_references;
+    return hits;
+}
+
+#if defined(__SSE2__)
+// Bit i set where byte i stands for needle character k (both cases of a letter).
+uint64_t matches64(const unsigned char* bytes, const Needle& n, int k) {
+    const __m128i spread = _mm_set1_epi8(static_cast<char>(n.spread[k]));
+    const __m128i lower = _mm_set1_epi8(static_cast<char>(n.lower[k]));
+    uint64_t mask = 0;
+    for (int offset = 0; offset < 64; offset += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+        __m128i eq = _mm_cmpeq_epi8(_mm_or_si128(v, spread), lower);
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq))) << offset;
+    }
+    return mask;
+}
+#else
+uint64_t matches64(const unsigned char* bytes, const Needle& n, int k) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<uint64_t>((bytes[i] | n.spread[k]) == n.lower[k]) << i;
+    return mask;
+}
+#endif
+
+unsigned mayHold(const index_item& rec, const Needle& n) {
+    if (n.length == 0) return hit_item | hit_references;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
+    auto at = [&](int i, int k) { return (bytes[i] | n.spread[k]) == n.lower[k]; };
+    uint64_t first = matches64(bytes, n, 0);
+    if (n.length == 1) return classify(first, at(64, 0) | at(65, 0));
+    uint64_t second = matches64(bytes, n, 1);
+    // A start at i needs the second character at i + 1; byte 64 comes from the tail.
+    uint64_t starts = first & ((second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63));
+    return classify(starts, at(64, 0) && at(65, 1));
+}
+
 } // namespace
 
 // The first entry from `record` on, along next (flow >= 0) or prior (flow < 0),
@@ -102,7 +166,9 @@ bool contains(const char* field, const Needle& n) {
 index_item* findSubStr(const char* substr, index_item* record, int flow) {
     const Needle needle = makeNeedle(substr);
     while (record) {
-        if (contains(record->description, needle) || contains(record->references, needle))
+        const unsigned hits = mayHold(*record, needle);
+        if (((hits & hit_item) && contains(record->description, needle)) ||
+            ((hits & hit_references) && contains(record->references, needle)))
             return record;
         record = flow >= 0 ? record->next : record->prior;
     }

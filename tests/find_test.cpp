@@ -2,6 +2,7 @@
 #include "find_scenario.h"
 #include "store.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -225,10 +226,14 @@ TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
         return t;
     };
     for (int round = 0; round < 20000; ++round) {
-        index_item rec{};
+        // What stands behind a text's terminator is left over from earlier typing.
+        index_item rec;
+        rec.next = rec.prior = nullptr;
+        for (char& c : rec.description) c = alphabet[random() % alphabet.size()];
+        for (char& c : rec.references) c = alphabet[random() % alphabet.size()];
         std::string item = text(35), refs = text(29), needle = text(4);
-        std::snprintf(rec.description, sizeof rec.description, "%s", item.c_str());
-        std::snprintf(rec.references, sizeof rec.references, "%s", refs.c_str());
+        std::memcpy(rec.description, item.c_str(), item.size() + 1);
+        std::memcpy(rec.references, refs.c_str(), refs.size() + 1);
         bool expected =
             instr(rec.description, needle.c_str()) || instr(rec.references, needle.c_str());
         ASSERT_EQ(findSubStr(needle.c_str(), &rec, 1) == &rec, expected)
