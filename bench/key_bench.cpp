@@ -25,10 +25,7 @@ struct BigList {
             index_item* rec = newRecord();
             std::snprintf(rec->description, 36, "%c%06d index item", 'A' + (i * 25 / n), i);
             std::snprintf(rec->references, 30, "%d, %d", i % 500, i % 97);
-            rec->prior = last;
-            rec->next = nullptr;
-            (last ? last->next : first) = rec;
-            last = rec;
+            appendRecord(first, last, rec);
         }
     }
     ~BigList() { freeMem(first); }

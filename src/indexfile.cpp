@@ -101,13 +101,7 @@ read_result appendRecords(std::FILE* fp, index_item*& first, index_item*& last, 
         index_item* rec;
         read_result result = nextEntry(chunks, rec);
         if (!rec) return result;
-        rec->next = nullptr;
-        rec->prior = last;
-        if (last)
-            last->next = rec;
-        else
-            first = rec;
-        last = rec;
+        appendRecord(first, last, rec);
         ++*total;
     }
 }

@@ -113,6 +113,16 @@ int link(index_item*& first, index_item*& last, index_item*& rec) {
     return linkFrom(first, last, rec, nullptr);
 }
 
+void appendRecord(index_item*& first, index_item*& last, index_item* rec) {
+    rec->next = nullptr;
+    rec->prior = last;
+    if (last)
+        last->next = rec;
+    else
+        first = rec;
+    last = rec;
+}
+
 index_item* unLink(index_item*& first, index_item*& last, index_item* toss) {
     if (!toss) return nullptr;
     index_item* result;

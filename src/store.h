@@ -22,6 +22,9 @@ int link(index_item*& first, index_item*& last, index_item*& rec);
 // text does not sort before the new one are skipped either way.
 int linkFrom(index_item*& first, index_item*& last, index_item*& rec, index_item* hint);
 index_item* unLink(index_item*& first, index_item*& last, index_item* toss);
+// Appends `rec` at the tail without comparing texts, as loading rebuilds a list in the
+// order of its file.
+void appendRecord(index_item*& first, index_item*& last, index_item* rec);
 
 // Every heap record of the list comes from here, so tests can make allocation fail.
 index_item* newRecord();

@@ -97,13 +97,7 @@ void buildList(index_item*& first, index_item*& last, const std::vector<std::str
         std::string refs = bar == std::string::npos ? "" : text.substr(bar + 1);
         std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
         std::snprintf(rec->references, sizeof rec->references, "%s", refs.c_str());
-        rec->next = nullptr;
-        rec->prior = last;
-        if (last)
-            last->next = rec;
-        else
-            first = rec;
-        last = rec;
+        appendRecord(first, last, rec);
     }
 }
 
