@@ -194,7 +194,7 @@ int loadFile(index_item*& first, index_item*& last, index_item* recent, char* fi
         putTotal(total);
         return 0;
     }
-    index_item head;
+    index_item head{};
     if (FilePtr fp = openToRead(filename, 2, &head)) {
         std::memcpy(recent->description, head.description, sizeof head.description);
         std::memcpy(recent->references, head.references, sizeof head.references);

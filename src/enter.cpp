@@ -63,7 +63,7 @@ int enterRec(index_item* rec, int leftedge, int topedge) {
 
 int enter(index_item*& first, index_item*& last, index_item* recent, char* filename, int* total,
           int* warnflag, int leftedge, int topedge) {
-    index_item record;
+    index_item record{}; // zeroed, so no byte of a saved entry is left undefined
     index_item* temp = &record;
     char string[81];
     int flag = 0;

@@ -346,7 +346,7 @@ int deleteEntry(index_item*& first, index_item*& last, index_item*& rec, int* wa
 
 int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag, int* total,
          int leftedge, int topedge) {
-    index_item record;
+    index_item record{};
     index_item* temp = &record;
     int answer = 0;
 

@@ -67,7 +67,7 @@ void drawAboutMask(int leftedge, int topedge) {
 int mergeFile(index_item*& first, index_item*& last, int* warnflag, int* total) {
     char newfile[36] = {};
     int answer = 1;
-    index_item toss; // the other file's recent entry, dropped
+    index_item toss{}; // the other file's recent entry, dropped
     if (!getFilename(newfile, 13, 5, 2)) {
         answer = 0;
     } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
