@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using kestralo::test::enterEntries;
 using kestralo::test::Tmux;
 using kestralo::test::TmuxOptions;
 
@@ -30,19 +31,7 @@ TEST(TerminalFiles, SaveQuitStartAgainAndLoad) {
     {
         Tmux t(TmuxOptions{.directory = dir.path});
         ASSERT_TRUE(t.waitFor("MAIN MENU"));
-        t.keys({"e"});
-        ASSERT_TRUE(t.waitFor("Item :"));
-        t.type("pear");
-        t.keys({"Enter"});
-        t.type("9");
-        t.keys({"Enter"});
-        t.type("Apple");
-        t.keys({"Enter"});
-        t.type("3, 7");
-        t.keys({"Enter"});
-        ASSERT_TRUE(t.waitFor("Total Entries:    2"));
-        t.keys({"Escape"});
-        ASSERT_TRUE(t.waitFor("MAIN MENU"));
+        enterEntries(t, {"pear|9", "Apple|3, 7"});
         t.keys({"s"});
         ASSERT_TRUE(t.waitFor("SAVE"));
         t.type("book");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using kestralo::test::enterEntries;
 using kestralo::test::Tmux;
 
 namespace {
@@ -39,16 +40,7 @@ void enterEntry(Tmux& t, const std::string& item, const std::string& pages) {
 TEST(TerminalFind, FindStepEditMoveAndDelete) {
     Tmux t;
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    t.keys({"e"});
-    ASSERT_TRUE(t.waitFor("Data entry mode"));
-    enterEntry(t, "Apple", "3");
-    enterEntry(t, "Banana", "5");
-    enterEntry(t, "Cherry", "4");
-    enterEntry(t, "Grape", "apple 7");
-    enterEntry(t, "Zucchini", "9");
-    ASSERT_TRUE(t.waitFor("Total Entries:    5"));
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.waitFor("Menu mode"));
+    enterEntries(t, {"Apple|3", "Banana|5", "Cherry|4", "Grape|apple 7", "Zucchini|9"});
 
     // Find: the first match, then Tab forwards and BTab back.
     t.keys({"f"});

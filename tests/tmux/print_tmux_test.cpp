@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+using kestralo::test::enterEntries;
 using kestralo::test::Tmux;
 
 namespace {
@@ -18,25 +19,6 @@ std::string readFile(const std::filesystem::path& path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
-}
-
-// Types "item|references" texts into data entry and returns to the main menu.
-void enterEntries(Tmux& t, std::initializer_list<std::string> items) {
-    t.keys({"e"});
-    ASSERT_TRUE(t.waitFor("Data entry mode"));
-    int count = 0;
-    for (const std::string& text : items) {
-        auto bar = text.find('|');
-        t.type(text.substr(0, bar));
-        t.keys({"Enter"});
-        t.type(text.substr(bar + 1));
-        t.keys({"Enter"});
-        char total[32];
-        std::snprintf(total, sizeof total, "Total Entries: %4d", ++count);
-        ASSERT_TRUE(t.waitFor(total));
-    }
-    t.keys({"Escape"});
-    ASSERT_TRUE(t.waitFor("MAIN MENU"));
 }
 
 void quitWithoutSaving(Tmux& t) {

@@ -22,7 +22,8 @@ const Mode modes[] = {
     {"DataEntry", {"e", "a"}, "Data entry mode"},
     {"Display", {"e", "a", "Enter", "Enter", "Escape", "d"}, "Display Raw"},
     {"Find", {"e", "a", "Enter", "Enter", "Escape", "f"}, "Enter or change search string."},
-    {"Edit", {"e", "a", "Enter", "Enter", "Escape", "f", "a", "Enter", "Enter"},
+    {"Edit",
+     {"e", "a", "Enter", "Enter", "Escape", "f", "a", "Enter", "Enter"},
      "Edit/Delete mode"},
     {"Load", {"l"}, "Enter or change filename."},
     {"Save", {"e", "a", "Enter", "Enter", "Escape", "s"}, "Enter or change filename."},
@@ -69,12 +70,10 @@ TEST_P(Restore, TerminalModesAndScreenComeBack) {
     EXPECT_EQ(t.capture().find("KESTRALO"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Restore,
-                         ::testing::Combine(::testing::ValuesIn(modes),
-                                            ::testing::ValuesIn(endings)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Restore, ::testing::Combine(::testing::ValuesIn(modes), ::testing::ValuesIn(endings)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 } // namespace

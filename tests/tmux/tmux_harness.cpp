@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -131,6 +132,24 @@ int Tmux::pid() const {
 
 void Tmux::resize(int width, int height) {
     tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+void enterEntries(Tmux& t, std::initializer_list<std::string> items) {
+    t.keys({"e"});
+    ASSERT_TRUE(t.waitFor("Data entry mode"));
+    int count = 0;
+    for (const std::string& text : items) {
+        auto bar = text.find('|');
+        t.type(text.substr(0, bar));
+        t.keys({"Enter"});
+        t.type(text.substr(bar + 1));
+        t.keys({"Enter"});
+        char total[32];
+        std::snprintf(total, sizeof total, "Total Entries: %4d", ++count);
+        ASSERT_TRUE(t.waitFor(total));
+    }
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
 }
 
 } // namespace kestralo::test

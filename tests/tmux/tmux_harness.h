@@ -47,6 +47,10 @@ struct Tmux {
     std::string tmux(const std::string& args) const;
 };
 
+// Types "item|references" texts into data entry from the main menu, each waited for in
+// the count, and returns to the main menu.
+void enterEntries(Tmux& t, std::initializer_list<std::string> items);
+
 // Runs a shell command, returns its standard output.
 std::string runCommand(const std::string& command);
 
