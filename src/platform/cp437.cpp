@@ -1,5 +1,5 @@
-// Code page 437 to Unicode, all 256 bytes: the control range shows its PC glyphs, so
-// that no byte of the model ever reaches the terminal as a control code.
+// Code page 437 and Unicode. Bytes to glyphs covers all 256 bytes: the control range shows
+// its PC glyphs, so that no byte of the model ever reaches the terminal as a control code.
 #include "cp437.h"
 
 namespace kestralo {
@@ -28,5 +28,111 @@ const char32_t cp437_to_unicode[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+void appendUtf8(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string cp437ToUtf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char b : bytes) appendUtf8(out, cp437_to_unicode[static_cast<unsigned char>(b)]);
+    return out;
+}
+
+std::size_t decodeUtf8(std::string_view s, char32_t& c) {
+    if (s.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(s[0]);
+    c = 0xFFFD;
+    std::size_t length;
+    char32_t value, least; // least: the smallest value this length may encode
+    if (lead < 0x80) {
+        c = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return 1;
+    }
+    if (s.size() < length) return 1;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(s[i]);
+        if ((next & 0xC0) != 0x80) return 1;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
+    c = value;
+    return length;
+}
+
+int unicodeToCp437(char32_t c) {
+    if (c >= 0x20 && c <= 0x7E) return static_cast<int>(c);
+    switch (c) {
+    case 0x2013: // en dash
+    case 0x2014: // em dash
+    case 0x2212: // minus sign
+        return '-';
+    case 0x2018: // left single quotation mark
+    case 0x2019: // right single quotation mark
+        return '\'';
+    case 0x201C: // left double quotation mark
+    case 0x201D: // right double quotation mark
+        return '"';
+    case 0x00A0: // no-break space
+        return ' ';
+    default: break;
+    }
+    for (int byte = 0x80; byte <= 0xFE; ++byte)
+        if (cp437_to_unicode[byte] == c) return byte;
+    return -1;
+}
+
+namespace {
+
+struct Composition {
+    char32_t base, mark, composed;
+};
+
+// The accented letters of code page 437 that a letter and one combining mark make up.
+constexpr Composition compositions[] = {
+    {U'A', 0x0308, U'\u00C4'}, {U'A', 0x030A, U'\u00C5'}, {U'C', 0x0327, U'\u00C7'},
+    {U'E', 0x0301, U'\u00C9'}, {U'N', 0x0303, U'\u00D1'}, {U'O', 0x0308, U'\u00D6'},
+    {U'U', 0x0308, U'\u00DC'}, {U'a', 0x0300, U'\u00E0'}, {U'a', 0x0301, U'\u00E1'},
+    {U'a', 0x0302, U'\u00E2'}, {U'a', 0x0308, U'\u00E4'}, {U'a', 0x030A, U'\u00E5'},
+    {U'c', 0x0327, U'\u00E7'}, {U'e', 0x0300, U'\u00E8'}, {U'e', 0x0301, U'\u00E9'},
+    {U'e', 0x0302, U'\u00EA'}, {U'e', 0x0308, U'\u00EB'}, {U'i', 0x0300, U'\u00EC'},
+    {U'i', 0x0301, U'\u00ED'}, {U'i', 0x0302, U'\u00EE'}, {U'i', 0x0308, U'\u00EF'},
+    {U'n', 0x0303, U'\u00F1'}, {U'o', 0x0300, U'\u00F2'}, {U'o', 0x0301, U'\u00F3'},
+    {U'o', 0x0302, U'\u00F4'}, {U'o', 0x0308, U'\u00F6'}, {U'u', 0x0300, U'\u00F9'},
+    {U'u', 0x0301, U'\u00FA'}, {U'u', 0x0302, U'\u00FB'}, {U'u', 0x0308, U'\u00FC'},
+    {U'y', 0x0308, U'\u00FF'},
+};
+
+} // namespace
+
+char32_t composeWithMark(char32_t base, char32_t mark) {
+    for (const Composition& c : compositions)
+        if (c.base == base && c.mark == mark) return c.composed;
+    return 0;
+}
 
 } // namespace kestralo
