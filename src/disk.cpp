@@ -69,7 +69,10 @@ int getFilename(char* filename, int leftedge, int topedge, int mode) {
     putMessage(23);
     putPrompt(9);
     clrMiddle();
-    drawBox(mode == 0 ? "LOAD" : mode == 1 ? "SAVE" : "MERGE", leftedge, topedge, 56, 5, 1, 7, 14);
+    drawBox(mode == 0   ? "LOAD"
+            : mode == 1 ? "SAVE"
+                        : "MERGE",
+            leftedge, topedge, 56, 5, box_colours::window);
     drawInputMask("File :", leftedge, topedge);
     if (mode == 0) showFiles(buffer);
     textattr(attr_field);
@@ -88,7 +91,7 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
     putMessage(mess);
     putPrompt(9);
     clrMiddle();
-    drawBox(title, leftedge, topedge, 56, 5, 1, 7, 14);
+    drawBox(title, leftedge, topedge, 56, 5, box_colours::window);
     drawInputMask(label, leftedge, topedge);
     textattr(attr_field);
     code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1);

@@ -7,6 +7,8 @@
 #include "screen.h"
 #include "store.h"
 
+#include <iterator>
+
 namespace kestralo {
 
 void drawEnterMask(int leftedge, int topedge) {
@@ -26,37 +28,61 @@ void drawLastMask(int leftedge, int topedge) {
     cputNC(' ', attr_field, 70);
 }
 
-int calcAddField(code exitcode, int fieldnum) {
-    switch (exitcode) {
-    case save: return 4;
-    case esc: return 3;
-    case up:
-    case left:
-    case down:
-    case right: return fieldnum == 1 ? 2 : 1;
-    case cr: return fieldnum == 1 ? 2 : 4;
-    case help: return 5;
-    case del: return 6;
-    default: return 3;
-    }
+namespace {
+
+// The field moves by exit code: data entry's from the Item field and from the Pages
+// field, then edit mode's from each.
+using M = FieldMove;
+constexpr FieldMove moves[][4] = {
+    {M::leave, M::leave, M::leave, M::leave},       // stay (never an exit)
+    {M::store, M::store, M::store, M::store},       // save
+    {M::leave, M::leave, M::leave, M::leave},       // esc
+    {M::pages, M::item, M::pages, M::item},         // up
+    {M::pages, M::item, M::pages, M::item},         // down
+    {M::pages, M::item, M::pages, M::item},         // right
+    {M::pages, M::item, M::pages, M::item},         // left
+    {M::pages, M::store, M::pages, M::item},        // cr
+    {M::leave, M::leave, M::previous, M::previous}, // pgup
+    {M::leave, M::leave, M::next, M::next},         // pgdn
+    {M::leave, M::leave, M::last, M::last},         // c_end
+    {M::leave, M::leave, M::first, M::first},       // c_home
+    {M::help, M::help, M::help, M::help},           // help
+    {M::remove, M::remove, M::remove, M::remove},   // del
+};
+static_assert(std::size(moves) == code_count);
+
+// Codes outside the table move as `stay` does.
+FieldMove lookUp(code exitcode, int column) {
+    return moves[(exitcode >= 0 && exitcode < code_count) ? exitcode : stay][column];
 }
 
-int editFields(index_item* rec, int leftedge, int topedge, int mode,
-               int (*calcField)(code exitcode, int fieldnum)) {
+} // namespace
+
+FieldMove calcAddField(code exitcode, int fieldnum) {
+    return lookUp(exitcode, fieldnum == 1 ? 0 : 1);
+}
+
+FieldMove calcEditField(code exitcode, int fieldnum) {
+    return lookUp(exitcode, fieldnum == 1 ? 2 : 3);
+}
+
+FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, FieldTable calcField) {
     int fieldnum = 1;
     int column = leftedge + 13;
+    FieldMove move;
     textattr(attr_field);
     do {
         code exitcode =
             fieldnum == 1
                 ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode)
                 : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode);
-        fieldnum = calcField(exitcode, fieldnum);
-    } while (fieldnum == 1 || fieldnum == 2);
-    return fieldnum - 2;
+        move = calcField(exitcode, fieldnum);
+        fieldnum = static_cast<int>(move);
+    } while (move == FieldMove::item || move == FieldMove::pages);
+    return static_cast<FormResult>(fieldnum - 2);
 }
 
-int enterRec(index_item* rec, int leftedge, int topedge) {
+FormResult enterRec(index_item* rec, int leftedge, int topedge) {
     putPrompt(14);
     return editFields(rec, leftedge, topedge, 2, calcAddField);
 }
@@ -67,18 +93,18 @@ int enter(index_item*& first, index_item*& last, index_item* recent, char* filen
     index_item* temp = &record;
     char string[81];
     int flag = 0;
-    int answer;
+    FormResult answer;
 
     initRec(temp);
     putMessage(5);
     putTotal(total);
     clrMiddle();
-    drawBox("ENTER", leftedge, topedge, 56, 10, 1, 7, 14);
+    drawBox("ENTER", leftedge, topedge, 56, 10, box_colours::window);
     drawEnterMask(leftedge, topedge);
     do {
         if (first) {
             if (!flag) {
-                drawBox("LAST ENTRY", leftedge - 9, topedge + 12, 74, 5, 1, 7, 7);
+                drawBox("LAST ENTRY", leftedge - 9, topedge + 12, 74, 5, box_colours::last_entry);
                 if (!filename[0]) putFilename("NEW", 1, attr_frame);
                 flag = 1;
             }
@@ -88,7 +114,7 @@ int enter(index_item*& first, index_item*& last, index_item* recent, char* filen
             cputs(string);
         }
         answer = enterRec(temp, leftedge, topedge);
-        if (answer != 2) continue;
+        if (answer != FormResult::store) continue;
         if (!temp->description[0]) {
             showMessage(4);
             putMessage(5);
@@ -107,7 +133,7 @@ int enter(index_item*& first, index_item*& last, index_item* recent, char* filen
         initRec(temp);
         *recent = *rec;
         *warnflag = 1;
-    } while (answer != 1);
+    } while (answer != FormResult::leave);
     return 1;
 }
 

@@ -6,16 +6,46 @@
 
 namespace kestralo {
 
+// What a pass through the form ends with.
+enum class FormResult : int {
+    leave = 1,    // Esc
+    store = 2,    // F2, or Enter in the Pages field of data entry
+    help = 3,     // F3
+    remove = 4,   // F10
+    previous = 5, // PgUp
+    next = 6,     // PgDn
+    first = 7,    // Ctrl+Home
+    last = 8,     // Ctrl+End
+};
+
+// Where an exit from a field leads: into the Item or the Pages field, or out of the
+// form with the result two below.
+enum class FieldMove : int {
+    item = 1,
+    pages = 2,
+    leave = 3,
+    store = 4,
+    help = 5,
+    remove = 6,
+    previous = 7,
+    next = 8,
+    first = 9,
+    last = 10,
+};
+// The form's fields by number: 1 Item, 2 Pages. `calcField` turns the exit code of
+// field `fieldnum` into the next move.
+using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
+
 int enter(index_item*& first, index_item*& last, index_item* recent, char* filename, int* total,
           int* warnflag, int leftedge, int topedge);
-int enterRec(index_item* rec, int leftedge, int topedge);
-int calcAddField(code exitcode, int fieldnum);
+FormResult enterRec(index_item* rec, int leftedge, int topedge);
+// The moves of data entry and of edit mode.
+FieldMove calcAddField(code exitcode, int fieldnum);
+FieldMove calcEditField(code exitcode, int fieldnum);
 void drawEnterMask(int leftedge, int topedge);
 // One pass through the form's Item and Pages fields with the editor in `mode`, the
-// cursor column shared; `calcField` turns each exit code into the next field (1, 2) or
-// a leaving value, which is returned minus 2.
-int editFields(index_item* rec, int leftedge, int topedge, int mode,
-               int (*calcField)(code exitcode, int fieldnum));
+// cursor column shared, until `calcField` leads out of the form.
+FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, FieldTable calcField);
 void drawLastMask(int leftedge, int topedge);
 
 } // namespace kestralo

@@ -26,7 +26,7 @@ int getSearchStr(char* string, int leftedge, int topedge) {
     putMessage(26);
     putPrompt(9);
     clrMiddle();
-    drawBox("FIND", leftedge, topedge, 56, 5, 1, 7, 14);
+    drawBox("FIND", leftedge, topedge, 56, 5, box_colours::window);
     drawInputMask("Text :", leftedge, topedge);
     textattr(attr_field);
     code exitcode = getStr(string, leftedge + 13, topedge + 2, 36, &column, 7, 1);
@@ -207,7 +207,7 @@ int find(index_item*& first, index_item*& last, index_item* recent, char* filena
         if (rec) {
             if (!flag) {
                 clrMiddle();
-                drawBox("FIND", leftedge, topedge, 56, 10, 1, 7, 14);
+                drawBox("FIND", leftedge, topedge, 56, 10, box_colours::window);
                 flag = 1;
             }
             drawEnterMask(leftedge, topedge);
@@ -268,26 +268,7 @@ int find(index_item*& first, index_item*& last, index_item* recent, char* filena
 // Edit and delete mode, entered from a match in find mode.
 // ---------------------------------------------------------------------------
 
-int calcEditField(code exitcode, int fieldnum) {
-    switch (exitcode) {
-    case save: return 4;
-    case esc: return 3;
-    case up:
-    case left:
-    case down:
-    case right:
-    case cr: return fieldnum == 1 ? 2 : 1;
-    case pgup: return 7;
-    case pgdn: return 8;
-    case c_home: return 9;
-    case c_end: return 10;
-    case help: return 5;
-    case del: return 6;
-    default: return 3;
-    }
-}
-
-int editRec(index_item* rec, int leftedge, int topedge) {
+FormResult editRec(index_item* rec, int leftedge, int topedge) {
     putMessage(30);
     putPrompt(15);
     return editFields(rec, leftedge, topedge, 3, calcEditField);
@@ -348,7 +329,7 @@ int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag,
          int leftedge, int topedge) {
     index_item record{};
     index_item* temp = &record;
-    int answer = 0;
+    FormResult answer;
 
     putMessage(30);
     titleBox("EDIT/DELETE", leftedge, topedge);
@@ -356,29 +337,30 @@ int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag,
         *temp = *rec;
         answer = editRec(temp, leftedge, topedge);
         switch (answer) {
-        case 2: storeEdit(first, last, rec, temp, warnflag, total); break;
-        case 4:
-            if (deleteEntry(first, last, rec, warnflag, total)) answer = 1;
+        case FormResult::store: storeEdit(first, last, rec, temp, warnflag, total); break;
+        case FormResult::remove:
+            if (deleteEntry(first, last, rec, warnflag, total)) answer = FormResult::leave;
             break;
-        case 5:
+        case FormResult::previous:
             if (rec->prior)
                 rec = rec->prior;
             else
                 beep(250);
             break;
-        case 6:
+        case FormResult::next:
             if (rec->next)
                 rec = rec->next;
             else
                 beep(250);
             break;
-        case 7: rec = first; break;
-        case 8: rec = last; break;
-        default: break; // 1 Esc, 3 F3
+        case FormResult::first: rec = first; break;
+        case FormResult::last: rec = last; break;
+        case FormResult::leave:
+        case FormResult::help: break;
         }
         drawEnterMask(leftedge, topedge);
         if (rec) fillEnterMask(rec, leftedge, topedge);
-    } while (answer != 1);
+    } while (answer != FormResult::leave);
     titleBox("FIND", leftedge, topedge);
     return 1;
 }

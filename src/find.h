@@ -1,6 +1,7 @@
 // Find mode and the edit and delete mode entered from it.
 #pragma once
 
+#include "enter.h"
 #include "header.h"
 
 namespace kestralo {
@@ -15,7 +16,6 @@ void fillEnterMask(const index_item* rec, int leftedge, int topedge);
 
 int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag, int* total,
          int leftedge, int topedge);
-int editRec(index_item* rec, int leftedge, int topedge);
-int calcEditField(code exitcode, int fieldnum);
+FormResult editRec(index_item* rec, int leftedge, int topedge);
 
 } // namespace kestralo

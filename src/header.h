@@ -1,5 +1,8 @@
-// The entry record and the field editor's exit codes, shared by every module.
+// The entry record and the field editor's exit codes, shared by every module; the
+// key codes come along from the platform layer.
 #pragma once
+
+#include "keys.h"
 
 namespace kestralo {
 
@@ -30,15 +33,6 @@ enum code {
     help = 12,
     del = 13,
 };
-
-// Key codes read from getch.
-namespace key {
-inline constexpr int backspace = 8, tab = 9, enter = 13, escape = 27, space = 32;
-// Scan codes, read after a 0.
-inline constexpr int shift_tab = 0x0F, alt_x = 0x2D, f1 = 0x3B, f2 = 0x3C, f3 = 0x3D, f10 = 0x44,
-                     home = 0x47, up = 0x48, pgup = 0x49, left = 0x4B, right = 0x4D, end = 0x4F,
-                     down = 0x50, pgdn = 0x51, ins = 0x52, del = 0x53, ctrl_end = 0x75,
-                     ctrl_home = 0x77;
-} // namespace key
+inline constexpr int code_count = 14;
 
 } // namespace kestralo

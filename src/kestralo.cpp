@@ -114,7 +114,7 @@ int mainMenu(int leftedge, int topedge) {
         menu_flag = 1;
     }
     putMessage(11);
-    drawBox("MAIN MENU", leftedge, topedge, 21, 9 + 3, 1, 7, 14);
+    drawBox("MAIN MENU", leftedge, topedge, 21, 9 + 3, box_colours::window);
     showMenu(menuitem, leftedge, topedge, 9, attr_label);
     putPrompt(10);
     return menuHandler(menuitem, menu_row, menu_index, leftedge, topedge, 9, 1);
@@ -162,7 +162,7 @@ int subMenu(const char* title, const char* const* item, int numitems, int menu, 
     }
     putMessage(11);
     clrMiddle();
-    drawBox(title, leftedge, topedge, 21, numitems + 3, 1, 7, 14);
+    drawBox(title, leftedge, topedge, 21, numitems + 3, box_colours::window);
     showMenu(item, leftedge, topedge, numitems, attr_label);
     putPrompt(10);
     int answer = menuHandler(item, row, index, leftedge, topedge, numitems, menu);

@@ -19,8 +19,20 @@ namespace kestralo {
 
 namespace {
 
+// The page layout. A page of `pagesize` lines is head_lines blank lines, the text
+// lines, and a foot of foot_lines: a blank, the page number centred over the text
+// and foot_blank_lines blanks. `line` counts from 1 at the top of the page, so the
+// text starts at first_text_line and its last line is pagesize - foot_lines.
+constexpr int head_lines = 6;
+constexpr int foot_blank_lines = 6;
+constexpr int foot_lines = 1 + 1 + foot_blank_lines;
+constexpr int first_text_line = head_lines + 1;
+constexpr int margin = 5; // columns before the text and the page number
+// Page lengths that may be set (message 53 names them), and the length of a run's start.
+constexpr int min_page_length = 20, max_page_length = 132, default_page_length = 66;
+
 // Run-long settings; Clear leaves them alone.
-int pagesize = 66;
+int pagesize = default_page_length;
 char pagestr[36] = "";
 char itemstr[36] = "";
 
@@ -33,7 +45,6 @@ int flag = 0;
 int row = 0;
 int index = 0;
 
-constexpr int margin = 5;
 constexpr char continued[] = " (continued...)";
 
 bool isSubEntry(const index_item* rec) {
@@ -109,13 +120,13 @@ int printMatches(std::FILE* fp, const index_item* rec, const char* heading, cons
     char string[81];
     int pagenum = 1, itemnum = 1, line;
     putPrompt(36);
-    printHeader(fp, 6);
+    printHeader(fp, head_lines);
     if (name[0]) {
         printTab(fp, margin);
         std::fprintf(fp, "  * * %s * *\n", name);
-        line = 8;
+        line = first_text_line + 1;
     } else {
-        line = 7;
+        line = first_text_line;
     }
     printTab(fp, margin);
     std::fprintf(fp, "  LISTING FOR %s: \"%s\"\n\n", heading, text);
@@ -203,7 +214,7 @@ int getPrintNum() {
 }
 
 void resetPrint() {
-    pagesize = 66;
+    pagesize = default_page_length;
     pagestr[0] = '\0';
     itemstr[0] = '\0';
     flag = 0;
@@ -214,7 +225,7 @@ void resetPrint() {
 int prePrint(int leftedge, int topedge, char* name, const char* title, int mode) {
     putPrompt(35);
     clrMiddle();
-    drawBox(title, leftedge, topedge, 56, 9, 1, 7, 14);
+    drawBox(title, leftedge, topedge, 56, 9, box_colours::window);
     if (mode == 0)
         drawPrintMask(leftedge, topedge);
     else
@@ -264,7 +275,6 @@ void drawDiskMask(int leftedge, int topedge) {
 }
 
 int getPageSize(int numlines) {
-    const int min = 20, max = 132;
     char string[17];
     std::snprintf(string, sizeof string, "%d", numlines);
     int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53);
@@ -272,7 +282,7 @@ int getPageSize(int numlines) {
         const int tempnum = leadingNumber(string);
         if (tempnum == 0)
             showMessage(47);
-        else if (tempnum < min || tempnum > max)
+        else if (tempnum < min_page_length || tempnum > max_page_length)
             showMessage(46);
         else
             return tempnum;
@@ -313,23 +323,23 @@ void printFooter(std::FILE* fp, int page) {
     std::snprintf(string, sizeof string, "(%d)", page);
     printTab(fp, margin);
     putSCenter(fp, string, line_width);
-    putNC(fp, '\n', 6);
+    putNC(fp, '\n', foot_blank_lines);
 }
 
 int formatPage(std::FILE* fp, int& line, int& page, int pagesize) {
-    if (line % (pagesize - 8) != 0) {
+    if (line % (pagesize - foot_lines) != 0) {
         ++line;
         return 0;
     }
     printFooter(fp, page);
     ++page;
-    printHeader(fp, 6);
-    line = 7;
+    printHeader(fp, head_lines);
+    line = first_text_line;
     return 1;
 }
 
 void formFeed(std::FILE* fp, int page, int line, int pagesize) {
-    putNC(fp, '\n', pagesize - 7 - line);
+    putNC(fp, '\n', pagesize - foot_lines + 1 - line);
     printFooter(fp, page);
 }
 
@@ -342,12 +352,14 @@ int printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
         result = 0;
     } else {
         result = 1;
-        if (line > pagesize - 10) {
-            if (line == pagesize - 9) putNC(fp, '\n', 2);
-            if (line == pagesize - 8) putNC(fp, '\n', 1);
-            line = pagesize - 8;
+        // The end line keeps a blank line above it, on this page or atop the next.
+        const int last_text_line = pagesize - foot_lines;
+        if (line > last_text_line - 2) {
+            if (line == last_text_line - 1) putNC(fp, '\n', 2);
+            if (line == last_text_line) putNC(fp, '\n', 1);
+            line = last_text_line;
             formatPage(fp, line, pagenum, pagesize);
-        } else if (line > 7) {
+        } else if (line > first_text_line) {
             std::fputc('\n', fp);
             ++line;
         }
@@ -364,7 +376,7 @@ int keyPress() {
     getKey();
     putPrompt(12);
     clrMiddle();
-    drawBox("MESSAGE", 13, 8, 56, 7, 1, 7, 14);
+    drawBox("MESSAGE", 13, 8, 56, 7, box_colours::window);
     drawAbortMask(13, 8);
     pause();
     return 1;
@@ -388,13 +400,13 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
     int page = 1, answer = 0, itemnum = 1, line;
     putMessage(49);
     putPrompt(36);
-    printHeader(fp, 6);
+    printHeader(fp, head_lines);
     if (name[0]) {
         printTab(fp, margin);
         std::fprintf(fp, "  * * %s * *\n\n", name);
-        line = 9;
+        line = first_text_line + 2;
     } else {
-        line = 7;
+        line = first_text_line;
     }
     const bool printer = isPrinter(fp);
     while (rec) {

@@ -51,11 +51,12 @@ void drawBorder(int leftedge, int topedge, int width, int height, int style, int
     putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
 }
 
-void drawBox(const char* title, int leftedge, int topedge, int width, int height, int background,
-             int foreground, int textcolor) {
+void drawBox(const char* title, int leftedge, int topedge, int width, int height,
+             const BoxColours& colours) {
+    const int background = colours.background;
     clrRect(leftedge + 1, topedge + 1, leftedge + width - 2, topedge + height - 2, background);
-    drawBorder(leftedge, topedge, width, height, 1, background * 16 + foreground);
-    putTitle(title, leftedge, topedge, width, background * 16 + textcolor);
+    drawBorder(leftedge, topedge, width, height, 1, background * 16 + colours.foreground);
+    putTitle(title, leftedge, topedge, width, background * 16 + colours.textcolor);
 }
 
 void clrTitle(int leftedge, int topedge, int width, int style, int colors) {

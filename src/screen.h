@@ -11,6 +11,20 @@ inline constexpr int attr_label = 0x1E;  // box titles, labels, menu items
 inline constexpr int attr_bar = 0x4F;    // menu highlight bar
 inline constexpr int attr_field = 0x07;  // fields and lists
 
+// The colours of a box: its background, its border and its title, as PC colour numbers.
+struct BoxColours {
+    int background;
+    int foreground;
+    int textcolor;
+};
+
+// Every box the program draws takes its colours from here.
+namespace box_colours {
+inline constexpr BoxColours window{1, 7, 14};    // menus, forms and requesters: blue, yellow title
+inline constexpr BoxColours last_entry{1, 7, 7}; // the last entry under the data entry form
+inline constexpr BoxColours about{4, 7, 14};     // the About box, on red
+} // namespace box_colours
+
 // Code page 437 box characters: single set, then double set.
 extern const unsigned char box_char[12];
 
@@ -19,8 +33,8 @@ void putVertNC(char ch, int colors, int num);
 void clrRect(int col1, int row1, int col2, int row2, int color);
 void clrMiddle();
 void drawBorder(int leftedge, int topedge, int width, int height, int style, int colors);
-void drawBox(const char* title, int leftedge, int topedge, int width, int height, int background,
-             int foreground, int textcolor);
+void drawBox(const char* title, int leftedge, int topedge, int width, int height,
+             const BoxColours& colours);
 void clrTitle(int leftedge, int topedge, int width, int style, int colors);
 void putTitle(const char* title, int leftedge, int topedge, int width, int textcolors);
 void putFilename(const char* filename, int style, int colors);

@@ -36,7 +36,7 @@ int utilities(index_item*& first, index_item*& last, int* warnflag, int* total) 
     while (answer != 3) {
         if (answer == 1) {
             clrMiddle();
-            drawBox("ABOUT KESTRALO", 13, 8, 56, 9, 4, 7, 14);
+            drawBox("ABOUT KESTRALO", 13, 8, 56, 9, box_colours::about);
             drawAboutMask(13, 8);
             putMessage(45);
             putPrompt(12);

@@ -25,8 +25,8 @@ TEST(CalcEditField, EveryMovingKeySwitchesFieldsAndOnlyF2Stores) {
         {c_end, 10, 10}, {help, 5, 5}, {del, 6, 6},  {stay, 3, 3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(calcEditField(c.exitcode, 1), c.field1) << c.exitcode;
-        EXPECT_EQ(calcEditField(c.exitcode, 2), c.field2) << c.exitcode;
+        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 1)), c.field1) << c.exitcode;
+        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 2)), c.field2) << c.exitcode;
     }
 }
 

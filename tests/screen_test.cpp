@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
     test::Console console;
-    drawBox("T", 31, 8, 21, 3, 1, 7, 14);
+    drawBox("T", 31, 8, 21, 3, {1, 7, 14});
     EXPECT_EQ(charAt(31, 8), 0xC9);
     EXPECT_EQ(charAt(51, 8), 0xBB);
     EXPECT_EQ(charAt(31, 10), 0xC8);

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "keys.h"
 
 #include <clocale>
 #include <csignal>
@@ -34,11 +35,15 @@ struct KeyMap {
     int scan;
 };
 constexpr KeyMap key_table[] = {
-    {KEY_BTAB, 0x0F},  {KEY_F(1), 0x3B}, {KEY_F(2), 0x3C}, {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},
-    {KEY_F(5), 0x3F},  {KEY_F(6), 0x40}, {KEY_F(7), 0x41}, {KEY_F(8), 0x42},  {KEY_F(9), 0x43},
-    {KEY_F(10), 0x44}, {KEY_HOME, 0x47}, {KEY_UP, 0x48},   {KEY_PPAGE, 0x49}, {KEY_LEFT, 0x4B},
-    {KEY_RIGHT, 0x4D}, {KEY_END, 0x4F},  {KEY_DOWN, 0x50}, {KEY_NPAGE, 0x51}, {KEY_IC, 0x52},
-    {KEY_DC, 0x53},    {KEY_A1, 0x47},   {KEY_C1, 0x4F},   {KEY_A3, 0x49},    {KEY_C3, 0x51},
+    {KEY_BTAB, key::shift_tab}, {KEY_F(1), key::f1},    {KEY_F(2), key::f2},
+    {KEY_F(3), key::f3},        {KEY_F(4), key::f4},    {KEY_F(5), key::f5},
+    {KEY_F(6), key::f6},        {KEY_F(7), key::f7},    {KEY_F(8), key::f8},
+    {KEY_F(9), key::f9},        {KEY_F(10), key::f10},  {KEY_HOME, key::home},
+    {KEY_UP, key::up},          {KEY_PPAGE, key::pgup}, {KEY_LEFT, key::left},
+    {KEY_RIGHT, key::right},    {KEY_END, key::end},    {KEY_DOWN, key::down},
+    {KEY_NPAGE, key::pgdn},     {KEY_IC, key::ins},     {KEY_DC, key::del},
+    {KEY_A1, key::home},        {KEY_C1, key::end},     {KEY_A3, key::pgup},
+    {KEY_C3, key::pgdn},
 };
 
 // Codes of our own for keys that some terminfo entries lack.
@@ -46,8 +51,6 @@ constexpr int own_ctrl_home = KEY_MAX + 1;
 constexpr int own_ctrl_end = KEY_MAX + 2;
 int ctrl_home_key = own_ctrl_home; // the entry's kHOM5 code where it has one
 int ctrl_end_key = own_ctrl_end;
-
-constexpr int scan_alt_x = 0x2D, scan_ctrl_home = 0x77, scan_ctrl_end = 0x75;
 
 bool started = false;
 bool sixteen_colours = false;
@@ -209,25 +212,25 @@ struct TerminalBackend : Backend {
                     if (last_model) present(*last_model);
                     continue;
                 }
-                if (k == ctrl_home_key) return extendedKey(scan_ctrl_home);
-                if (k == ctrl_end_key) return extendedKey(scan_ctrl_end);
-                if (k == KEY_BACKSPACE) return 8;
-                if (k == KEY_ENTER) return 13;
+                if (k == ctrl_home_key) return extendedKey(key::ctrl_home);
+                if (k == ctrl_end_key) return extendedKey(key::ctrl_end);
+                if (k == KEY_BACKSPACE) return key::backspace;
+                if (k == KEY_ENTER) return key::enter;
                 for (const KeyMap& m : key_table)
                     if (m.curses_key == k) return extendedKey(m.scan);
                 continue; // a key the PC keyboard does not have
             }
-            if (ch == 27) {
+            if (ch == key::escape) {
                 // Alt+X comes as Esc with the x already waiting.
                 timeout(0);
                 wint_t next;
                 int more = wget_wch(stdscr, &next);
-                if (more == OK && (next == 'x' || next == 'X')) return extendedKey(scan_alt_x);
+                if (more == OK && (next == 'x' || next == 'X')) return extendedKey(key::alt_x);
                 if (more == OK) unget_wch(static_cast<wchar_t>(next));
                 if (more == KEY_CODE_YES) ungetch(static_cast<int>(next));
-                return 27;
+                return key::escape;
             }
-            if (ch == 127) return 8;
+            if (ch == 127) return key::backspace; // the DEL byte many terminals send for Backspace
             if (ch == 0) continue;
             if (ch < 128) return static_cast<int>(ch);
             // Characters outside ASCII have no key of their own here.
