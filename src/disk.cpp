@@ -22,7 +22,25 @@ void upperCase(char* text) {
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
 }
 
-constexpr int name_capacity = 35; // characters of a 36-byte name buffer
+constexpr size_t name_capacity = 35; // characters of a 36-byte name buffer
+constexpr int slot_width = 24;       // columns of a name in the directory list
+constexpr char cut_sign = '\xAF';    // the last column of a name too long for its slot
+
+// True when the name, taken or typed as the list shows it, leads back to this file.
+bool reachable(const std::string& name) {
+    if (name.size() > name_capacity) return false;
+    char typed[name_capacity + 1];
+    std::memcpy(typed, name.c_str(), name.size() + 1);
+    return addExt(typed) && hostPath(typed) == name;
+}
+
+void showName(const std::string& name) {
+    if (name.size() <= slot_width) {
+        cputs(name.c_str());
+    } else {
+        cprintf("%.*s%c", slot_width - 1, name.c_str(), cut_sign);
+    }
+}
 
 } // namespace
 
@@ -35,27 +53,22 @@ void drawInputMask(const char* label, int leftedge, int topedge) {
 }
 
 int addExt(char* filename) {
-    if (!filename[0]) return 0;
+    const size_t length = std::strlen(filename);
+    if (length == 0 || length > name_capacity) return 0;
     char* name = filename;
-    for (char* p = filename; *p; ++p)
-        if (*p == '\\' || *p == ':' || *p == '/') name = p + 1;
+    for (char* p = filename; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) return 0;
+        if (c == '\\' || c == ':' || c == '/') name = p + 1;
+    }
     if (!*name) {
         upperCase(filename);
         return 0;
     }
-    char* point = name;
-    for (int i = 0; i < 8 && *point && *point != '.'; ++i) ++point;
-    // The base name keeps its first 8 characters.
-    char* rest = point;
-    while (*rest && *rest != '.') ++rest;
-    std::memmove(point, rest, std::strlen(rest) + 1);
-    if (!*point) {
-        if (std::strlen(filename) + 4 > name_capacity) return 0;
+    // The name is kept whole: a cut one could name another file.
+    if (!std::strchr(name, '.')) {
+        if (length + 4 > name_capacity) return 0;
         std::strcat(filename, ".IDX");
-    } else {
-        char* end = point + 1;
-        for (int i = 0; i < 3 && *end; ++i) ++end;
-        *end = '\0';
     }
     upperCase(filename);
     return 1;
@@ -112,7 +125,8 @@ void moveCsr(int& col, int& row) {
 int showFiles(char* filename) {
     int col = 4, row = 11;
     drawBorder(2, 11, 78, 13, 0, attr_field);
-    const std::vector<std::string> names = findIndexFiles(name_capacity);
+    std::vector<std::string> names = findIndexFiles(name_capacity);
+    std::erase_if(names, [](const std::string& name) { return !reachable(name); });
     if (names.empty()) {
         putTitle("EMPTY", 2, 11, 78, attr_field);
         return 0;
@@ -123,8 +137,7 @@ int showFiles(char* filename) {
     int count = 1;
     for (const std::string& name : names) {
         moveCsr(col, row);
-        // A name longer than its 24-column slot is shown cut.
-        cprintf("%.24s", name.c_str());
+        showName(name);
         if (count % 33 == 0) {
             putMessage(40);
             putPrompt(12);

@@ -62,11 +62,12 @@ void upperCase(char* text) {
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
 }
 
-// The index file's name with ".TXT" for ".IDX" when the first period starts exactly
-// ".IDX"; any other name is proposed as it is.
+// The index file's name with ".TXT" for the ".IDX" that ends it; any other name is
+// proposed as it is.
 void proposeTextName(char* textfile) {
-    char* ptr = std::strchr(textfile, '.');
-    if (ptr && std::strcmp(ptr, ".IDX") == 0) std::memcpy(ptr, ".TXT", 4);
+    const size_t length = std::strlen(textfile);
+    if (length >= 4 && std::strcmp(textfile + length - 4, ".IDX") == 0)
+        std::memcpy(textfile + length - 4, ".TXT", 4);
 }
 
 // The number at the start of `text`: leading blanks and one sign allowed, digits up

@@ -20,13 +20,17 @@ struct NameCase {
 const NameCase name_cases[] = {
     {"book", 1, "BOOK.IDX"},
     {"c:\\books\\chapters", 1, "C:\\BOOKS\\CHAPTERS.IDX"},
-    {"chapter12", 1, "CHAPTER1.IDX"},
-    {"notes.text", 1, "NOTES.TEX"},
+    // The name part is kept whole, base name and extension alike.
+    {"chapter12", 1, "CHAPTER12.IDX"},
+    {"chapter12-final.idx", 1, "CHAPTER12-FINAL.IDX"},
+    {"notes.v2.idx", 1, "NOTES.V2.IDX"},
+    {"notes.text", 1, "NOTES.TEXT"},
     {"ab.c", 1, "AB.C"},
     {"index.", 1, "INDEX."},
     {".idx", 1, ".IDX"},
-    {"\\longfilename", 1, "\\LONGFILE.IDX"},
-    {"a:\\b\\c.d.e.f", 1, "A:\\B\\C.D.E"},
+    {"\\longfilename", 1, "\\LONGFILENAME.IDX"},
+    {"a:\\b\\c.d.e.f", 1, "A:\\B\\C.D.E.F"},
+    {"books.old\\index", 1, "BOOKS.OLD\\INDEX.IDX"}, // a period of the path is no extension
     {"my book", 1, "MY BOOK.IDX"},
     {"a*?", 1, "A*?.IDX"},
     {"a:", 0, "A:"},
@@ -34,13 +38,18 @@ const NameCase name_cases[] = {
     {"", 0, ""},
     // The slash ends a path prefix as the backslash does.
     {"books/chapters", 1, "BOOKS/CHAPTERS.IDX"},
-    {"a/b.c/longfilename", 1, "A/B.C/LONGFILE.IDX"},
     {"c:/books/", 0, "C:/BOOKS/"},
     {"c:\\x/y.txt", 1, "C:\\X/Y.TXT"},
-    // A name that would grow past 35 characters with ".IDX" is refused.
-    {"abcdefghijklmnopqrstuv/12345678", 1, "ABCDEFGHIJKLMNOPQRSTUV/12345678.IDX"},
-    {"abcdefghijklmnopqrstuvw/12345678", 0, nullptr},
-    {"abcdefghijklmnopqrstuvw/123456789", 0, nullptr},
+    // 35 characters fit, ".IDX" included; one more is refused and left as typed.
+    {"abcdefghijklmnopqrstuvwxyz-012345", 0, "abcdefghijklmnopqrstuvwxyz-012345"},
+    {"abcdefghijklmnopqrstuvwxyz-01234", 0, "abcdefghijklmnopqrstuvwxyz-01234"},
+    {"abcdefghijklmnopqrstuvwxyz-0123", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123.IDX"},
+    {"abcdefghijklmnopqrstuvwxyz-0123.idx", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123.IDX"},
+    {"a/abcdefghijklmnopqrstuvwxyz-0123.i", 1, "A/ABCDEFGHIJKLMNOPQRSTUVWXYZ-0123.I"},
+    // A control character names no file anyone could type.
+    {"a\tb", 0, "a\tb"},
+    {"x\x1b[2J", 0, "x\x1b[2J"},
+    {"del\x7f.idx", 0, "del\x7f.idx"},
 };
 
 TEST(AddExt, TableOfNames) {
@@ -148,26 +157,46 @@ TEST_F(DirectoryList, ListsIndexFilesSortedAndProposesTheFirst) {
     dir.write("b.idx", "");
     dir.write("A.IDX", "");
     dir.write("ABCDEFGHIJKLMNOPQRSTUVWXYZ.IDX", "");
+    dir.write(std::string(20, 'm') + ".IDX", ""); // 24 characters: fills its slot
     dir.write(std::string(31, 'n') + ".IDX", ""); // 35 characters: fits the buffer
     dir.write(std::string(32, 'o') + ".IDX", ""); // 36: left out
     dir.write(".hidden.idx", "");
     dir.write("notes.txt", "");
     dir.write("IDX", "");
     std::filesystem::create_directory(dir.path / "X.IDX");
+    // Names that, typed as shown, would lead to another file or to none.
+    dir.write("a.idx", "");     // A.IDX is the file of that name
+    dir.write("q:b.idx", "");   // a drive and b.idx
+    dir.write("p\\b.idx", "");  // the folder p
+    dir.write("t\tab.idx", ""); // a control character
     char name[36] = "CURRENT.IDX";
     keys.ch(key::enter);
     EXPECT_EQ(getFilename(name, 13, 5, 0), 1);
     EXPECT_NE(rowText(11).find(" DISK FILES "), std::string::npos);
     EXPECT_STREQ(name, "A.IDX");
     EXPECT_EQ(textAt(4, 12, 24), "A.IDX                   ");
-    EXPECT_EQ(textAt(4, 13, 25), "ABCDEFGHIJKLMNOPQRSTUVWX "); // cut to its slot
+    // Cut to its slot, the last column showing that it is cut.
+    EXPECT_EQ(textAt(4, 13, 25), "ABCDEFGHIJKLMNOPQRSTUVW\xAF ");
     EXPECT_EQ(textAt(4, 14, 6), "b.idx ");
     EXPECT_EQ(textAt(4, 15, 6), "c.Idx ");
-    EXPECT_EQ(textAt(4, 16, 24), std::string(24, 'n'));
-    EXPECT_EQ(textAt(4, 17, 24), std::string(24, ' '));
+    EXPECT_EQ(textAt(4, 16, 25), std::string(20, 'm') + ".IDX ");
+    EXPECT_EQ(textAt(4, 17, 25), std::string(23, 'n') + "\xAF ");
+    EXPECT_EQ(textAt(4, 18, 24), std::string(24, ' '));
     EXPECT_EQ(screenText().find("X.IDX"), std::string::npos);
     EXPECT_EQ(screenText().find("hidden"), std::string::npos);
+    EXPECT_EQ(screenText().find("b.idx", screenText().find("b.idx") + 1), std::string::npos);
     EXPECT_EQ(textAt(26, 7, 5), "A.IDX");
+}
+
+TEST_F(DirectoryList, LongNameIsProposedWholeAndLeadsToItsFile) {
+    const std::string on_disk = std::string(27, 'x') + "-end.idx"; // 35 characters
+    dir.write(on_disk, "bytes");
+    char name[36] = "";
+    keys.ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 0), 1);
+    EXPECT_EQ(textAt(26, 7, 36), on_disk + " "); // whole in the field
+    EXPECT_STREQ(name, (std::string(27, 'X') + "-END.IDX").c_str());
+    EXPECT_EQ(hostPath(name), on_disk);
 }
 
 TEST_F(DirectoryList, WaitsAfterEvery33rdName) {

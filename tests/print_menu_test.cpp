@@ -263,12 +263,26 @@ TEST_F(PrintMenu, DiskWritesFormattedListingWithCrLf) {
     EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
 }
 
-TEST_F(PrintMenu, DiskProposalKeepsNameWithPeriodInDirectory) {
+// The listing's file is proposed from the index's name, never as the index itself.
+TEST_F(PrintMenu, DiskProposalTakesTheWholeNameWithTxt) {
+    const struct {
+        const char* index;
+        const char* proposed;
+    } cases[] = {
+        {"CHAPTER12-FINAL.IDX", "CHAPTER12-FINAL.TXT "},
+        {"NOTES.V2.IDX", "NOTES.V2.TXT "},
+        {"C:\\DATA.V2\\BOOK.IDX", "C:\\DATA.V2\\BOOK.TXT "},
+        {"BOOK.DAT", "BOOK.DAT "}, // an extension of its own is proposed as it is
+    };
     fruit();
-    keys().type("d").ch(enter_key).ch(esc_key).type("e");
-    run("C:\\DATA.V2\\BOOK.IDX");
-    EXPECT_TRUE(seen(26, 7, "C:\\DATA.V2\\BOOK.IDX "));
-    EXPECT_TRUE(seen(26, 11, "C:\\DATA.V2\\BOOK.IDX"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        screens.clear();
+        keys().type("d").ch(enter_key).ch(esc_key).type("e");
+        run(c.index);
+        EXPECT_TRUE(seen(26, 7, c.proposed));
+        EXPECT_TRUE(seen(26, 11, c.index)); // the title is the index's name
+    }
 }
 
 TEST_F(PrintMenu, DiskNameWithoutExtensionAsksBeforeReplacing) {

@@ -2,11 +2,16 @@
 // started again in the same directory, the file picked from the directory list.
 #include "tmux_harness.h"
 
+#include "files_fixture.h"
+
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <unistd.h>
 
 using kestralo::test::enterEntries;
+using kestralo::test::indexBytes;
 using kestralo::test::Tmux;
 using kestralo::test::TmuxOptions;
 
@@ -25,6 +30,111 @@ struct Directory {
         fs::remove_all(path, ignored);
     }
 };
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Saves under a name typed into the cleared field.
+void saveAs(Tmux& t, const std::string& name) {
+    t.keys({"s"});
+    ASSERT_TRUE(t.waitFor("SAVE"));
+    t.keys({"M-x"});
+    t.type(name);
+    t.keys({"Enter"});
+}
+
+void loadTyped(Tmux& t, const std::string& name) {
+    t.keys({"l"});
+    ASSERT_TRUE(t.waitFor("DISK FILES"));
+    t.keys({"M-x"});
+    t.type(name);
+    t.keys({"Enter"});
+}
+
+TEST(TerminalFiles, LongNamesSavedListedAndLoaded) {
+    Directory dir;
+    const std::string chapter1 = indexBytes("one|1", {"one|1"});
+    const std::string annex_name = "annex-of-the-book-with-longname.idx"; // 35 characters
+    writeFile(dir.path / "CHAPTER1.IDX", chapter1);
+    writeFile(dir.path / annex_name, indexBytes("annex|5", {"annex|5"}));
+    Tmux t(TmuxOptions{.directory = dir.path});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    enterEntries(t, {"pear|9"});
+
+    // A new long name is a new file: no question, and chapter 1 untouched.
+    saveAs(t, "chapter12-final");
+    ASSERT_TRUE(t.waitFor("═ CHAPTER12-FINAL.IDX ═"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    saveAs(t, "notes.v2.idx");
+    ASSERT_TRUE(t.waitFor("═ NOTES.V2.IDX ═"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_EQ(readFile(dir.path / "CHAPTER1.IDX"), chapter1);
+    EXPECT_EQ(readFile(dir.path / "CHAPTER12-FINAL.IDX"), indexBytes("pear|9", {"pear|9"}));
+    EXPECT_EQ(readFile(dir.path / "NOTES.V2.IDX"), indexBytes("pear|9", {"pear|9"}));
+
+    // 32 characters and ".IDX" do not fit: refused, and the name stays.
+    saveAs(t, "book-index-thirty-six-long-names");
+    ASSERT_TRUE(t.waitFor("Invalid file name."));
+    t.keys({"Space"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_NE(t.line(3).find("═ NOTES.V2.IDX ═"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 4);
+
+    // The long name is cut in its slot, proposed whole, and loads.
+    t.keys({"l"});
+    ASSERT_TRUE(t.waitFor("DISK FILES"));
+    EXPECT_EQ(t.line(12).find("║│ annex-of-the-book-with-» "), 0u) << t.line(12);
+    EXPECT_NE(t.line(7).find("File :  " + annex_name), std::string::npos) << t.line(7);
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("═ ANNEX-OF-THE-BOOK-WITH-LONGNAME.IDX ═"));
+    ASSERT_TRUE(t.waitFor("Total Entries:    1"));
+
+    // Merged and saved under its own name: the file of that name, whatever its case.
+    t.keys({"u"});
+    ASSERT_TRUE(t.waitFor("UTILITIES MENU"));
+    t.keys({"m"});
+    ASSERT_TRUE(t.waitFor("MERGE"));
+    t.type("Chapter12-Final.idx");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Total Entries:    2"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    t.keys({"s"});
+    ASSERT_TRUE(t.waitFor("File :  ANNEX-OF-THE-BOOK-WITH-LONGNAME.IDX"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Existing file will be replaced."));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_EQ(readFile(dir.path / annex_name), indexBytes("annex|5", {"annex|5", "pear|9"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 4);
+
+    // Typed in any case, a long name loads its file.
+    loadTyped(t, "NOTES.V2.IDX");
+    ASSERT_TRUE(t.waitFor("═ NOTES.V2.IDX ═"));
+    loadTyped(t, "chapter12-final.idx");
+    ASSERT_TRUE(t.waitFor("═ CHAPTER12-FINAL.IDX ═"));
+    ASSERT_TRUE(t.waitFor("Total Entries:    1"));
+
+    // The disk listing proposes the whole base name with ".TXT".
+    t.keys({"p"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    t.keys({"d"});
+    ASSERT_TRUE(t.waitFor("Title:"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("File :  CHAPTER12-FINAL.TXT"));
+    t.keys({"Escape"});
+    t.keys({"e"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    t.keys({"q"});
+    EXPECT_EQ(t.waitExit(), 0);
+}
 
 TEST(TerminalFiles, SaveQuitStartAgainAndLoad) {
     Directory dir;
