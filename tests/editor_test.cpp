@@ -1,4 +1,5 @@
 // The field editor, key by key: the text, the cursor, the field's cells and the beeps.
+#include "case_names.h"
 #include "console.h"
 #include "editor.h"
 #include "harness.h"
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 200, extendedKey(0x3E)}, "ab", 2, 0},
         KeyCase{"OverwriteReplaces", "abc", 0, {INS, 'x', 'y', INS}, "xyc", 2, 0},
         KeyCase{"OverwriteAtEndAppends", "ab", 2, {INS, 'c', INS}, "abc", 3, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName<KeyCase>);
 
 TEST(Editor, FullFieldInsertAndOverwrite) {
     std::string full(35, 'a');

@@ -19,23 +19,16 @@ void typeEntry(HeadlessBackend& keys, const std::string& item, const std::string
     keys.type(item).ch(13).type(pages).ch(13);
 }
 
-struct EntryRun {
-    test::Console console;
-    ProgramState* state = nullptr;
-    HeadlessBackend& keys = console.keys;
+struct EntryRun : test::ScriptRun {
+    using ScriptRun::run;
     std::vector<std::string> list() { return test::entries(state->first, state->last); }
-    // Runs the keys so far and one ignored key (F4) behind them, taking a snapshot of
-    // the list before that last key.
+    // Runs the keys so far, taking a snapshot of the list they leave.
     void run() {
-        keys.ext(0x3E);
-        keys.before_key = [this] {
-            if (keys.keys.size() == 1) {
-                snapshot = list();
-                total = *state->total;
-                warn = *state->warnflag;
-            }
-        };
-        test::runProgram(keys, &state);
+        ScriptRun::run([this] {
+            snapshot = list();
+            total = *state->total;
+            warn = *state->warnflag;
+        });
     }
     std::vector<std::string> snapshot;
     int total = -1, warn = -1;
@@ -175,14 +168,11 @@ TEST(DataEntry, NoItem) {
 
 TEST(DataEntry, NoItemMessageWhileItWaits) {
     EntryRun r;
-    r.keys.type("e").ch(F2).type(" ");
-    r.keys.before_key = [&] {
-        if (r.keys.keys.size() == 1) {
-            EXPECT_EQ(textAt(2, 2, 8), "No item.");
-            EXPECT_EQ(textAt(2, 25, 26), "Press any key to continue.");
-        }
-    };
-    test::runProgram(r.keys, &r.state);
+    r.keys.type("e").ch(F2);
+    r.run([] {
+        EXPECT_EQ(textAt(2, 2, 8), "No item.");
+        EXPECT_EQ(textAt(2, 25, 26), "Press any key to continue.");
+    });
     EXPECT_EQ(r.keys.beeps(), 1);
 }
 
@@ -201,14 +191,10 @@ TEST(DataEntry, OutOfMemoryAtTheFirstAndAtALaterEntry) {
         r.keys.type("x");
         failAllocationAfter(succeed);
         std::string message;
-        r.keys.before_key = [&] {
-            if (r.keys.keys.size() == 2) message = textAt(2, 2, 14);
-            if (r.keys.keys.size() == 1) {
-                r.snapshot = r.list();
-                r.total = *r.state->total;
-            }
+        r.each_key = [&] {
+            if (r.keys.keys.size() == 3) message = textAt(2, 2, 14); // before the " "
         };
-        test::runProgram(r.keys, &r.state);
+        r.run();
         EXPECT_EQ(message, "Out of memory.");
         EXPECT_EQ(r.keys.beeps(), 1);
         EXPECT_EQ(textAt(2, 2, 15), "Data entry mode");
@@ -236,13 +222,8 @@ TEST(DataEntry, CursorColumnCarriesBetweenFields) {
 
 TEST(DataEntry, InsertModeCarriesToTheNextEntry) {
     EntryRun r;
-    r.keys.type("e").ch(INS).type("abc").ch(F2).type("x");
-    r.keys.before_key = [&] {
-        if (r.keys.keys.size() == 1) {
-            EXPECT_EQ(screenModel().cursor_shape, 1);
-        }
-    };
-    test::runProgram(r.keys, &r.state);
+    r.keys.type("e").ch(INS).type("abc").ch(F2);
+    r.run([] { EXPECT_EQ(screenModel().cursor_shape, 1); });
 }
 
 TEST(UnsavedChanges, ClearAndQuitWarnEscKeepsEnterGoesOn) {

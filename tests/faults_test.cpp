@@ -30,8 +30,8 @@ FaultRun runScript(int fail_allocation) {
     test::TempDir dir;
     dir.write("BOOK.IDX", book);
     dir.write("OTHER.IDX", other);
-    test::Console console;
-    HeadlessBackend& keys = console.keys;
+    test::ScriptRun script;
+    HeadlessBackend& keys = script.keys;
     keys.type("l").ch(13);
     test::typeEntries(keys, {"Cherry|7", "Date|9"});
     keys.type("s").ext(key::alt_x).type("SAVED").ch(13);
@@ -39,12 +39,11 @@ FaultRun runScript(int fail_allocation) {
     keys.type("f").type("plum").ch(13).ch(13).ext(key::alt_x).type("Prune").ext(key::f2);
     keys.ch(27).ch(27);
     keys.type("u").type("m").type("OTHER").ch(13);
-    keys.ext(0x3F); // an idle key: the look at the end is taken before it
 
     FaultRun run;
-    ProgramState* state = nullptr;
+    ProgramState*& state = script.state;
     bool dismissing = false;
-    keys.before_key = [&] {
+    script.each_key = [&] {
         // While a fault's message waits, the mode has not shown the new count yet.
         bool fault_message =
             textAt(2, 2, 14) == "Out of memory." || textAt(2, 2, 10) == "Disk full.";
@@ -58,7 +57,6 @@ FaultRun runScript(int fail_allocation) {
             run.expected_saved = test::indexBytes(
                 std::string(state->recent->description) + "|" + state->recent->references, items);
         }
-        if (keys.keys.size() == 1) run.went_on = true;
         // A fault's message waiting for its key gets one that the script does not count.
         if (!dismissing && fault_message && textAt(2, 25, 26) == "Press any key to continue.") {
             run.messages.push_back(textAt(2, 2, 20));
@@ -69,7 +67,7 @@ FaultRun runScript(int fail_allocation) {
         }
     };
     failAllocationAt(fail_allocation);
-    test::runProgram(keys, &state);
+    script.run([&] { run.went_on = true; });
     EXPECT_EQ(dir.read("BOOK.IDX"), book) << "a file read is never changed";
     EXPECT_EQ(dir.read("OTHER.IDX"), other);
     run.saved = dir.read("SAVED.IDX");
@@ -111,23 +109,22 @@ TEST(Faults, EveryWriteOfASaveFailsInTurn) {
         SCOPED_TRACE("step " + std::to_string(fault.step) + " #" + std::to_string(fault.nth));
         test::TempDir dir;
         dir.write("BOOK.IDX", book);
-        test::Console console;
-        HeadlessBackend& keys = console.keys;
+        test::ScriptRun script;
+        HeadlessBackend& keys = script.keys;
         keys.type("l").ch(13);
         test::typeEntries(keys, {"Cherry|7"});
         keys.type("s").ch(13).ch(13); // the name proposed, then Enter on the replace warning
-        keys.ext(0x3F);
         std::vector<std::string> messages;
         int warnflag = -1;
-        ProgramState* state = nullptr;
-        keys.before_key = [&] {
+        script.each_key = [&] {
             if (textAt(2, 25, 26) == "Press any key to continue." &&
                 (messages.empty() || keys.keys.size() > 1))
                 messages.push_back(textAt(2, 2, 10));
-            if (keys.keys.size() == 1 && state) warnflag = *state->warnflag;
         };
         failFileStep(fault.step, fault.nth);
-        test::runProgram(keys, &state);
+        script.run([&] {
+            if (script.state) warnflag = *script.state->warnflag;
+        });
         clearFileFaults();
         EXPECT_EQ(messages, std::vector<std::string>{"Disk full."});
         EXPECT_EQ(dir.read("BOOK.IDX"), book) << "the old file stays byte for byte";

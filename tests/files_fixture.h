@@ -28,8 +28,8 @@ struct Snapshot {
 
 struct FilesTest : ::testing::Test {
     TempDir dir;
-    Console console;
-    HeadlessBackend& keys = console.keys;
+    ScriptRun script;
+    HeadlessBackend& keys = script.keys;
     ~FilesTest() override { clearFileFaults(); }
 
     // Runs the program on the keys given so far and looks at it once they are used up.
@@ -49,9 +49,6 @@ inline std::string indexBytes(const std::string& recent, const std::vector<std::
 
 namespace detail {
 
-// A key that no mode acts on: asked for once everything before it has happened.
-constexpr int idle_scan = 0x3F; // F5
-
 inline std::string itemAndRefs(const index_item& rec) {
     return std::string(rec.description) + "|" + rec.references;
 }
@@ -60,10 +57,9 @@ inline std::string itemAndRefs(const index_item& rec) {
 
 inline Snapshot FilesTest::run() {
     Snapshot shot;
-    ProgramState* state = nullptr;
-    keys.ext(detail::idle_scan);
-    keys.before_key = [&] {
-        if (keys.keys.size() != 1 || !state) return;
+    script.run([&] {
+        const ProgramState* state = script.state;
+        if (!state) return;
         shot.taken = true;
         shot.list = entries(state->first, state->last);
         shot.total = *state->total;
@@ -72,9 +68,7 @@ inline Snapshot FilesTest::run() {
         shot.recent = detail::itemAndRefs(*state->recent);
         shot.screen = screenText();
         shot.invariants = checkInvariants(*state);
-    };
-    runProgram(keys, &state);
-    keys.before_key = nullptr;
+    });
     return shot;
 }
 

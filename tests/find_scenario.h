@@ -50,13 +50,9 @@ struct FormSnapshot {
     std::string frameTop() const { return row(3); }
 };
 
-struct Scenario {
-    Console console;
-    HeadlessBackend& keys = console.keys;
-    ProgramState* state = nullptr;
-
+struct Scenario : ScriptRun {
     Scenario() {
-        keys.before_key = [this] {
+        each_key = [this] {
             auto due = actions.find(handed++);
             if (due == actions.end()) return;
             for (auto& action : due->second) action();
@@ -96,9 +92,7 @@ struct Scenario {
     }
     // Runs the script; the snapshot after its last key.
     FormSnapshot run() {
-        mark("end");
-        keys.ext(0x01); // a key no reader knows, read after the last snapshot
-        runProgram(keys, &state);
+        ScriptRun::run([this] { shots["end"] = take(); });
         return shots.at("end");
     }
     const FormSnapshot& operator[](const std::string& name) const { return shots.at(name); }

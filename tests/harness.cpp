@@ -65,6 +65,17 @@ bool runProgram(HeadlessBackend& keys, ProgramState** observer) {
     }
 }
 
+bool ScriptRun::run(const std::function<void()>& at_end) {
+    keys.ext(idle_scan);
+    keys.before_key = [&] {
+        if (each_key) each_key();
+        if (keys.keys.size() == 1) at_end();
+    };
+    bool quit = runProgram(keys, &state);
+    keys.before_key = nullptr;
+    return quit;
+}
+
 std::vector<std::string> entries(const index_item* first, const index_item* last) {
     std::vector<std::string> out;
     const index_item* previous = nullptr;

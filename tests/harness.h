@@ -5,6 +5,7 @@
 #include "kestralo.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ struct Console {
 
 // Runs the program until Quit or until the script runs out; true when it quit.
 bool runProgram(HeadlessBackend& keys, ProgramState** observer = nullptr);
+
+// A key that no mode acts on (F5). Queued behind a script, it is asked for only once
+// every key before it has done its work.
+constexpr int idle_scan = 0x3F;
+
+// The program run on a key script, with a look at what the script left: the keys queued
+// so far, then the idle key, and the look taken just before the idle key is read.
+struct ScriptRun {
+    Console console;
+    HeadlessBackend& keys = console.keys;
+    ProgramState* state = nullptr;  // the running program's state, while it runs
+    std::function<void()> each_key; // when set, runs before every key is read, first
+
+    // Runs the program on the keys queued so far; `at_end` runs while only the idle key is
+    // left. True when the program quit before the idle key.
+    bool run(const std::function<void()>& at_end);
+};
 
 // The entries of a list as "item|references" texts, checking the links both ways.
 std::vector<std::string> entries(const index_item* first, const index_item* last);

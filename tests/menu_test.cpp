@@ -1,4 +1,5 @@
 // The main program: first screen, the menus' keys, Clear and Quit.
+#include "case_names.h"
 #include "console.h"
 #include "harness.h"
 #include "kestralo.h"
@@ -31,6 +32,23 @@ TEST_P(KeyDecoders, AnswerTheMenuValue) {
 const int down = extendedKey(key::down), up = extendedKey(key::up), f1 = extendedKey(key::f1),
           home = extendedKey(key::home);
 
+// The keys of a case by name, then the value they answer: "Esc_x_0_F1_Home_q_gives_9".
+std::string decoderName(const ::testing::TestParamInfo<DecoderCase>& info) {
+    const std::pair<int, const char*> named[] = {{down, "Down"},       {up, "Up"},
+                                                 {f1, "F1"},           {home, "Home"},
+                                                 {key::escape, "Esc"}, {key::enter, "Enter"},
+                                                 {key::space, "Space"}};
+    std::string name;
+    for (int k : info.param.keys) {
+        if (!name.empty()) name += '_';
+        std::string one(1, static_cast<char>(k));
+        for (const auto& [code, text] : named)
+            if (k == code) one = text;
+        name += one;
+    }
+    return test::testName(name + "_gives_" + std::to_string(info.param.value));
+}
+
 INSTANTIATE_TEST_SUITE_P(Main, KeyDecoders,
                          ::testing::Values(DecoderCase{1, {'1'}, 1}, DecoderCase{1, {'l'}, 1},
                                            DecoderCase{1, {'S'}, 2}, DecoderCase{1, {'d'}, 3},
@@ -40,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Main, KeyDecoders,
                                            DecoderCase{1, {'9'}, 9}, DecoderCase{1, {down}, 10},
                                            DecoderCase{1, {' '}, 10}, DecoderCase{1, {up}, 11},
                                            DecoderCase{1, {13}, 12},
-                                           DecoderCase{1, {27, 'x', '0', f1, home, 'q'}, 9}));
+                                           DecoderCase{1, {27, 'x', '0', f1, home, 'q'}, 9}),
+                         decoderName);
 
 INSTANTIATE_TEST_SUITE_P(Print, KeyDecoders,
                          ::testing::Values(DecoderCase{2, {'f'}, 1}, DecoderCase{2, {'R'}, 2},
@@ -49,13 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Print, KeyDecoders,
                                            DecoderCase{2, {'s'}, 7}, DecoderCase{2, {'e'}, 8},
                                            DecoderCase{2, {27}, 8}, DecoderCase{2, {'8'}, 8},
                                            DecoderCase{2, {'9', 'q', down}, 9},
-                                           DecoderCase{2, {up}, 10}, DecoderCase{2, {13}, 11}));
+                                           DecoderCase{2, {up}, 10}, DecoderCase{2, {13}, 11}),
+                         decoderName);
 
 INSTANTIATE_TEST_SUITE_P(Util, KeyDecoders,
                          ::testing::Values(DecoderCase{3, {'a'}, 1}, DecoderCase{3, {'M'}, 2},
                                            DecoderCase{3, {'e'}, 3}, DecoderCase{3, {27}, 3},
                                            DecoderCase{3, {'4', f1, ' '}, 4},
-                                           DecoderCase{3, {up}, 5}, DecoderCase{3, {13}, 6}));
+                                           DecoderCase{3, {up}, 5}, DecoderCase{3, {13}, 6}),
+                         decoderName);
 
 TEST(GetMenuNum, UnknownMenuReadsNothing) {
     test::Console console;

@@ -62,15 +62,4 @@ struct TypedAhead : HeadlessBackend {
     }
 };
 
-// The keys that data entry needs to enter `items` ("item|references") from the main
-// menu and return to it.
-inline void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items) {
-    keys.type("e");
-    for (const std::string& text : items) {
-        auto bar = text.find('|');
-        keys.type(text.substr(0, bar)).ch(key::enter).type(text.substr(bar + 1)).ch(key::enter);
-    }
-    keys.ch(key::escape);
-}
-
 } // namespace kestralo::test

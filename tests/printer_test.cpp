@@ -45,13 +45,14 @@ struct ServerAt {
 struct FrozenServer {
     int fd = -1;
     std::string path;
+    bool listening = false; // the test cannot go on without it
     explicit FrozenServer(const std::string& where) : path(where) {
         fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0)
-            ADD_FAILURE() << "cannot listen on " << path;
+        listening =
+            bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 16) == 0;
     }
     ~FrozenServer() {
         close(fd);
@@ -93,6 +94,7 @@ TEST_F(Unanswered, NoSchedulerIsNotReady) {
 
 TEST_F(Unanswered, FrozenSchedulerIsNotReady) {
     FrozenServer frozen((dir.path / "frozen.sock").string());
+    ASSERT_TRUE(frozen.listening) << "cannot listen on " << frozen.path;
     ServerAt server(frozen.path);
     EXPECT_EQ(printerStatus(2), printer_bit::timeout);
     EXPECT_EQ(openPrinter("T"), nullptr);

@@ -1,4 +1,5 @@
 // Geometry and attributes of the drawing primitives.
+#include "case_names.h"
 #include "console.h"
 #include "harness.h"
 #include "screen.h"
@@ -17,6 +18,10 @@ struct TitleCase {
 
 class PutTitle : public ::testing::TestWithParam<TitleCase> {};
 
+std::string titleName(const ::testing::TestParamInfo<TitleCase>& info) {
+    return test::testName(info.param.title);
+}
+
 TEST_P(PutTitle, CentresTheFramedText) {
     test::Console console;
     const TitleCase& c = GetParam();
@@ -31,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, PutTitle,
     ::testing::Values(TitleCase{"KESTRALO", 1, 80, 36}, TitleCase{"EMPTY", 1, 80, 38},
                       TitleCase{"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678", 1, 80, 23},
-                      TitleCase{"MAIN MENU", 31, 21, 36}));
+                      TitleCase{"MAIN MENU", 31, 21, 36}),
+    titleName);
 
 TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
     test::Console console;

@@ -1,4 +1,5 @@
 // The entry order, sorted insertion with merging, removal.
+#include "case_names.h"
 #include "harness.h"
 #include "store.h"
 
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"A|" + r15, "A|" + r15, "A|" + r13, "B|"},
                  "A|" + r13}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::caseName<LinkCase>);
 
 TEST(LinkFrom, AHintGivesTheSameListAsTheWalkFromTheHead) {
     // Sorted and unsorted input, with twins, against plain link.

@@ -141,7 +141,7 @@ TEST(TerminalFiles, SaveQuitStartAgainAndLoad) {
     {
         Tmux t(TmuxOptions{.directory = dir.path});
         ASSERT_TRUE(t.waitFor("MAIN MENU"));
-        enterEntries(t, {"pear|9", "Apple|3, 7"});
+        ASSERT_TRUE(enterEntries(t, {"pear|9", "Apple|3, 7"}));
         t.keys({"s"});
         ASSERT_TRUE(t.waitFor("SAVE"));
         t.type("book");

@@ -40,7 +40,8 @@ void enterEntry(Tmux& t, const std::string& item, const std::string& pages) {
 TEST(TerminalFind, FindStepEditMoveAndDelete) {
     Tmux t;
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    enterEntries(t, {"Apple|3", "Banana|5", "Cherry|4", "Grape|apple 7", "Zucchini|9"});
+    ASSERT_TRUE(
+        enterEntries(t, {"Apple|3", "Banana|5", "Cherry|4", "Grape|apple 7", "Zucchini|9"}));
 
     // Find: the first match, then Tab forwards and BTab back.
     t.keys({"f"});

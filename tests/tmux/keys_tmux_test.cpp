@@ -1,5 +1,6 @@
 // Every key the program knows, sent by name to the key-echo tool under three TERMs,
 // arrives as its PC code.
+#include "case_names.h"
 #include "tmux_harness.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,10 @@ const KeyCase keys[] = {
 
 class KeyDecoding : public ::testing::TestWithParam<const char*> {};
 
+std::string termName(const ::testing::TestParamInfo<const char*>& info) {
+    return kestralo::test::testName(info.param);
+}
+
 TEST_P(KeyDecoding, EveryKeyArrivesAsItsPcCode) {
     TmuxOptions options;
     options.term = GetParam();
@@ -50,11 +55,6 @@ TEST_P(KeyDecoding, EveryKeyArrivesAsItsPcCode) {
 
 INSTANTIATE_TEST_SUITE_P(Terms, KeyDecoding,
                          ::testing::Values("tmux-256color", "screen-256color", "xterm-256color"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name;
-                         });
+                         termName);
 
 } // namespace

@@ -21,20 +21,23 @@ std::string readFile(const std::filesystem::path& path) {
     return out.str();
 }
 
-void quitWithoutSaving(Tmux& t) {
+// Esc to the main menu, Quit, Enter on the warning; the program ends with status 0.
+::testing::AssertionResult quitWithoutSaving(Tmux& t) {
     t.keys({"Escape"});
-    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    if (!t.waitFor("MAIN MENU")) return ::testing::AssertionFailure() << t.capture();
     t.keys({"q"});
-    ASSERT_TRUE(t.waitFor("File not saved."));
+    if (!t.waitFor("File not saved.")) return ::testing::AssertionFailure() << t.capture();
     t.keys({"Enter"});
-    EXPECT_EQ(t.waitExit(), 0);
+    int status = t.waitExit();
+    if (status != 0) return ::testing::AssertionFailure() << "exit status " << status;
+    return ::testing::AssertionSuccess();
 }
 
 TEST(TerminalPrint, FormattedListingToTextFileAtTwentyLines) {
     Tmux t;
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    enterEntries(
-        t, {"Apple|12", "Fruit|3", "Fruit^apples|7", "Fruit^pears|9", "Fruit^plums|11", "Grape|5"});
+    ASSERT_TRUE(enterEntries(t, {"Apple|12", "Fruit|3", "Fruit^apples|7", "Fruit^pears|9",
+                                 "Fruit^plums|11", "Grape|5"}));
     t.keys({"p"});
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
     t.keys({"l"});
@@ -55,13 +58,13 @@ TEST(TerminalPrint, FormattedListingToTextFileAtTwentyLines) {
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
     EXPECT_EQ(readFile(t.directory / "LIST.TXT"),
               kestralo::test::withCrLf(kestralo::test::fruit_listing_p20));
-    quitWithoutSaving(t);
+    ASSERT_TRUE(quitWithoutSaving(t));
 }
 
 TEST(TerminalPrint, RefusedPageLengthKeepsTheOldOne) {
     Tmux t;
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    enterEntries(t, {"Apple|12"});
+    ASSERT_TRUE(enterEntries(t, {"Apple|12"}));
     t.keys({"p"});
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
     t.keys({"l"});
@@ -85,7 +88,7 @@ TEST(TerminalPrint, RefusedPageLengthKeepsTheOldOne) {
     const std::string file = readFile(t.directory / "ONE.TXT");
     EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 66);
     EXPECT_EQ(file.substr(12, 10), "     Apple");
-    quitWithoutSaving(t);
+    ASSERT_TRUE(quitWithoutSaving(t));
 }
 
 } // namespace

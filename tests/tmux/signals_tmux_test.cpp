@@ -43,6 +43,10 @@ const Ending endings[] = {
 
 class Restore : public ::testing::TestWithParam<std::tuple<Mode, Ending>> {};
 
+std::string modeAndEnding(const ::testing::TestParamInfo<std::tuple<Mode, Ending>>& info) {
+    return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
 TEST_P(Restore, TerminalModesAndScreenComeBack) {
     const auto& [mode, ending] = GetParam();
     TmuxOptions options;
@@ -70,10 +74,9 @@ TEST_P(Restore, TerminalModesAndScreenComeBack) {
     EXPECT_EQ(t.capture().find("KESTRALO"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, Restore, ::testing::Combine(::testing::ValuesIn(modes), ::testing::ValuesIn(endings)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Ways, Restore,
+                         ::testing::Combine(::testing::ValuesIn(modes),
+                                            ::testing::ValuesIn(endings)),
+                         modeAndEnding);
 
 } // namespace

@@ -11,7 +11,7 @@ if(TMUX_PROGRAM)
     KESTRALO_BINARY="$<TARGET_FILE:kestralo>"
     KESTRALO_KEYECHO="$<TARGET_FILE:kestralo_keyecho>")
   add_dependencies(kestralo_tmux_tests kestralo kestralo_keyecho)
-  gtest_discover_tests(kestralo_tmux_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS tmux)
+  gtest_discover_tests(kestralo_tmux_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS tmux)
 else()
   message(WARNING "tmux not found: the terminal tests are not built")
 endif()

@@ -134,9 +134,13 @@ void Tmux::resize(int width, int height) {
     tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
-void enterEntries(Tmux& t, std::initializer_list<std::string> items) {
+::testing::AssertionResult enterEntries(Tmux& t, std::initializer_list<std::string> items) {
+    auto missing = [&t](const std::string& text) {
+        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n"
+                                             << t.capture();
+    };
     t.keys({"e"});
-    ASSERT_TRUE(t.waitFor("Data entry mode"));
+    if (!t.waitFor("Data entry mode")) return missing("Data entry mode");
     int count = 0;
     for (const std::string& text : items) {
         auto bar = text.find('|');
@@ -146,10 +150,11 @@ void enterEntries(Tmux& t, std::initializer_list<std::string> items) {
         t.keys({"Enter"});
         char total[32];
         std::snprintf(total, sizeof total, "Total Entries: %4d", ++count);
-        ASSERT_TRUE(t.waitFor(total));
+        if (!t.waitFor(total)) return missing(total);
     }
     t.keys({"Escape"});
-    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    if (!t.waitFor("MAIN MENU")) return missing("MAIN MENU");
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace kestralo::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -48,8 +49,9 @@ struct Tmux {
 };
 
 // Types "item|references" texts into data entry from the main menu, each waited for in
-// the count, and returns to the main menu.
-void enterEntries(Tmux& t, std::initializer_list<std::string> items);
+// the count, and returns to the main menu. A failure says which screen never came, so
+// the caller can stop there: ASSERT_TRUE(enterEntries(...)).
+::testing::AssertionResult enterEntries(Tmux& t, std::initializer_list<std::string> items);
 
 // Runs a shell command, returns its standard output.
 std::string runCommand(const std::string& command);
