@@ -52,66 +52,66 @@ int getXKey() {
     }
 }
 
-// 1 when str2 occurs in str1, the letters a to z taken as A to Z.
+namespace {
+
+// A text as find compares it: the primary weights of its letters, so that case and accents
+// fall away and a ligature stands for its two letters.
+struct Folded {
+    unsigned char weights[2 * 36];
+    size_t length;
+};
+
+Folded fold(const char* text, size_t capacity) {
+    Folded f;
+    f.length = primaryWeights({text, strnlen(text, capacity)}, f.weights);
+    return f;
+}
+
+bool holds(const Folded& text, const Folded& needle) {
+    if (needle.length == 0) return text.length != 0;
+    for (size_t at = 0; at + needle.length <= text.length; ++at)
+        if (std::memcmp(text.weights + at, needle.weights, needle.length) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+// 1 when str2 occurs in str1, letters matched whatever their case or accents.
 int instr(const char* str1, const char* str2) {
-    for (const char* start = str1; *start; ++start) {
-        const char* p = start;
-        const char* q = str2;
-        while (*q && *p &&
-               orderKey(static_cast<unsigned char>(*p)) == orderKey(static_cast<unsigned char>(*q)))
-            ++p, ++q;
-        if (!*q) return 1;
-    }
-    return 0;
+    return holds(fold(str1, 36), fold(str2, 36));
 }
 
 namespace {
 
-// The search text folded once, so that a search along a long list compares each field
-// only where its first character can match.
+// The search text folded once, with its first two letters prepared for the quick test: a
+// byte c stands for needle letter k when (c | spread[k]) == lower[k], which for a letter
+// takes its two cases and for any other byte only itself. Bytes from 0x80 on (accented
+// letters, ligatures) always pass the quick test and are left to the full one.
 struct Needle {
-    unsigned char text[36];
-    size_t length;
-    char firsts[3]; // the first character in its one or two cases, for strcspn
-    // The first two characters for the quick test: a byte c stands for needle
-    // character k when (c | spread[k]) == lower[k], which for a letter takes its two
-    // cases and for any other byte only itself.
+    Folded folded;
     unsigned char lower[2];
     unsigned char spread[2];
 };
 
 Needle makeNeedle(const char* substr) {
     Needle n{};
-    n.length = std::strlen(substr);
-    if (n.length >= sizeof n.text) n.length = sizeof n.text - 1;
-    for (size_t i = 0; i < n.length; ++i)
-        n.text[i] = orderKey(static_cast<unsigned char>(substr[i]));
-    n.firsts[0] = static_cast<char>(n.text[0]);
-    if (n.text[0] >= 'A' && n.text[0] <= 'Z') n.firsts[1] = static_cast<char>(n.text[0] + 32);
+    n.folded = fold(substr, 36);
     for (int k = 0; k < 2; ++k) {
-        bool letter = n.text[k] >= 'A' && n.text[k] <= 'Z';
+        // The ASCII byte of that weight stands for all its forms; a weight that only bytes
+        // from 0x80 on have gets 0x80, which the quick test passes as a high byte anyway.
+        unsigned char ascii = 0x80;
+        for (int c = 1; c < 0x80; ++c)
+            if (orderKey(static_cast<unsigned char>(c)) == n.folded.weights[k])
+                ascii = static_cast<unsigned char>(c);
+        bool letter = ascii >= 'a' && ascii <= 'z';
         n.spread[k] = letter ? 0x20 : 0;
-        n.lower[k] = letter ? n.text[k] + 32 : n.text[k];
+        n.lower[k] = ascii;
     }
     return n;
 }
 
-// instr with a prepared needle: the same answer for every text.
-bool contains(const char* field, const Needle& n) {
-    if (n.length == 0) return field[0] != 0;
-    for (const char* at = field + std::strcspn(field, n.firsts); *at;
-         at += 1 + std::strcspn(at + 1, n.firsts)) {
-        const auto* text = reinterpret_cast<const unsigned char*>(at);
-        size_t i = 1;
-        // A terminator never equals a character of the needle, so this stops at the end.
-        while (i < n.length && orderKey(text[i]) == n.text[i]) ++i;
-        if (i == n.length) return true;
-    }
-    return false;
-}
-
 // Which of a record's two fields may hold the needle: those whose bytes (the ones after
-// the terminator included) have the needle's first two characters side by side. Most
+// the terminator included) have the needle's first two letters side by side. Most
 // records of a long list are passed over on this alone, a few vector compares each.
 constexpr unsigned hit_item = 1, hit_references = 2;
 constexpr int text_bytes = record_bytes; // the two fields, side by side from offset 0
@@ -125,38 +125,57 @@ unsigned classify(uint64_t starts, unsigned tail_starts) {
     return hits;
 }
 
+// Where the bytes of a record stand for the needle's first two letters, and where they are
+// from 0x80 on: such a byte may be a form of any letter, or a ligature holding both.
+struct Marks {
+    uint64_t first, second, high;
+};
+
 #if defined(__SSE2__)
-// Bit i set where byte i stands for needle character k (both cases of a letter).
-uint64_t matches64(const unsigned char* bytes, const Needle& n, int k) {
-    const __m128i spread = _mm_set1_epi8(static_cast<char>(n.spread[k]));
-    const __m128i lower = _mm_set1_epi8(static_cast<char>(n.lower[k]));
-    uint64_t mask = 0;
+Marks marks64(const unsigned char* bytes, const Needle& n) {
+    const __m128i spread0 = _mm_set1_epi8(static_cast<char>(n.spread[0]));
+    const __m128i lower0 = _mm_set1_epi8(static_cast<char>(n.lower[0]));
+    const __m128i spread1 = _mm_set1_epi8(static_cast<char>(n.spread[1]));
+    const __m128i lower1 = _mm_set1_epi8(static_cast<char>(n.lower[1]));
+    Marks m{0, 0, 0};
+    auto bits = [](__m128i v) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+    };
     for (int offset = 0; offset < 64; offset += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-        __m128i eq = _mm_cmpeq_epi8(_mm_or_si128(v, spread), lower);
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(eq))) << offset;
+        m.high |= bits(v) << offset;
+        m.first |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread0), lower0)) << offset;
+        m.second |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread1), lower1)) << offset;
     }
-    return mask;
+    m.first |= m.high;
+    m.second |= m.high;
+    return m;
 }
 #else
-uint64_t matches64(const unsigned char* bytes, const Needle& n, int k) {
-    uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= static_cast<uint64_t>((bytes[i] | n.spread[k]) == n.lower[k]) << i;
-    return mask;
+Marks marks64(const unsigned char* bytes, const Needle& n) {
+    Marks m{0, 0, 0};
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t high = bytes[i] >= 0x80;
+        m.high |= high << i;
+        m.first |= (high | ((bytes[i] | n.spread[0]) == n.lower[0])) << i;
+        m.second |= (high | ((bytes[i] | n.spread[1]) == n.lower[1])) << i;
+    }
+    return m;
 }
 #endif
 
 unsigned mayHold(const index_item& rec, const Needle& n) {
-    if (n.length == 0) return hit_item | hit_references;
+    if (n.folded.length == 0) return hit_item | hit_references;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
-    auto at = [&](int i, int k) { return (bytes[i] | n.spread[k]) == n.lower[k]; };
-    uint64_t first = matches64(bytes, n, 0);
-    if (n.length == 1) return classify(first, at(64, 0) | at(65, 0));
-    uint64_t second = matches64(bytes, n, 1);
-    // A start at i needs the second character at i + 1; byte 64 comes from the tail.
-    uint64_t starts = first & ((second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63));
-    return classify(starts, at(64, 0) && at(65, 1));
+    auto high = [&](int i) { return bytes[i] >= 0x80; };
+    auto at = [&](int i, int k) { return high(i) || (bytes[i] | n.spread[k]) == n.lower[k]; };
+    const Marks m = marks64(bytes, n);
+    if (n.folded.length == 1) return classify(m.first, at(64, 0) || at(65, 0));
+    // A start at i needs the second letter at i + 1, unless byte i is high; byte 64 comes
+    // from the tail.
+    uint64_t starts =
+        m.first & ((m.second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63) | m.high);
+    return classify(starts, (at(64, 0) && (at(65, 1) || high(64))) || high(65));
 }
 
 } // namespace
@@ -167,8 +186,10 @@ index_item* findSubStr(const char* substr, index_item* record, int flow) {
     const Needle needle = makeNeedle(substr);
     while (record) {
         const unsigned hits = mayHold(*record, needle);
-        if (((hits & hit_item) && contains(record->description, needle)) ||
-            ((hits & hit_references) && contains(record->references, needle)))
+        if (((hits & hit_item) &&
+             holds(fold(record->description, sizeof record->description), needle.folded)) ||
+            ((hits & hit_references) &&
+             holds(fold(record->references, sizeof record->references), needle.folded)))
             return record;
         record = flow >= 0 ? record->next : record->prior;
     }

@@ -50,11 +50,145 @@ void freeMem(index_item* rec) {
     }
 }
 
+namespace {
+
+// What sets apart the forms of a letter that share its primary weight, least first.
+enum Accent : unsigned char {
+    plain,
+    acute,
+    grave,
+    circumflex,
+    diaeresis,
+    ring,
+    tilde,
+    cedilla,
+    ligature
+};
+
+struct AccentedLetter {
+    unsigned char byte;
+    char base;
+    Accent accent;
+};
+
+constexpr AccentedLetter accented_letters[] = {
+    {0x80, 'C', cedilla},    {0x81, 'U', diaeresis}, {0x82, 'E', acute},
+    {0x83, 'A', circumflex}, {0x84, 'A', diaeresis}, {0x85, 'A', grave},
+    {0x86, 'A', ring},       {0x87, 'C', cedilla},   {0x88, 'E', circumflex},
+    {0x89, 'E', diaeresis},  {0x8A, 'E', grave},     {0x8B, 'I', diaeresis},
+    {0x8C, 'I', circumflex}, {0x8D, 'I', grave},     {0x8E, 'A', diaeresis},
+    {0x8F, 'A', ring},       {0x90, 'E', acute},     {0x93, 'O', circumflex},
+    {0x94, 'O', diaeresis},  {0x95, 'O', grave},     {0x96, 'U', circumflex},
+    {0x97, 'U', grave},      {0x98, 'Y', diaeresis}, {0x99, 'O', diaeresis},
+    {0x9A, 'U', diaeresis},  {0xA0, 'A', acute},     {0xA1, 'I', acute},
+    {0xA2, 'O', acute},      {0xA3, 'U', acute},     {0xA4, 'N', tilde},
+    {0xA5, 'N', tilde},
+};
+
+// Letters that sort as two: æ and Æ as AE, ß as SS.
+struct Ligature {
+    unsigned char byte;
+    char first, second;
+};
+
+constexpr Ligature ligatures[] = {{0x91, 'A', 'E'}, {0x92, 'A', 'E'}, {0xE1, 'S', 'S'}};
+
+struct OrderTables {
+    std::array<unsigned char, 256> primary;
+    std::array<unsigned char, 256> second; // the weight of a ligature's second letter, or 0
+    std::array<unsigned char, 256> accent;
+};
+
+constexpr OrderTables order_tables = [] {
+    OrderTables t{};
+    unsigned char letter[256] = {}; // the byte whose weight a byte takes; 0: its own
+    for (int c = 'a'; c <= 'z'; ++c) letter[c] = static_cast<unsigned char>(c - 32);
+    for (const AccentedLetter& l : accented_letters) {
+        letter[l.byte] = static_cast<unsigned char>(l.base);
+        t.accent[l.byte] = l.accent;
+    }
+    for (const Ligature& l : ligatures) {
+        letter[l.byte] = static_cast<unsigned char>(l.first);
+        t.accent[l.byte] = ligature;
+    }
+    t.primary['^'] = 1;
+    int weight = 2;
+    for (int c = 1; c < 256; ++c)
+        if (c != '^' && !letter[c]) t.primary[c] = static_cast<unsigned char>(weight++);
+    for (int c = 1; c < 256; ++c)
+        if (letter[c]) t.primary[c] = t.primary[letter[c]];
+    for (const Ligature& l : ligatures)
+        t.second[l.byte] = t.primary[static_cast<unsigned char>(l.second)];
+    return t;
+}();
+
+// The weights of a text one letter at a time, a ligature giving two.
+struct WeightWalk {
+    const unsigned char* at;
+    bool in_ligature = false;
+
+    // The next letter's primary weight (0 at the end) and accent.
+    void next(unsigned char& primary, unsigned char& accent) {
+        const unsigned char c = *at;
+        accent = order_tables.accent[c];
+        if (in_ligature) {
+            primary = order_tables.second[c];
+            in_ligature = false;
+            ++at;
+            return;
+        }
+        primary = order_tables.primary[c];
+        if (!c) return;
+        if (order_tables.second[c])
+            in_ligature = true;
+        else
+            ++at;
+    }
+};
+
+int compareWeights(const unsigned char* a, const unsigned char* b, bool by_accent) {
+    WeightWalk x{a}, y{b};
+    for (;;) {
+        unsigned char primary_a, accent_a, primary_b, accent_b;
+        x.next(primary_a, accent_a);
+        y.next(primary_b, accent_b);
+        int order = by_accent ? accent_a - accent_b : primary_a - primary_b;
+        if (order != 0) return order;
+        if (!primary_a) return 0;
+    }
+}
+
+} // namespace
+
+const std::array<unsigned char, 256> order_weight = order_tables.primary;
+
+std::size_t primaryWeights(std::string_view text, unsigned char* out) {
+    std::size_t count = 0;
+    for (char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        out[count++] = order_tables.primary[c];
+        if (order_tables.second[c]) out[count++] = order_tables.second[c];
+    }
+    return count;
+}
+
 int compareItems(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
-    while (*p && orderKey(*p) == orderKey(*q)) ++p, ++q;
-    return static_cast<int>(orderKey(*p)) - static_cast<int>(orderKey(*q));
+    const auto& primary = order_tables.primary;
+    const auto& second = order_tables.second;
+    // Most texts part on a plain letter: walk the bytes while they weigh alike one to one.
+    while (*p == *q || (primary[*p] == primary[*q] && !second[*p] && !second[*q])) {
+        if (!*p) break;
+        ++p, ++q;
+    }
+    if (*p != *q) {
+        if (!second[*p] && !second[*q]) return primary[*p] - primary[*q];
+        int order = compareWeights(p, q, false);
+        if (order != 0) return order;
+    }
+    return compareWeights(reinterpret_cast<const unsigned char*>(a),
+                          reinterpret_cast<const unsigned char*>(b), true);
 }
 
 namespace {

@@ -4,17 +4,32 @@
 
 #include "header.h"
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace kestralo {
 
 void initRec(index_item* rec);
 void freeMem(index_item* rec);
 
-// Entry order of two item texts: a to z as A to Z, every other byte unsigned.
-// Negative, zero or positive like strcmp.
+// The entry order of two item texts, negative, zero or positive like strcmp. A letter sorts
+// with its base letter whatever its case or accent (ß as SS, æ and Æ as AE), the caret
+// before every other byte, the rest by byte. Texts equal in that order are told apart by
+// their accents, the plain letter first ("cafe" < "café"), never by case: "café" and
+// "CAFÉ" compare equal and merge.
 int compareItems(const char* a, const char* b);
+
+// The primary weight of each byte: 0 for the terminator, 1 for the caret, and one weight
+// for all the forms of a letter.
+extern const std::array<unsigned char, 256> order_weight;
 inline unsigned char orderKey(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    return order_weight[c];
 }
+
+// The primary weights of a text, one a letter and two for a ligature, as find matches them;
+// returns how many it wrote to `out`, which holds twice the text's length.
+std::size_t primaryWeights(std::string_view text, unsigned char* out);
 
 int link(index_item*& first, index_item*& last, index_item*& rec);
 // The same insertion, with the walk starting behind `hint` (an entry of the list, or

@@ -40,6 +40,25 @@ TEST(Instr, Table) {
         EXPECT_EQ(instr(c.str1, c.str2), c.expected) << '"' << c.str1 << "\" / \"" << c.str2 << '"';
 }
 
+// Accents fall away as case does; a ligature stands for its two letters; Greek stays itself.
+TEST(Instr, AccentsAndLigatures) {
+    struct Case {
+        const char* text;
+        const char* needle;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Café Müller", "muller", 1}, {"MÜLLER", "müller", 1}, {"Éclair", "ecl", 1},
+        {"naïve", "NAIVE", 1},        {"Ñandú", "nandu", 1},   {"Straße", "strasse", 1},
+        {"Strasse", "straße", 1},     {"Straße", "trase", 0},  {"æther", "AETH", 1},
+        {"Müller", "mueller", 0},     {"αβ", "a", 0},          {"Ça va", "ç", 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = test::cp437(c.text), needle = test::cp437(c.needle);
+        EXPECT_EQ(instr(text.c_str(), needle.c_str()), c.expected) << c.text << " / " << c.needle;
+    }
+}
+
 TEST(FindSubStr, Table) {
     index_item *first = nullptr, *last = nullptr;
     buildList(first, last,
@@ -217,7 +236,7 @@ namespace {
 // The search along the list takes a faster road than instr; both must agree on every text.
 TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
     std::mt19937 random(7);
-    const std::string alphabet = "aAbBzZ[`^ 1,-\x7e\xe4";
+    const std::string alphabet = "aAbBeEsSzZ[`^ 1,-\x7e\xa4\xe4\x82\x90\xe1\x91";
     auto text = [&](int max) {
         std::string t;
         int n = std::uniform_int_distribution<int>(0, max)(random);

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include "cp437.h"
 #include "editor.h"
 #include "headless.h"
 #include "store.h"
@@ -97,6 +98,17 @@ void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items) {
         keys.ch(key::enter);
     }
     keys.ch(key::escape);
+}
+
+std::string cp437(std::string_view utf8) {
+    std::string out;
+    char32_t c;
+    while (std::size_t taken = decodeUtf8(utf8, c)) {
+        utf8.remove_prefix(taken);
+        int byte = c < 0x80 ? static_cast<int>(c) : unicodeToCp437(c);
+        out += static_cast<char>(byte < 0 ? '?' : byte);
+    }
+    return out;
 }
 
 void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items) {

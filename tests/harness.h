@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestralo::test {
@@ -57,6 +58,10 @@ void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items);
 
 // Builds a list from "item|references" texts, in the given order, without sorting.
 void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items);
+
+// The code page 437 bytes of a UTF-8 text, so that tests can write accents as they read;
+// ASCII, control bytes included, stays itself; a character code page 437 lacks becomes '?'.
+std::string cp437(std::string_view utf8);
 
 } // namespace kestralo::test
 

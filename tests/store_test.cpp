@@ -12,36 +12,69 @@ using test::entries;
 
 namespace {
 
-struct OrderCase {
-    const char* a;
-    const char* b;
-    int sign;
-};
+int sign(int order) {
+    return (order > 0) - (order < 0);
+}
 
-TEST(EntryOrder, Table) {
-    const OrderCase cases[] = {
-        {"apple", "Apple", 0},
-        {"APPLE", "apple", 0},
-        {"apple", "applesauce", -1},
-        {"Zebra", "apple", 1},
-        {"9", "A", -1},
-        {" a", "a", -1},
-        {"Z", "[", -1},
-        {"z", "_", -1},
-        {"Fruit", "Fruit^apples", -1},
-        {"Fruits", "Fruit^a", -1},
-        {"Fruit salad", "Fruit^a", -1},
-        {"\x80", "`", 1},
-        {"\xff", "\x80", 1},
-        {"", "a", -1},
-        {"a", "b", -1},
+// Each list is in entry order: every text sorts before every one behind it, both ways round.
+TEST(EntryOrder, ListsInOrder) {
+    const std::vector<std::vector<std::string>> lists = {
+        {"coffee", "coffee^adulteration", "coffee^prices", "coffee house", "coffeehouses"},
+        {"Fruit", "Fruit^apples", "Fruit salad", "Fruits"},
+        {"a^b", "a\x01", "a b", "a!", "a0", "aa"},
+        {"", " a", "9", "A", "applesauce", "b", "Zebra"},
+        {"cafe", "café", "cafes"},
+        {"Eclair", "Éclair", "Edam", "élan", "Elba"},
+        {"Muller", "Müller", "Mullers", "Mumbai"},
+        {"Strasse", "Straße", "Strasser", "Strast"},
+        {"aether", "æther", "Aetna"},
+        {"naive", "naïve", "naively"},
+        {"Nunez", "Nuñez", "Nuno"},
+        {"Carle", "Çarle", "Carlo"},
+        {"Yale", "ÿale", "Yam"},
+        {"Aaron", "Åaron", "Ärger", "Azur", "Bach"},
+        {"cote", "coté", "côte", "côté"},
+        {"Zulu", "z_", "[x", "~", "£", "α", "Γ", "■"},
     };
-    for (const OrderCase& c : cases) {
-        int result = compareItems(c.a, c.b);
-        int sign = (result > 0) - (result < 0);
-        EXPECT_EQ(sign, c.sign) << c.a << " vs " << c.b;
-        EXPECT_EQ(-sign, (compareItems(c.b, c.a) > 0) - (compareItems(c.b, c.a) < 0));
+    for (const auto& list : lists) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                std::string a = test::cp437(list[i]), b = test::cp437(list[j]);
+                EXPECT_EQ(sign(compareItems(a.c_str(), b.c_str())), -1)
+                    << list[i] << " before " << list[j];
+                EXPECT_EQ(sign(compareItems(b.c_str(), a.c_str())), 1)
+                    << list[j] << " after " << list[i];
+            }
+        }
     }
+}
+
+// Case never parts two texts, so these merge; the primary weight is shared as well.
+TEST(EntryOrder, CaseTwinsAreEqual) {
+    const std::pair<const char*, const char*> twins[] = {
+        {"apple", "Apple"}, {"café", "CAFÉ"},     {"Müller", "MÜLLER"}, {"æther", "Æther"},
+        {"ça", "Ça"},       {"Ñandú", "ñandú"},   {"Åse", "åse"},       {"Ärger", "ärger"},
+        {"Öl", "öl"},       {"Straße", "STRAßE"},
+    };
+    for (const auto& [a, b] : twins) {
+        std::string x = test::cp437(a), y = test::cp437(b);
+        EXPECT_EQ(compareItems(x.c_str(), y.c_str()), 0) << a << " = " << b;
+        EXPECT_EQ(compareItems(y.c_str(), x.c_str()), 0) << b << " = " << a;
+        EXPECT_EQ(orderKey(x[0]), orderKey(y[0])) << a;
+    }
+}
+
+TEST(EntryOrder, PrimaryWeightOfALetterIsSharedByItsForms) {
+    const std::pair<char, const char*> letters[] = {
+        {'E', "eéèêëÉ"}, {'U', "uüÜúûù"}, {'A', "aäÄåÅàáâæÆ"}, {'O', "oöÖóôò"}, {'I', "iïîìí"},
+        {'C', "cçÇ"},    {'N', "nñÑ"},    {'Y', "yÿ"},         {'S', "sß"},
+    };
+    for (const auto& [letter, forms] : letters) {
+        for (char form : test::cp437(forms)) EXPECT_EQ(orderKey(form), orderKey(letter)) << forms;
+    }
+    EXPECT_LT(orderKey('^'), orderKey(' '));
+    EXPECT_LT(orderKey('Z'), orderKey('['));
+    EXPECT_LT(orderKey('~'), orderKey(test::cp437("α")[0]));
 }
 
 index_item* makeRecord(const std::string& item, const std::string& refs) {
@@ -104,6 +137,27 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"A|" + r14, "a|" + r14, "B|1"},
                  "a|" + r14},
+        LinkCase{"AccentedMergesAcrossCase",
+                 {"A|1", test::cp437("CAFÉ|3")},
+                 test::cp437("café"),
+                 "7",
+                 0,
+                 {"A|1", test::cp437("CAFÉ|3, 7")},
+                 test::cp437("CAFÉ|3, 7")},
+        LinkCase{"PlainBeforeAccented",
+                 {test::cp437("café|3")},
+                 "Cafe",
+                 "1",
+                 1,
+                 {"Cafe|1", test::cp437("café|3")},
+                 "Cafe|1"},
+        LinkCase{"SubEntryBeforeLongerHeading",
+                 {"coffee|1", "coffee house|2", "coffeehouses|3"},
+                 "coffee^prices",
+                 "4",
+                 1,
+                 {"coffee|1", "coffee^prices|4", "coffee house|2", "coffeehouses|3"},
+                 "coffee^prices|4"},
         LinkCase{"ExistingEmptyGetsSeparator", {"A|"}, "A", "12", 0, {"A|, 12"}, "A|, 12"},
         LinkCase{"NewEmptyAddsSeparator", {"A|12"}, "A", "", 0, {"A|12, "}, "A|12, "},
         LinkCase{"BothEmptyNoSeparator", {"A|"}, "a", "", 0, {"A|"}, "A|"},
