@@ -6,6 +6,7 @@
 #include "find.h"
 #include "kestralo.h"
 #include "lines.h"
+#include "listingout.h"
 #include "mess.h"
 #include "printer.h"
 #include "screen.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 namespace kestralo {
@@ -83,6 +85,14 @@ int leadingNumber(const char* text) {
     return static_cast<std::int16_t>(value);
 }
 
+// One line of a listing: `indent` blanks, then `parts`, each byte of their texts kept
+// as a glyph, then the line end.
+void putTextLine(std::FILE* fp, int indent, std::initializer_list<std::string_view> parts) {
+    printTab(fp, indent);
+    for (std::string_view part : parts) putText(fp, part);
+    std::fputc('\n', fp);
+}
+
 void showProgress(int itemnum, bool printer) {
     gotoxy(2, 2);
     cprintf("Sending item #%4d to %s.", itemnum, printer ? "printer" : "disk");
@@ -91,7 +101,7 @@ void showProgress(int itemnum, bool printer) {
 // One printer job around a listing: a printer that takes no job, or loses part of
 // it, is reported once, after the listing.
 template <typename Listing> void printerJob(const char* name, Listing listing) {
-    std::FILE* fp = openPrinter(name);
+    std::FILE* fp = openPrinter(name, pagesize);
     if (!fp) {
         showMessage(50);
         return;
@@ -123,14 +133,13 @@ int printMatches(std::FILE* fp, const index_item* rec, const char* heading, cons
     putPrompt(36);
     printHeader(fp, head_lines);
     if (name[0]) {
-        printTab(fp, margin);
-        std::fprintf(fp, "  * * %s * *\n", name);
+        putTextLine(fp, margin, {"  * * ", name, " * *"});
         line = first_text_line + 1;
     } else {
         line = first_text_line;
     }
-    printTab(fp, margin);
-    std::fprintf(fp, "  LISTING FOR %s: \"%s\"\n\n", heading, text);
+    putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", text, "\""});
+    std::fputc('\n', fp);
     line += 2;
     const bool printer = isPrinter(fp);
     while (rec) {
@@ -142,7 +151,7 @@ int printMatches(std::FILE* fp, const index_item* rec, const char* heading, cons
         showProgress(itemnum, printer);
         ++itemnum;
         makeLine(rec, string);
-        std::fprintf(fp, "     %s\n", string);
+        putTextLine(fp, margin, {string});
         rec = rec->next;
         if (!rec) {
             ++line;
@@ -403,8 +412,8 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
     putPrompt(36);
     printHeader(fp, head_lines);
     if (name[0]) {
-        printTab(fp, margin);
-        std::fprintf(fp, "  * * %s * *\n\n", name);
+        putTextLine(fp, margin, {"  * * ", name, " * *"});
+        std::fputc('\n', fp);
         line = first_text_line + 2;
     } else {
         line = first_text_line;
@@ -419,14 +428,14 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
             makePLine(rec, string);
         else
             makeLine(rec, string);
-        std::fprintf(fp, "     %s\n", string);
+        putTextLine(fp, margin, {string});
         rec = rec->next;
         if (!rec) {
             ++line;
             break;
         }
         if (formatPage(fp, line, page, pagesize) == 1 && isSubEntry(rec) && buffer[0]) {
-            std::fprintf(fp, "     %s%s\n", buffer, continued);
+            putTextLine(fp, margin, {buffer, continued});
             ++line;
         }
     }

@@ -69,7 +69,7 @@ struct Listing : ::testing::Test {
     void entries(const std::vector<std::string>& items) { buildList(first, last, items); }
     // The bytes one listing sends to the printer.
     template <typename Run> std::string job(Run run) {
-        std::FILE* fp = openPrinter("");
+        std::FILE* fp = openPrinter("", 66);
         EXPECT_NE(fp, nullptr);
         run(fp);
         EXPECT_EQ(closePrinter(fp), 1);

@@ -263,6 +263,88 @@ TEST_F(PrintMenu, DiskWritesFormattedListingWithCrLf) {
     EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
 }
 
+// Entries whose texts hold accented letters and control bytes, as a loaded file can.
+const std::vector<std::string> glyph_entries = {
+    "Caf\x82 M\x81ller|12", "Esc\x1B[2J|3", "Line\nfeed|5", "Return\r|7\x1A", "Gr\x81n|9",
+};
+
+// The lines of a job or file, split at `end`.
+std::vector<std::string> splitAt(const std::string& bytes, const std::string& end) {
+    std::vector<std::string> lines;
+    for (size_t from = 0, to; (to = bytes.find(end, from)) != std::string::npos;
+         from = to + end.size())
+        lines.push_back(bytes.substr(from, to - from));
+    return lines;
+}
+
+// Characters of UTF-8 text: every byte but the continuation bytes.
+size_t characters(const std::string& text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+TEST_F(PrintMenu, DiskFileIsUtf8WithEveryByteOfATextAsItsGlyph) {
+    unsetenv("KESTRALO_PRINT_CHARSET");
+    buildList(first, last, glyph_entries);
+    keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key);
+    keys().type("f").ch(enter_key);
+    keys().type("d").ch(enter_key).ch(enter_key).type("e");
+    run("BOOK.IDX");
+    const std::string file = dir.read("BOOK.TXT");
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    EXPECT_EQ(file, withCrLf(capture.jobs[0])); // the printer job is the same UTF-8
+
+    const std::vector<std::string> lines = splitAt(file, "\r\n");
+    ASSERT_EQ(lines.size(), 40u); // two whole pages: no text broke a line
+    EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+    for (const std::string& line : lines)
+        for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+    const std::vector<std::string> expected = {
+        "     Café Müller. . . . . . . . . . . . . . . . . . . . . . . . . . . . .12",
+        "     Esc←[2J. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 3",
+        "     Line◙feed. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 5",
+        "     Return♪. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .7→",
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[8 + i], expected[i]);
+        EXPECT_EQ(characters(lines[8 + i]), 75u); // the margin and a 70-column line
+    }
+    EXPECT_EQ(lines[20 + 6],
+              "     Grün . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 9");
+}
+
+TEST_F(PrintMenu, PrintCharsetCp437SendsTheBytesWithoutControlCodes) {
+    struct Case {
+        const char* charset;             // null: not set
+        std::vector<std::string> starts; // how the first entry lines begin
+    };
+    const Case cases[] = {
+        {"cp437",
+         {"     Caf\x82 M\x81ller. ", "     Esc?[2J. ", "     Line?feed. ", "     Return?. "}},
+        {"CP437",
+         {"     Caf\x82 M\x81ller. ", "     Esc?[2J. ", "     Line?feed. ", "     Return?. "}},
+        {nullptr, {"     Café Müller. ", "     Esc←[2J. ", "     Line◙feed. ", "     Return♪. "}},
+        {"utf-8", {"     Café Müller. ", "     Esc←[2J. ", "     Line◙feed. ", "     Return♪. "}},
+    };
+    buildList(first, last, glyph_entries);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.charset ? c.charset : "unset");
+        if (c.charset)
+            setenv("KESTRALO_PRINT_CHARSET", c.charset, 1);
+        else
+            unsetenv("KESTRALO_PRINT_CHARSET");
+        keys().type("f").ch(enter_key).type("e");
+        run("BOOK.IDX");
+        const std::vector<std::string> lines = splitAt(capture.jobs.back(), "\n");
+        ASSERT_EQ(lines.size(), 66u);
+        for (size_t i = 0; i < c.starts.size(); ++i)
+            EXPECT_EQ(lines[8 + i].substr(0, c.starts[i].size()), c.starts[i]);
+        for (const std::string& line : lines)
+            for (char ch : line) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << line;
+    }
+    unsetenv("KESTRALO_PRINT_CHARSET");
+}
+
 // The listing's file is proposed from the index's name, never as the index itself.
 TEST_F(PrintMenu, DiskProposalTakesTheWholeNameWithTxt) {
     const struct {

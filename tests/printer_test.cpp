@@ -88,7 +88,7 @@ struct Unanswered : ::testing::Test {
 TEST_F(Unanswered, NoSchedulerIsNotReady) {
     ServerAt server((dir.path / "nobody.sock").string());
     EXPECT_EQ(printerStatus(2), printer_bit::timeout);
-    EXPECT_EQ(openPrinter("T"), nullptr);
+    EXPECT_EQ(openPrinter("T", 66), nullptr);
     printFormattedAndSet();
 }
 
@@ -97,7 +97,7 @@ TEST_F(Unanswered, FrozenSchedulerIsNotReady) {
     ASSERT_TRUE(frozen.listening) << "cannot listen on " << frozen.path;
     ServerAt server(frozen.path);
     EXPECT_EQ(printerStatus(2), printer_bit::timeout);
-    EXPECT_EQ(openPrinter("T"), nullptr);
+    EXPECT_EQ(openPrinter("T", 66), nullptr);
     printFormattedAndSet();
 }
 

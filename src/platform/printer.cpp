@@ -1,10 +1,14 @@
 #include "printer.h"
 
+#include "listingout.h"
+
 #include <cups/cups.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace kestralo {
 
@@ -87,6 +91,8 @@ struct Job {
     cups_dinfo_t* info = nullptr;
     int id = 0;
     bool lost = false;
+    ListingEncoder encoder;
+    std::string out; // the converted bytes of one write
     std::FILE* stream = nullptr;
     IgnorePipe* pipe = nullptr;
 };
@@ -103,9 +109,12 @@ void freeJob(Job* job) {
 ssize_t jobWrite(void* cookie, const char* buf, size_t size) {
     Job* job = static_cast<Job*>(cookie);
     if (job->lost) return static_cast<ssize_t>(size); // the rest goes nowhere
+    job->out.clear();
+    job->encoder.encode({buf, size}, job->out);
     if (capture) {
-        capture->jobs.back().append(buf, size);
-    } else if (cupsWriteRequestData(job->http, buf, size) != HTTP_STATUS_CONTINUE) {
+        capture->jobs.back() += job->out;
+    } else if (cupsWriteRequestData(job->http, job->out.data(), job->out.size()) !=
+               HTTP_STATUS_CONTINUE) {
         job->lost = true;
     }
     return static_cast<ssize_t>(size);
@@ -115,8 +124,44 @@ int jobClose(void*) {
     return 0;
 }
 
-// Creates the job on the scheduler and opens its one document; false when refused.
-bool startJob(Job* job, const char* title) {
+// A sheet of Letter, in hundredths of a millimetre, where the destination names no media.
+constexpr int letter_width = 21590, letter_length = 27940;
+constexpr int listing_columns = 80;
+
+// A count per inch, in hundredths, a hair above `count` over `size` (hundredths of a
+// millimetre): the text filter rounds the count that fits down, so exactly `count` fit.
+int perInch(int count, int size) {
+    return static_cast<int>(static_cast<long long>(count) * 254000 / size) + 1;
+}
+
+void addPerInch(const char* name, int hundredths, int& num, cups_option_t*& options) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%d.%02d", hundredths / 100, hundredths % 100);
+    num = cupsAddOption(name, value, num, &options);
+}
+
+// The text filter's options that put `lines` lines on one sheet of the destination's
+// default media and 80 columns across it. The margins are 0: the listing brings its
+// own blank lines and indent, and its heads and feet must stand on every sheet.
+int textFilterOptions(Job* job, int lines, cups_option_t*& options) {
+    cups_size_t media{};
+    if (!cupsGetDestMediaDefault(job->http, job->dest, job->info, 0, &media) || media.width <= 0 ||
+        media.length <= 0) {
+        media.width = letter_width;
+        media.length = letter_length;
+    }
+    int num = 0;
+    addPerInch("lpi", perInch(lines, media.length), num, options);
+    addPerInch("cpi", perInch(listing_columns, media.width), num, options);
+    for (const char* margin : {"page-top", "page-bottom", "page-left", "page-right"})
+        num = cupsAddOption(margin, "0", num, &options);
+    return num;
+}
+
+// Creates the job on the scheduler and opens its one document, plain text in UTF-8
+// that the destination's filters lay out as `lines` lines a sheet, or raw bytes of
+// code page 437; false when refused.
+bool startJob(Job* job, const char* title, int lines) {
     job->http = connectScheduler();
     if (!job->http) return false;
     job->dest = defaultDestination(job->http);
@@ -124,14 +169,19 @@ bool startJob(Job* job, const char* title) {
     job->info = cupsCopyDestInfo(job->http, job->dest);
     if (!job->info) return false;
     const char* jobname = title[0] ? title : "KESTRALO";
-    if (cupsCreateDestJob(job->http, job->dest, job->info, &job->id, jobname, 0, nullptr) >
-        IPP_STATUS_OK_EVENTS_COMPLETE)
-        return false;
-    if (cupsStartDestDocument(job->http, job->dest, job->info, job->id, jobname, CUPS_FORMAT_RAW, 0,
-                              nullptr, 1) == HTTP_STATUS_CONTINUE)
-        return true;
-    cupsCancelDestJob(job->http, job->dest, job->id);
-    return false;
+    const bool raw = job->encoder.charset == Charset::cp437;
+    cups_option_t* options = nullptr;
+    const int num = raw ? 0 : textFilterOptions(job, lines, options);
+    bool started = false;
+    if (cupsCreateDestJob(job->http, job->dest, job->info, &job->id, jobname, num, options) <=
+        IPP_STATUS_OK_EVENTS_COMPLETE) {
+        started = cupsStartDestDocument(job->http, job->dest, job->info, job->id, jobname,
+                                        raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT, 0, nullptr,
+                                        1) == HTTP_STATUS_CONTINUE;
+        if (!started) cupsCancelDestJob(job->http, job->dest, job->id);
+    }
+    cupsFreeOptions(num, options);
+    return started;
 }
 
 // Ends the document; false when the scheduler did not take it whole.
@@ -164,9 +214,10 @@ int printerStatus(int) {
     return status;
 }
 
-std::FILE* openPrinter(const char* title) {
+std::FILE* openPrinter(const char* title, int lines) {
     if (current) return nullptr;
     Job* job = new Job;
+    job->encoder.charset = printCharset();
     if (capture) {
         if (!capture->start) {
             delete job;
@@ -175,7 +226,7 @@ std::FILE* openPrinter(const char* title) {
         capture->jobs.emplace_back();
     } else {
         job->pipe = new IgnorePipe;
-        if (!startJob(job, title)) {
+        if (!startJob(job, title, lines)) {
             freeJob(job);
             return nullptr;
         }

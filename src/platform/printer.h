@@ -1,6 +1,7 @@
 // The printer: the default print destination of the system's print service. The
-// status takes the form of the PC firmware printer service's status byte, and a
-// listing goes out as one raw job whose bytes reach the printer unchanged.
+// status takes the form of the PC firmware printer service's status byte. A listing
+// goes out as one job of plain text in UTF-8, laid out one listing page a sheet; with
+// KESTRALO_PRINT_CHARSET=cp437 as one raw job of code page 437 bytes (see listingout.h).
 #pragma once
 
 #include <cstdio>
@@ -20,9 +21,9 @@ inline constexpr int printer_ready = printer_bit::selected | printer_bit::not_bu
 // status. Never waits for the print service for more than a few seconds.
 int printerStatus(int cmd);
 
-// Starts one raw job titled `title`: a stream whose bytes go to the job as they are
-// written, or null when no job could be started.
-std::FILE* openPrinter(const char* title);
+// Starts one job titled `title` for a listing of `lines` lines a page: a stream whose
+// bytes go to the job as they are written, or null when no job could be started.
+std::FILE* openPrinter(const char* title, int lines);
 // Closes the stream and ends its job; 1 when the printer took the whole job, 0 when
 // any part of it was lost (the job is then cancelled).
 int closePrinter(std::FILE* fp);
@@ -34,7 +35,7 @@ struct PrinterCapture {
     int status = printer_ready;    // what printerStatus returns
     bool start = true;             // false: no job can be started
     bool accept = true;            // false: every job is lost when it ends
-    std::vector<std::string> jobs; // the bytes of each job, in order
+    std::vector<std::string> jobs; // the bytes each job would send, in order
 };
 // Installs the capture (null: the real printer again); the caller keeps it alive.
 void setPrinterCapture(PrinterCapture* capture);

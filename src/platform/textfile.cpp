@@ -1,8 +1,9 @@
 #include "textfile.h"
 
 #include "dosfs.h"
+#include "listingout.h"
 
-#include <cstring>
+#include <string>
 
 namespace kestralo {
 
@@ -11,27 +12,17 @@ namespace {
 struct TextFile {
     std::FILE* file = nullptr;
     bool failed = false;
+    ListingEncoder encoder{Charset::utf8, "\r\n"};
+    std::string out;
 };
-
-bool put(TextFile* t, const char* bytes, size_t n) {
-    if (n && std::fwrite(bytes, 1, n, t->file) != n) t->failed = true;
-    return !t->failed;
-}
 
 ssize_t textWrite(void* cookie, const char* buf, size_t size) {
     TextFile* t = static_cast<TextFile*>(cookie);
-    const char* run = buf;
-    const char* end = buf + size;
-    while (!t->failed && run < end) {
-        const char* lf = static_cast<const char*>(std::memchr(run, '\n', end - run));
-        if (!lf) {
-            put(t, run, end - run);
-            break;
-        }
-        if (put(t, run, lf - run)) put(t, "\r\n", 2);
-        run = lf + 1;
-    }
     // After a failure the rest is dropped, so the writer is not held up retrying.
+    if (t->failed) return static_cast<ssize_t>(size);
+    t->out.clear();
+    t->encoder.encode({buf, size}, t->out);
+    if (std::fwrite(t->out.data(), 1, t->out.size(), t->file) != t->out.size()) t->failed = true;
     return static_cast<ssize_t>(size);
 }
 
@@ -48,7 +39,8 @@ int textClose(void* cookie) {
 std::FILE* openTextFile(const char* dosname) {
     std::FILE* file = dosOpen(dosname, "w+b");
     if (!file) return nullptr;
-    TextFile* t = new TextFile{file, false};
+    TextFile* t = new TextFile;
+    t->file = file;
     cookie_io_functions_t io{};
     io.write = textWrite;
     io.close = textClose;

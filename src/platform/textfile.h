@@ -1,5 +1,5 @@
-// The text file of a disk listing: a stream that stores every line feed written to it
-// as a carriage return and a line feed.
+// The text file of a disk listing: a stream that stores the listing in UTF-8, each line
+// end as a carriage return and a line feed (see listingout.h).
 #pragma once
 
 #include <cstdio>
