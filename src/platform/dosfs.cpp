@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -71,15 +73,82 @@ std::string directoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Creates a fresh temporary file in `dir`; its descriptor, or -1.
-int makeTemp(const std::string& dir, std::string& name) {
+// `name` inside `dir` as the system spells it ("." stays out of it).
+std::string inDirectory(const std::string& dir, const std::string& name) {
+    return join(dir == "." ? "" : dir, name);
+}
+
+bool unnamed_temps = true;
+
+// Temporary files are named ".kestralo-HOST-PID-N.tmp", so that a later save can tell
+// those whose program has ended.
+constexpr char temp_prefix[] = ".kestralo-";
+constexpr char temp_suffix[] = ".tmp";
+
+std::string hostName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+    return name;
+}
+
+std::string tempName(const std::string& dir) {
     static unsigned counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = join(dir == "." ? "" : dir, ".kestralo-" + std::to_string(getpid()) + "-" +
-                                               std::to_string(++counter) + ".tmp");
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+    return inDirectory(dir, temp_prefix + hostName() + "-" + std::to_string(getpid()) + "-" +
+                                std::to_string(++counter) + temp_suffix);
+}
+
+// The process id in one of this host's temporary file names, or 0.
+pid_t tempOwner(const std::string& name, const std::string& host) {
+    const size_t prefix = sizeof temp_prefix - 1, suffix = sizeof temp_suffix - 1;
+    if (name.size() <= prefix + suffix || name.compare(0, prefix, temp_prefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, temp_suffix) != 0)
+        return 0;
+    const std::string body = name.substr(prefix, name.size() - prefix - suffix);
+    const size_t counter = body.rfind('-');
+    if (counter == std::string::npos || counter == 0) return 0;
+    const size_t pid = body.rfind('-', counter - 1);
+    if (pid == std::string::npos || body.compare(0, pid, host) != 0 || pid != host.size()) return 0;
+    const std::string digits = body.substr(pid + 1, counter - pid - 1);
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return static_cast<pid_t>(std::atol(digits.c_str()));
+}
+
+// Removes the temporary files that programs on this host left in `dir` when they ended
+// in the middle of a save.
+void removeStaleTemps(const std::string& dir) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    const std::string host = hostName();
+    while (dirent* e = readdir(d)) {
+        pid_t owner = tempOwner(e->d_name, host);
+        if (owner <= 0 || owner == getpid()) continue;
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue; // still running, or not ours to ask
+        const std::string path = inDirectory(dir, e->d_name);
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
     }
+    closedir(d);
+}
+
+// Creates a temporary file in `dir`: an unnamed one where the system has them (nothing
+// is left behind if the program ends before it is linked), else a fresh named one
+// (`name`). Its descriptor, or -1.
+int makeTemp(const std::string& dir, std::string& name) {
+    name.clear();
+    removeStaleTemps(dir);
+    if (unnamed_temps && access("/proc/self/fd", X_OK) == 0) {
+        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = tempName(dir);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    name.clear();
     return -1;
 }
 
@@ -90,29 +159,128 @@ void syncDirectory(const std::string& dir) {
     ::close(fd);
 }
 
-// Closes the temporary file and removes it.
-void discard(ReplaceFile& file) {
-    if (file.fd >= 0) ::close(file.fd);
-    file.fd = -1;
-    if (!file.temp.empty()) ::unlink(file.temp.c_str());
-    file.temp.clear();
-    file.pending.clear();
-    file.failed = false;
+void toStamp(const struct stat& st, FileStamp& stamp) {
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.mtime_sec = st.st_mtim.tv_sec;
+    stamp.mtime_nsec = st.st_mtim.tv_nsec;
 }
 
-// Hands the pending bytes to the system; false when a write failed.
-bool writePending(ReplaceFile& file) {
-    const unsigned char* p = file.pending.data();
-    size_t left = file.pending.size();
+bool writableFile(const std::string& path, const struct stat& st) {
+    // The write bits decide, also for a user whom the permissions do not bind.
+    return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+bool writeAll(int fd, const unsigned char* p, size_t left) {
     while (left > 0) {
-        ssize_t n = ::write(file.fd, p, left);
+        ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
         left -= static_cast<size_t>(n);
     }
+    return true;
+}
+
+// Hands the pending bytes to the system; false when a write failed.
+bool writePending(ReplaceFile& file) {
+    if (file.in_place && !file.pending.empty()) file.touched = true;
+    if (!writeAll(file.fd, file.pending.data(), file.pending.size())) return false;
+    file.written += file.pending.size();
     file.pending.clear();
     return true;
+}
+
+// Puts the old contents back into a file rewritten in place.
+void restore(ReplaceFile& file) {
+    if (lseek(file.fd, 0, SEEK_SET) == 0 &&
+        writeAll(file.fd, file.original.data(), file.original.size()) &&
+        ftruncate(file.fd, static_cast<off_t>(file.original.size())) == 0)
+        fsync(file.fd);
+}
+
+// Closes the temporary file and removes it; a file rewritten in place gets its old
+// contents back.
+void discard(ReplaceFile& file) {
+    if (file.fd >= 0 && file.in_place && file.touched) restore(file);
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    if (!file.temp.empty()) ::unlink(file.temp.c_str());
+    file.temp.clear();
+    file.in_place = file.touched = false;
+    file.original.clear();
+    file.original.shrink_to_fit();
+    file.pending.clear();
+    file.written = 0;
+    file.failed = false;
+}
+
+// Opens the target itself for rewriting, its contents kept to put back.
+bool openInPlace(ReplaceFile& file) {
+    int fd = ::open(file.target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            file.original.clear();
+            return false;
+        }
+        if (n == 0) break;
+        file.original.insert(file.original.end(), buffer, buffer + n);
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) {
+        ::close(fd);
+        file.original.clear();
+        return false;
+    }
+    file.fd = fd;
+    file.in_place = true;
+    return true;
+}
+
+// Gives the temporary file the old file's owner, group and mode; false when the system
+// does not allow the owner or group.
+bool takeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now;
+    if (fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-id bits.
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+// Links an unnamed temporary file in place of the target.
+bool linkUnnamed(ReplaceFile& file) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST) return false;
+    // Over an existing file: linked under a temporary name, then renamed over it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        file.temp = tempName(directoryOf(file.target));
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            break;
+        file.temp.clear();
+        if (errno != EEXIST) return false;
+    }
+    if (file.temp.empty() || std::rename(file.temp.c_str(), file.target.c_str()) != 0) return false;
+    file.temp.clear();
+    return true;
+}
+
+// Puts the flushed replacement in place of the target.
+bool putInPlace(ReplaceFile& file) {
+    if (stepFails(step_rename)) return false;
+    if (file.in_place) return true;
+    if (file.temp.empty()) return linkUnnamed(file);
+    bool closed = ::close(file.fd) == 0;
+    file.fd = -1;
+    return closed && std::rename(file.temp.c_str(), file.target.c_str()) == 0;
 }
 
 // Bytes gathered before they are handed to the system in one write.
@@ -149,9 +317,38 @@ std::FILE* dosOpen(const char* dosname, const char* mode) {
 bool dosWritable(const char* dosname) {
     std::string path = hostPath(dosname);
     struct stat st;
-    // The write bits decide, also for a user whom the permissions do not bind.
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 &&
-           access(path.c_str(), W_OK) == 0;
+    return stat(path.c_str(), &st) == 0 && writableFile(path, st);
+}
+
+std::string targetPath(const char* dosname) {
+    std::string path = hostPath(dosname);
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) return resolved;
+    // A link that names no file yet: the file it names is the one to write.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        char link[PATH_MAX];
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 0) break;
+        link[n] = '\0';
+        path = link[0] == '/' ? std::string(link) : inDirectory(directoryOf(path), link);
+    }
+    return path;
+}
+
+bool stampPath(const std::string& path, FileStamp& stamp) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    toStamp(st, stamp);
+    return true;
+}
+
+bool stampStream(std::FILE* fp, FileStamp& stamp) {
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0) return false;
+    toStamp(st, stamp);
+    return true;
 }
 
 std::vector<std::string> findIndexFiles(std::size_t longest) {
@@ -176,21 +373,15 @@ ReplaceFile::~ReplaceFile() {
 
 bool replaceOpen(ReplaceFile& file, const char* dosname) {
     discard(file);
-    file.target = hostPath(dosname);
+    file.target = targetPath(dosname);
     struct stat st;
-    bool existing = stat(file.target.c_str(), &st) == 0;
-    if (existing) {
-        if (!S_ISREG(st.st_mode) || !dosWritable(dosname)) return false;
-        // A link is followed: the file it names is replaced, the link stays.
-        char resolved[PATH_MAX];
-        if (realpath(file.target.c_str(), resolved)) file.target = resolved;
-    }
+    const bool existing = stat(file.target.c_str(), &st) == 0;
+    if (existing && !writableFile(file.target, st)) return false;
+    // Every name of a file with more than one sees the new contents only in place.
+    if (existing && st.st_nlink > 1) return openInPlace(file);
     file.fd = makeTemp(directoryOf(file.target), file.temp);
-    if (file.fd < 0) {
-        file.temp.clear();
-        return false;
-    }
-    if (existing) fchmod(file.fd, st.st_mode & 07777);
+    if (file.fd >= 0 && existing && !takeOwnerAndMode(file.fd, st)) discard(file);
+    if (file.fd < 0) return existing && openInPlace(file);
     file.pending.reserve(write_chunk);
     return true;
 }
@@ -205,16 +396,20 @@ bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size) {
 
 bool replaceCommit(ReplaceFile& file) {
     if (file.fd < 0) return false;
-    bool flushed =
-        !file.failed && writePending(file) && !stepFails(step_flush) && fsync(file.fd) == 0;
-    bool closed = ::close(file.fd) == 0;
-    file.fd = -1;
-    if (!flushed || !closed || stepFails(step_rename) ||
-        std::rename(file.temp.c_str(), file.target.c_str()) != 0) {
+    struct stat st;
+    bool done = !file.failed && writePending(file) &&
+                (!file.in_place || ftruncate(file.fd, static_cast<off_t>(file.written)) == 0) &&
+                !stepFails(step_flush) && fsync(file.fd) == 0 && fstat(file.fd, &st) == 0 &&
+                putInPlace(file);
+    if (!done) {
         discard(file);
         return false;
     }
-    file.temp.clear();
+    toStamp(st, file.stamp);
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+    file.in_place = file.touched = false;
+    file.original.clear();
     syncDirectory(directoryOf(file.target));
     return true;
 }
@@ -225,6 +420,10 @@ void failFileStep(file_step step, int nth) {
 
 void clearFileFaults() {
     for (StepFault& f : faults) f = {};
+}
+
+void useUnnamedTemps(bool use) {
+    unnamed_temps = use;
 }
 
 } // namespace kestralo

@@ -1,10 +1,14 @@
 // DOS-style file names on a POSIX file system: a drive prefix names no drive here,
 // `\` and `/` both separate directories, and a name that differs from an existing
 // file only in case names that file. Index files are replaced whole: written to a
-// temporary file beside the old one, flushed to disk and renamed over it.
+// temporary file beside the old one (unnamed where the file system allows), flushed to
+// disk and put in place of it only when complete. Where that would lose something of the
+// old file (its other hard links, its owner) or no temporary file can be made, the file
+// is rewritten in place, with its old contents kept to put back if a write fails.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,19 +30,42 @@ using FilePtr = std::unique_ptr<std::FILE, FileClose>;
 // True when the name is an existing regular file that may be written.
 bool dosWritable(const char* dosname);
 
+// The file that writing the name reaches: links followed, also one that names no file yet.
+std::string targetPath(const char* dosname);
+
+// What tells one version of a file from another: its identity, size and change time.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t mtime_sec = 0;
+    std::int64_t mtime_nsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at a host path (links followed); false when there is none.
+bool stampPath(const std::string& path, FileStamp& stamp);
+// The stamp of an open file.
+bool stampStream(std::FILE* fp, FileStamp& stamp);
+
 // The regular, non-hidden files of the current directory whose names end in ".IDX" in
 // any case, spelled as on disk, sorted with case ignored. Names longer than `longest`
 // characters are left out.
 std::vector<std::string> findIndexFiles(std::size_t longest);
 
 // A file being replaced whole. Until commit succeeds the old file stays as it was;
-// the destructor removes a temporary file that was not committed.
+// the destructor removes a temporary file that was not committed, or puts the old
+// contents back into a file rewritten in place.
 struct ReplaceFile {
     int fd = -1;
-    std::string target;                 // the file to replace, as a host path
-    std::string temp;                   // the temporary file beside it
-    std::vector<unsigned char> pending; // written, not yet handed to the system
-    bool failed = false;                // a write to the system failed
+    std::string target;                  // the file to replace, as a host path
+    std::string temp;                    // a named temporary file beside it, while one exists
+    bool in_place = false;               // the target itself is being rewritten
+    bool touched = false;                // in place: some of its bytes were overwritten
+    std::vector<unsigned char> original; // in place: the contents to put back
+    std::vector<unsigned char> pending;  // written, not yet handed to the system
+    std::uint64_t written = 0;           // bytes handed to the system
+    bool failed = false;                 // a write to the system failed
+    FileStamp stamp;                     // the file as committed
     ReplaceFile() = default;
     ReplaceFile(const ReplaceFile&) = delete;
     ReplaceFile& operator=(const ReplaceFile&) = delete;
@@ -46,12 +73,12 @@ struct ReplaceFile {
 };
 
 // Starts replacing (or creating) the file. False when it cannot be written: the name is
-// a directory or another non-regular file, an existing file is read-only, or no
-// temporary file can be made in its directory.
+// a directory or another non-regular file, an existing file is read-only, or a new
+// file's directory takes no file.
 bool replaceOpen(ReplaceFile& file, const char* dosname);
 // One write of the replacement; false when it failed.
 bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size);
-// Flushes the replacement to disk and renames it over the target; false when any of
+// Flushes the replacement to disk and puts it in place of the target; false when any of
 // it failed, in which case the target is as it was and the temporary file is gone.
 bool replaceCommit(ReplaceFile& file);
 
@@ -60,5 +87,8 @@ enum file_step { step_write, step_flush, step_rename };
 // Makes the `nth` call (1-based, counted from now) of `step` fail; 0 lets it succeed.
 void failFileStep(file_step step, int nth);
 void clearFileFaults();
+// For tests: false makes every temporary file a named one, as on a file system that
+// has no unnamed files.
+void useUnnamedTemps(bool use);
 
 } // namespace kestralo
