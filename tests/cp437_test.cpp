@@ -1,4 +1,5 @@
 // Code page 437 and Unicode both ways: glyphs out, typed characters in.
+#include "case_names.h"
 #include "cp437.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"Surrogate", "\xED\xA0\x80", 1, 0xFFFD},
                       DecodeCase{"PastLastCodePoint", "\xF4\x90\x80\x80", 1, 0xFFFD},
                       DecodeCase{"InvalidLead", "\xFE", 1, 0xFFFD}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    test::caseName<DecodeCase>);
 
 TEST(UnicodeToCp437, EveryHighGlyphIsTypedAsItsByte) {
     for (int b = 0x80; b <= 0xFE; ++b) EXPECT_EQ(unicodeToCp437(cp437_to_unicode[b]), b);
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"Delete", 0x7F, -1}, TypedCase{"HouseGlyphOf7F", 0x2302, -1},
                       TypedCase{"SmileGlyphOf01", 0x263A, -1}, TypedCase{"Nul", 0, -1},
                       TypedCase{"Replacement", 0xFFFD, -1}),
-    [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+    test::caseName<TypedCase>);
 
 TEST(ComposeWithMark, LettersCodePage437Holds) {
     struct {
