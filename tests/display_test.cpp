@@ -1,7 +1,9 @@
 // The browse display: pages, paging refusals, letter jumps and the style.
 #include "console.h"
+#include "display.h"
 #include "harness.h"
 #include "lines.h"
+#include "store.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,27 @@ TEST(Browse, LetterJumpsAndPagesFromThere) {
         b.run();
         EXPECT_EQ(b.page(), items(21, 25));
     }
+}
+
+// The jump takes the first entry whose first letter, accents and case aside, is not
+// before the key's.
+TEST(Browse, LetterJumpIgnoresAccents) {
+    index_item *first, *last;
+    test::buildList(
+        first, last,
+        {"Apple|1", test::cp437("Éclair|2"), "Edam|3", test::cp437("Ölfarbe|4"), "Zebra|5"});
+    struct {
+        std::string key;
+        const char* item;
+    } const cases[] = {
+        {"E", "Éclair"},  {"e", "Éclair"},  {test::cp437("é"), "Éclair"},  {"B", "Éclair"},
+        {"F", "Ölfarbe"}, {"O", "Ölfarbe"}, {test::cp437("Ö"), "Ölfarbe"}, {"P", "Zebra"}};
+    for (const auto& c : cases) {
+        const index_item* rec = getPointer(first, static_cast<unsigned char>(c.key[0]));
+        ASSERT_NE(rec, nullptr) << c.item;
+        EXPECT_EQ(rec->description, test::cp437(c.item)) << c.item;
+    }
+    freeMem(first);
 }
 
 TEST(Browse, InsRedrawsInTheOtherStyleAndTheStyleLasts) {
