@@ -144,9 +144,15 @@ void addPerInch(const char* name, int hundredths, int& num, cups_option_t*& opti
 // default media and 80 columns across it. The margins are 0: the listing brings its
 // own blank lines and indent, and its heads and feet must stand on every sheet.
 int textFilterOptions(Job* job, int lines, cups_option_t*& options) {
+    // The queue's own default, which its filters use; the library's "default media"
+    // can name another one (Letter on an A4 queue of a driver).
     cups_size_t media{};
-    if (!cupsGetDestMediaDefault(job->http, job->dest, job->info, 0, &media) || media.width <= 0 ||
-        media.length <= 0) {
+    ipp_attribute_t* media_default = cupsFindDestDefault(job->http, job->dest, job->info, "media");
+    const char* name = media_default ? ippGetString(media_default, 0, nullptr) : nullptr;
+    if (!name ||
+        !cupsGetDestMediaByName(job->http, job->dest, job->info, name, CUPS_MEDIA_FLAGS_DEFAULT,
+                                &media) ||
+        media.width <= 0 || media.length <= 0) {
         media.width = letter_width;
         media.length = letter_length;
     }

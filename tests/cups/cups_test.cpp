@@ -1,8 +1,11 @@
 // Printing through a real print scheduler: a private one, started for these tests
 // with its own socket, spool and queues, whose capture backend stores every job.
 #include "harness.h"
+#include "pdf_pages.h"
+#include "print.h"
 #include "print_support.h"
 #include "printer.h"
+#include "store.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,209 @@ TEST_F(Scheduler, QueuesThatTakeNoJobsAreNotReady) {
         EXPECT_EQ(typed.beeps() - beeps, 2);
         EXPECT_EQ(jobsAndFiles(dir), before);
     }
+}
+
+// ---- A queue with a driver: the print service lays the listing out on sheets ----
+
+// The model of the Generic PDF Printer driver, empty when the scheduler has none.
+std::string pdfModel() {
+    std::string models;
+    shell("lpinfo -m", models);
+    for (size_t at = 0, end; at < models.size(); at = end + 1) {
+        end = models.find('\n', at);
+        if (end == std::string::npos) end = models.size();
+        const std::string line = models.substr(at, end - at);
+        if (line.find("Generic PDF Printer") != std::string::npos)
+            return line.substr(0, line.find(' '));
+    }
+    return "";
+}
+
+// Every character of the listings below, for learning the filter's glyphs.
+const std::string known_characters =
+    "!\"#$%&'()*+,-./"
+    "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~ éü";
+
+class PdfQueue : public Scheduler {
+  protected:
+    static inline std::string model;
+    static inline std::map<std::string, std::string> glyphs;
+
+    index_item* first = nullptr;
+    index_item* last = nullptr;
+
+    void SetUp() override {
+        Scheduler::SetUp();
+        if (IsSkipped()) return;
+        unsetenv("KESTRALO_PRINT_CHARSET");
+        std::string output;
+        if (shell("command -v pdfinfo && command -v gs", output) != 0)
+            GTEST_SKIP() << "pdfinfo and gs are needed: " << output;
+        if (model.empty()) model = pdfModel();
+        if (model.empty()) GTEST_SKIP() << "the scheduler has no Generic PDF Printer driver";
+    }
+    void TearDown() override {
+        freeMem(first);
+        unsetenv("KESTRALO_PRINT_CHARSET");
+        Scheduler::TearDown();
+    }
+
+    // A new queue of the PDF driver on `media`.
+    void makeQueue(const std::string& queue, const std::string& media) {
+        std::string output;
+        ASSERT_EQ(shell("lpadmin -p " + queue + " -E -v capture:" + dir + "/out/" + queue + " -m " +
+                            model + " -o PageSize=" + media,
+                        output),
+                  0)
+            << output;
+    }
+    // The job stored for the readers of PDF; its path.
+    std::string saveJob(const std::string& job) {
+        const std::string path = dir + "/job.pdf";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(job.data(), 1, job.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    // Ghostscript's listing of the glyphs of a PDF.
+    static std::vector<GlyphPage> glyphsOf(const std::string& path) {
+        std::string listing;
+        shell("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=- '" +
+                  path + "'",
+              listing);
+        return parseGlyphs(listing);
+    }
+    // What pdfinfo says of the PDF, in a line that begins with `field`.
+    static std::string pdfInfo(const std::string& path, const std::string& field) {
+        std::string info;
+        shell("pdfinfo '" + path + "'", info);
+        const size_t at = info.find("\n" + field);
+        if (at == std::string::npos) return "";
+        const size_t from = info.find_first_not_of(' ', at + 1 + field.size());
+        return info.substr(from, info.find('\n', from) - from);
+    }
+    // Learns the filter's glyphs from a job of every character the listings use.
+    void learnTheGlyphs() {
+        if (!glyphs.empty()) return;
+        const std::string queue = "PDFGLYPHS";
+        makeQueue(queue, "Letter");
+        const std::string text = dir + "/known.txt";
+        if (std::FILE* f = std::fopen(text.c_str(), "wb")) {
+            std::fputs((known_characters + "\n").c_str(), f);
+            std::fclose(f);
+        }
+        std::string output;
+        ASSERT_EQ(shell("lp -d " + queue + " -o document-format=text/plain '" + text + "'", output),
+                  0)
+            << output;
+        auto jobs = jobsOf(queue, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        auto pages = glyphsOf(saveJob(jobs[0]));
+        ASSERT_EQ(pages.size(), 1u);
+        glyphs = learnGlyphs(pages[0], known_characters);
+        ASSERT_FALSE(glyphs.empty()) << "the job of known characters did not read back";
+    }
+    // The formatted listing titled BOOK.IDX at `lines` lines a page, from the print menu.
+    void printFormatted(int lines) {
+        resetPrint();
+        typed.type("l").ch(key::backspace).ch(key::backspace).type(std::to_string(lines));
+        typed.ch(key::enter).type("f").ch(key::enter).type("e");
+        print(first, "BOOK.IDX");
+    }
+};
+
+// The lines of a listing, without trailing blanks, a page of `lines` lines each.
+std::vector<std::vector<std::string>> listingPages(const std::string& job, int lines) {
+    std::vector<std::vector<std::string>> pages;
+    size_t at = 0, end;
+    int row = 0;
+    while ((end = job.find('\n', at)) != std::string::npos) {
+        if (row++ % lines == 0) pages.emplace_back();
+        std::string line = job.substr(at, end - at);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        pages.back().push_back(line);
+        at = end + 1;
+    }
+    return pages;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+TEST_F(PdfQueue, EveryListingPageFillsOneSheet) {
+    struct Case {
+        const char* queue;
+        const char* media;
+        int lines;
+        const char* size; // as pdfinfo gives it
+    };
+    const Case cases[] = {
+        {"PDF20", "Letter", 20, "612 x 792 pts (letter)"},
+        {"PDF66", "Letter", 66, "612 x 792 pts (letter)"},
+        {"PDF132", "Letter", 132, "612 x 792 pts (letter)"},
+        {"PDFA4", "A4", 72, "595 x 842 pts (A4)"},
+    };
+    learnTheGlyphs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        makeQueue(c.queue, c.media);
+        useQueue(c.queue);
+        // Three pages: a title and entries enough to go onto a third page.
+        std::vector<std::string> items = {"Caf\x82 M\x81ller|1"};
+        for (int i = 2; i <= 2 * (c.lines - 14) + 1; ++i)
+            items.push_back("Entry " + std::to_string(i) + "|" + std::to_string(i));
+        freeMem(first);
+        first = last = nullptr;
+        buildList(first, last, items);
+
+        PrinterCapture capture;
+        setPrinterCapture(&capture);
+        printFormatted(c.lines);
+        setPrinterCapture(nullptr);
+        ASSERT_EQ(capture.jobs.size(), 1u);
+        const auto expected = listingPages(capture.jobs[0], c.lines);
+        ASSERT_EQ(expected.size(), 3u);
+
+        printFormatted(c.lines);
+        auto jobs = jobsOf(c.queue, 1);
+        ASSERT_EQ(jobs.size(), 1u);
+        const std::string pdf = saveJob(jobs[0]);
+        EXPECT_EQ(pdfInfo(pdf, "Pages:"), "3");
+        const std::string size = pdfInfo(pdf, "Page size:");
+        EXPECT_EQ(size, c.size);
+        double width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(size.c_str(), "%lf x %lf", &width, &height), 2);
+        const auto sheets = glyphsOf(pdf);
+        ASSERT_EQ(sheets.size(), expected.size());
+        for (size_t n = 0; n < sheets.size(); ++n) {
+            SCOPED_TRACE("sheet " + std::to_string(n + 1));
+            EXPECT_EQ(joined(pageLines(sheets[n], glyphs, width, height, c.lines)),
+                      joined(expected[n]));
+        }
+    }
+}
+
+TEST_F(PdfQueue, Cp437CharsetSendsTheBytesRaw) {
+    makeQueue("PDFRAW", "Letter");
+    useQueue("PDFRAW");
+    buildList(first, last, {"Caf\x82 M\x81ller|1", "Esc\x1B[2J|2"});
+    setenv("KESTRALO_PRINT_CHARSET", "cp437", 1);
+    PrinterCapture capture;
+    setPrinterCapture(&capture);
+    printFormatted(66);
+    setPrinterCapture(nullptr);
+    ASSERT_EQ(capture.jobs.size(), 1u);
+    ASSERT_NE(capture.jobs[0].find("     Caf\x82 M\x81ller. "), std::string::npos);
+    ASSERT_NE(capture.jobs[0].find("     Esc?[2J. "), std::string::npos);
+
+    printFormatted(66);
+    auto jobs = jobsOf("PDFRAW", 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0], capture.jobs[0]); // no filter touched it
 }
 
 } // namespace
