@@ -26,6 +26,24 @@ constexpr size_t name_capacity = 35; // characters of a 36-byte name buffer
 constexpr int slot_width = 24;       // columns of a name in the directory list
 constexpr char cut_sign = '\xAF';    // the last column of a name too long for its slot
 
+// The index file as this program last loaded or saved it: a save over it that finds
+// it changed since then warns that someone else changed it.
+struct SeenFile {
+    std::string path; // the file's host path, links followed; empty for none
+    FileStamp stamp;
+};
+SeenFile seen;
+
+void remember(const char* filename, const FileStamp& stamp) {
+    seen = {targetPath(filename), stamp};
+}
+
+bool changedSinceSeen(const char* filename) {
+    FileStamp now;
+    return !seen.path.empty() && targetPath(filename) == seen.path && stampPath(seen.path, now) &&
+           !(now == seen.stamp);
+}
+
 // True when the name, taken or typed as the list shows it, leads back to this file.
 bool reachable(const std::string& name) {
     if (name.size() > name_capacity) return false;
@@ -166,6 +184,17 @@ int fileCheck(const char* filename) {
     return getOK(17, 43);
 }
 
+void forgetIndexFile() {
+    seen = {};
+}
+
+// Asks before an existing index file is replaced, in words of their own when someone
+// else changed it since this program loaded or saved it; 1 to go on.
+int replaceCheck(const char* filename) {
+    if (dosWritable(filename) && changedSinceSeen(filename)) return getOK(17, 54, 55);
+    return fileCheck(filename);
+}
+
 int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag) {
     if (!first) {
         showMessage(22);
@@ -173,11 +202,15 @@ int saveFile(index_item* first, index_item* recent, char* filename, int* warnfla
     }
     if (!getFilename(filename, 13, 5, 1)) return 0;
     putFilename(filename, 1, attr_frame);
-    if (!fileCheck(filename)) return 0;
+    if (!replaceCheck(filename)) return 0;
     putMessage(3);
     putPrompt(18);
-    switch (writeIndex(filename, first, recent)) {
-    case write_done: *warnflag = 0; return 1;
+    FileStamp saved;
+    switch (writeIndex(filename, first, recent, &saved)) {
+    case write_done:
+        remember(filename, saved);
+        *warnflag = 0;
+        return 1;
     case write_cannot_open: showMessage(25); return 0;
     default: showMessage(20); return 0;
     }
@@ -218,6 +251,12 @@ int loadFile(index_item*& first, index_item*& last, index_item* recent, char* fi
         first = last = nullptr;
         *total = 0;
         putFilename(filename, 1, attr_frame);
+        FileStamp loaded;
+        if (stampStream(fp.get(), loaded)) {
+            remember(filename, loaded);
+        } else {
+            forgetIndexFile();
+        }
         result = 1;
         if (appendRecords(fp.get(), first, last, total) == read_no_memory) {
             showMessage(16);

@@ -22,6 +22,8 @@ int checkFile(std::FILE* fp);
 // been shown (24, 19 or 48).
 FilePtr openToRead(const char* filename, int busy, index_item* head);
 int fileCheck(const char* filename);
+// Forgets the index file last loaded or saved: after Clear, and when a run starts.
+void forgetIndexFile();
 int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag);
 int loadFile(index_item*& first, index_item*& last, index_item* recent, char* filename,
              int* warnflag, int* total);

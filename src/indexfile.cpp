@@ -120,7 +120,8 @@ read_result linkRecords(std::FILE* fp, index_item*& first, index_item*& last, in
     }
 }
 
-write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent) {
+write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent,
+                        FileStamp* saved) {
     ReplaceFile file;
     if (!replaceOpen(file, dosname)) return write_cannot_open;
     unsigned char bytes[record_bytes];
@@ -131,7 +132,9 @@ write_result writeIndex(const char* dosname, const index_item* first, const inde
         packRecord(e, bytes);
         if (!replaceWrite(file, bytes, record_bytes)) return write_failed;
     }
-    return replaceCommit(file) ? write_done : write_failed;
+    if (!replaceCommit(file)) return write_failed;
+    if (saved) *saved = file.stamp;
+    return write_done;
 }
 
 } // namespace kestralo

@@ -48,6 +48,8 @@ enum write_result {
 };
 
 // Replaces the file with the signature, `recent` and every entry from `first`.
-write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent);
+// `saved`, when given, receives the stamp of the file written.
+write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent,
+                        FileStamp* saved = nullptr);
 
 } // namespace kestralo

@@ -50,6 +50,7 @@ void resetRunStatics() {
     resetDisplay();
     resetPrint();
     resetUtil();
+    forgetIndexFile();
 }
 
 } // namespace
@@ -214,6 +215,7 @@ int clrMem(index_item*& first, index_item*& last, index_item* recent, char* file
     first = last = nullptr;
     initRec(recent);
     std::memset(filename, 0, 36);
+    forgetIndexFile();
     *warnflag = 0;
     return 1;
 }

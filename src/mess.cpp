@@ -65,6 +65,8 @@ const char* const message[] = {
     "Disk drive not ready.",
     "Invalid file name.",
     "Lines per page.  Min: 20  Max: 132",
+    "File changed by someone else since it was loaded.",
+    "Esc = keep it  Enter = replace it",
 };
 
 static_assert(sizeof message / sizeof message[0] == message_count);
@@ -100,12 +102,16 @@ void showMessage(int num) {
 }
 
 int getOK(int num1, int num2) {
+    return getOK(num1, num2, 9);
+}
+
+int getOK(int num1, int num2, int prompt) {
     gotoxy(2, 2);
     textattr(0xF4);
     cputs(message[num1]);
     textattr(attr_status);
     cputs(message[num2]);
-    putPrompt(9);
+    putPrompt(prompt);
     beep(250);
     for (;;) {
         int k = getKey();

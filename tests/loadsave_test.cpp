@@ -2,7 +2,10 @@
 #include "indexfile.h"
 #include "store.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -150,6 +153,102 @@ TEST_F(Save, DiskFullMessageOnFailedWrite) {
     EXPECT_EQ(keys.beeps(), 1);
     EXPECT_FALSE(fs::exists(dir.path / "NEW.IDX")); // no partial new file either
     EXPECT_EQ(leftoverTemps(), 0);
+}
+
+// Another program saves the index between this program's load and its save.
+struct SharedIndex : FilesTest {
+    std::vector<std::string> screens;
+
+    // Runs the program; `meanwhile` is done when the save requester first waits for a key.
+    template <typename Change> void runWhile(Change meanwhile) {
+        bool done = false;
+        keys.before_key = [&] {
+            if (!done && rowText(5).find(" SAVE ") != std::string::npos) {
+                meanwhile();
+                done = true;
+            }
+            screens.push_back(screenText());
+        };
+        runProgram(keys);
+        keys.before_key = nullptr;
+    }
+    bool warned(const std::string& text) const {
+        for (const std::string& s : screens)
+            if (s.compare(81 + 1, text.size(), text) == 0) return true;
+        return false;
+    }
+};
+
+TEST_F(SharedIndex, SaveOverAFileChangedSinceLoadingWarnsInWordsOfItsOwn) {
+    const std::string old = indexBytes("old|1", {"old|1"});
+    const std::string theirs = indexBytes("theirs|3", {"old|1", "theirs|3"});
+    const auto later = [](const fs::path& path) {
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+    };
+    const struct {
+        const char* what;
+        std::function<void(const FilesTest&)> change;
+    } changes[] = {
+        {"rewritten in place, longer",
+         [&](const FilesTest& t) {
+             std::ofstream(t.dir.path / "BOOK.IDX", std::ios::binary | std::ios::in) << theirs;
+         }},
+        {"rewritten, the same size, a second later",
+         [&](const FilesTest& t) {
+             t.dir.write("BOOK.IDX", indexBytes("XXX|1", {"XXX|1"}));
+             later(t.dir.path / "BOOK.IDX");
+         }},
+        {"replaced by another file of the same size and time",
+         [](const FilesTest& t) {
+             const fs::path book = t.dir.path / "BOOK.IDX", other = t.dir.path / "OTHER";
+             t.dir.write("OTHER", indexBytes("YYY|1", {"YYY|1"}));
+             fs::last_write_time(other, fs::last_write_time(book));
+             fs::rename(other, book);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        for (int answer : {key::escape, key::enter}) {
+            dir.write("BOOK.IDX", old);
+            screens.clear();
+            keys.keys.clear();
+            load();
+            enterEntries({"mine|2"});
+            keys.type("s").ch(key::enter).ch(answer);
+            std::string left; // what the other program saved
+            runWhile([&] {
+                c.change(*this);
+                left = dir.read("BOOK.IDX");
+            });
+            EXPECT_TRUE(warned("WARNING: File changed by someone else since it was loaded."));
+            EXPECT_FALSE(warned("WARNING: Existing file will be replaced."));
+            ASSERT_FALSE(screens.empty());
+            EXPECT_EQ(screens.back().substr(24 * 81 + 1, 33), "Esc = keep it  Enter = replace it");
+            const std::string now = dir.read("BOOK.IDX");
+            if (answer == key::escape) {
+                EXPECT_EQ(now, left);
+            } else {
+                EXPECT_EQ(now, indexBytes("mine|2", {"mine|2", "old|1"}));
+            }
+        }
+    }
+}
+
+// The program's own saves, and a save that failed and put the file back, warn as usual.
+TEST_F(SharedIndex, OwnSavesAreNoChangeBySomeoneElse) {
+    dir.write("BOOK.IDX", indexBytes("old|1", {"old|1"}));
+    fs::create_hard_link(dir.path / "BOOK.IDX", dir.path / "LINKED.IDX"); // rewritten in place
+    load();
+    enterEntries({"a|1"});
+    keys.type("s").ch(key::enter).ch(key::enter).ch(' '); // fails: "Disk full."
+    enterEntries({"b|2"});
+    keys.type("s").ch(key::enter).ch(key::enter);
+    enterEntries({"c|3"});
+    keys.type("s").ch(key::enter).ch(key::enter);
+    failFileStep(step_flush, 1);
+    runWhile([] {});
+    EXPECT_FALSE(warned("WARNING: File changed by someone else since it was loaded."));
+    EXPECT_EQ(dir.read("LINKED.IDX"), indexBytes("c|3", {"a|1", "b|2", "c|3", "old|1"}));
 }
 
 using Load = FilesTest;

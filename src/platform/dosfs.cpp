@@ -192,12 +192,17 @@ bool writePending(ReplaceFile& file) {
     return true;
 }
 
-// Puts the old contents back into a file rewritten in place.
+// Puts the old contents back into a file rewritten in place, with its old modification
+// time, so that the file is as anyone saw it before.
 void restore(ReplaceFile& file) {
-    if (lseek(file.fd, 0, SEEK_SET) == 0 &&
-        writeAll(file.fd, file.original.data(), file.original.size()) &&
-        ftruncate(file.fd, static_cast<off_t>(file.original.size())) == 0)
-        fsync(file.fd);
+    if (lseek(file.fd, 0, SEEK_SET) != 0 ||
+        !writeAll(file.fd, file.original.data(), file.original.size()) ||
+        ftruncate(file.fd, static_cast<off_t>(file.original.size())) != 0)
+        return;
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT}, {file.original_stamp.mtime_sec, file.original_stamp.mtime_nsec}};
+    futimens(file.fd, times);
+    fsync(file.fd);
 }
 
 // Closes the temporary file and removes it; a file rewritten in place gets its old
@@ -232,11 +237,13 @@ bool openInPlace(ReplaceFile& file) {
         if (n == 0) break;
         file.original.insert(file.original.end(), buffer, buffer + n);
     }
-    if (lseek(fd, 0, SEEK_SET) != 0) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
         ::close(fd);
         file.original.clear();
         return false;
     }
+    toStamp(st, file.original_stamp);
     file.fd = fd;
     file.in_place = true;
     return true;

@@ -33,7 +33,7 @@ bool dosWritable(const char* dosname);
 // The file that writing the name reaches: links followed, also one that names no file yet.
 std::string targetPath(const char* dosname);
 
-// What tells one version of a file from another: its identity, size and change time.
+// What tells one version of a file from another: its identity, size and modification time.
 struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -62,6 +62,7 @@ struct ReplaceFile {
     bool in_place = false;               // the target itself is being rewritten
     bool touched = false;                // in place: some of its bytes were overwritten
     std::vector<unsigned char> original; // in place: the contents to put back
+    FileStamp original_stamp;            // in place: the file as it was
     std::vector<unsigned char> pending;  // written, not yet handed to the system
     std::uint64_t written = 0;           // bytes handed to the system
     bool failed = false;                 // a write to the system failed

@@ -136,6 +136,61 @@ TEST(TerminalFiles, LongNamesSavedListedAndLoaded) {
     EXPECT_EQ(t.waitExit(), 0);
 }
 
+// One entry typed into an index that then counts `total` entries.
+void addEntry(Tmux& t, const std::string& item, const std::string& pages, int total) {
+    t.keys({"e"});
+    ASSERT_TRUE(t.waitFor("Data entry mode"));
+    t.type(item);
+    t.keys({"Enter"});
+    t.type(pages);
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Total Entries:    " + std::to_string(total)));
+    t.keys({"Escape"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+}
+
+// Two programs on one index: the second save is warned that the first changed the file.
+TEST(TerminalFiles, TwoProgramsOnOneIndex) {
+    Directory dir;
+    writeFile(dir.path / "BOOK.IDX", indexBytes("old|1", {"old|1"}));
+    Tmux a(TmuxOptions{.directory = dir.path});
+    Tmux b(TmuxOptions{.directory = dir.path});
+    for (Tmux* t : {&a, &b}) {
+        ASSERT_TRUE(t->waitFor("MAIN MENU"));
+        t->keys({"l"});
+        ASSERT_TRUE(t->waitFor("File :  BOOK.IDX"));
+        t->keys({"Enter"});
+        ASSERT_TRUE(t->waitFor("═ BOOK.IDX ═"));
+        ASSERT_TRUE(t->waitFor("MAIN MENU"));
+    }
+    addEntry(a, "alpha", "2", 2);
+    a.keys({"s"});
+    ASSERT_TRUE(a.waitFor("File :  BOOK.IDX"));
+    a.keys({"Enter"});
+    ASSERT_TRUE(a.waitFor("WARNING: Existing file will be replaced."));
+    a.keys({"Enter"});
+    ASSERT_TRUE(a.waitFor("MAIN MENU"));
+    const std::string saved_by_a = indexBytes("alpha|2", {"alpha|2", "old|1"});
+    EXPECT_EQ(readFile(dir.path / "BOOK.IDX"), saved_by_a);
+
+    addEntry(b, "beta", "3", 2);
+    b.keys({"s"});
+    ASSERT_TRUE(b.waitFor("File :  BOOK.IDX"));
+    b.keys({"Enter"});
+    ASSERT_TRUE(b.waitFor("WARNING: File changed by someone else since it was loaded."));
+    EXPECT_NE(b.line(25).find("Esc = keep it  Enter = replace it"), std::string::npos);
+    b.keys({"Escape"});
+    ASSERT_TRUE(b.waitFor("MAIN MENU"));
+    EXPECT_EQ(readFile(dir.path / "BOOK.IDX"), saved_by_a);
+
+    a.keys({"q"});
+    EXPECT_EQ(a.waitExit(), 0);
+    b.keys({"q"});
+    ASSERT_TRUE(b.waitFor("File not saved."));
+    b.keys({"Enter"});
+    EXPECT_EQ(b.waitExit(), 0);
+}
+
 TEST(TerminalFiles, SaveQuitStartAgainAndLoad) {
     Directory dir;
     {
