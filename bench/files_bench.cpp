@@ -18,16 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A sorted list of n entries; `offset` 0 and 1 give two indexes that interleave.
-void makeList(index_item*& first, index_item*& last, int n, int offset) {
-    first = last = nullptr;
+void makeList(EntryList& list, int n, int offset) {
+    list = EntryList{};
     for (int i = 0; i < n; ++i) {
         index_item* rec = newRecord();
         std::snprintf(rec->description, sizeof rec->description, "Item %08d", 2 * i + offset);
         std::snprintf(rec->references, sizeof rec->references, "%d, %d", i % 400, i % 97);
-        rec->next = nullptr;
-        rec->prior = last;
-        (last ? last->next : first) = rec;
-        last = rec;
+        appendRecord(list, rec);
     }
 }
 
@@ -48,10 +45,10 @@ struct BenchDir {
 
 // Writes an index of n entries (offset as for makeList) to `name`.
 void writeFile(const char* name, int n, int offset) {
-    index_item *first, *last;
-    makeList(first, last, n, offset);
-    if (writeIndex(name, first, first) != write_done) std::abort();
-    freeMem(first);
+    EntryList list;
+    makeList(list, n, offset);
+    if (writeIndex(name, list.first, list.first) != write_done) std::abort();
+    freeList(list);
 }
 
 std::string readAll(const char* name) {
@@ -71,14 +68,15 @@ void BM_Load(benchmark::State& state) {
     const int n = state.range(0);
     writeFile("A.IDX", n, 0);
     for (auto _ : state) {
-        index_item *first = nullptr, *last = nullptr, recent;
+        EntryList list;
+        index_item recent;
         int total = 0;
         FilePtr fp = openIndex("A.IDX");
         if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) std::abort();
-        appendRecords(fp.get(), first, last, &total);
+        appendRecords(fp.get(), list, &total);
         benchmark::DoNotOptimize(total);
         state.PauseTiming();
-        freeMem(first);
+        freeList(list);
         state.ResumeTiming();
     }
     setBytes(state, n);
@@ -95,11 +93,11 @@ void BM_RawRead(benchmark::State& state) {
 void BM_Save(benchmark::State& state) {
     BenchDir dir;
     const int n = state.range(0);
-    index_item *first, *last;
-    makeList(first, last, n, 0);
+    EntryList list;
+    makeList(list, n, 0);
     for (auto _ : state)
-        if (writeIndex("A.IDX", first, first) != write_done) std::abort();
-    freeMem(first);
+        if (writeIndex("A.IDX", list.first, list.first) != write_done) std::abort();
+    freeList(list);
     setBytes(state, n);
 }
 
@@ -128,16 +126,17 @@ template <typename Merge> void timeMerge(benchmark::State& state, Merge merge) {
     writeFile("B.IDX", n, 1);
     for (auto _ : state) {
         state.PauseTiming();
-        index_item *first, *last, toss;
-        makeList(first, last, n, 0);
+        EntryList list;
+        index_item toss;
+        makeList(list, n, 0);
         int total = n;
         state.ResumeTiming();
         FilePtr fp = openIndex("B.IDX");
         if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &toss)) std::abort();
-        merge(fp.get(), first, last, &total);
+        merge(fp.get(), list, &total);
         if (total != 2 * n) std::abort();
         state.PauseTiming();
-        freeMem(first);
+        freeList(list);
         state.ResumeTiming();
     }
     setBytes(state, n);
@@ -150,10 +149,10 @@ void BM_Merge(benchmark::State& state) {
 
 // For contrast: every entry walks the list from its head.
 void BM_MergeFromHead(benchmark::State& state) {
-    timeMerge(state, [](std::FILE* fp, index_item*& first, index_item*& last, int* total) {
+    timeMerge(state, [](std::FILE* fp, EntryList& list, int* total) {
         index_item* rec = newRecord();
         while (readRecord(fp, rec)) {
-            *total += link(first, last, rec);
+            *total += link(list, rec);
             rec = newRecord();
         }
         freeRecord(rec);

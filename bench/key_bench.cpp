@@ -17,18 +17,17 @@ using namespace kestralo;
 namespace {
 
 struct BigList {
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList entries;
     explicit BigList(int n) {
         // Items "A00000 ..." to "Y99999 ...", appended in order as a load would.
         for (int i = 0; i < n; ++i) {
             index_item* rec = newRecord();
             std::snprintf(rec->description, 36, "%c%06d index item", 'A' + (i * 25 / n), i);
             std::snprintf(rec->references, 30, "%d, %d", i % 500, i % 97);
-            appendRecord(first, last, rec);
+            appendRecord(entries, rec);
         }
     }
-    ~BigList() { freeMem(first); }
+    ~BigList() { freeList(entries); }
 };
 
 // Saving an entry: a new record linked into its place (then taken out again, so every
@@ -41,9 +40,9 @@ void BM_SaveEntry(benchmark::State& state) {
         index_item* rec = newRecord();
         std::snprintf(rec->description, 36, "%cnew entry", 'A' + letter(random));
         std::strcpy(rec->references, "12");
-        link(list.first, list.last, rec);
+        link(list.entries, rec);
         benchmark::DoNotOptimize(rec);
-        unLink(list.first, list.last, rec);
+        unLink(list.entries, rec);
     }
 }
 BENCHMARK(BM_SaveEntry)->Arg(1000)->Arg(10000)->Arg(100000);
@@ -53,7 +52,7 @@ void BM_BrowseEnd(benchmark::State& state) {
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
-        index_item* rec = windBack(list.last, nullptr, 20);
+        index_item* rec = windBack(list.entries.last, nullptr, 20);
         benchmark::DoNotOptimize(showPage(rec, 1));
     }
     setBackend(nullptr);
@@ -66,7 +65,7 @@ void BM_BrowseLetter(benchmark::State& state) {
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
-        index_item* rec = getPointer(list.first, 'y');
+        index_item* rec = getPointer(list.entries, 'y');
         benchmark::DoNotOptimize(showPage(rec, -1));
     }
     setBackend(nullptr);
@@ -76,9 +75,9 @@ BENCHMARK(BM_BrowseLetter)->Arg(1000)->Arg(10000)->Arg(100000);
 // Tab in find when the next match is the last entry: the search walks the whole list.
 void BM_FindStep(benchmark::State& state) {
     BigList list(static_cast<int>(state.range(0)));
-    std::strcpy(list.first->references, "zebra");
-    std::strcpy(list.last->references, "zebra");
-    for (auto _ : state) benchmark::DoNotOptimize(findSubStr("ZEBRA", list.first->next, 1));
+    std::strcpy(list.entries.first->references, "zebra");
+    std::strcpy(list.entries.last->references, "zebra");
+    for (auto _ : state) benchmark::DoNotOptimize(findSubStr("ZEBRA", list.entries.first->next, 1));
 }
 BENCHMARK(BM_FindStep)->Arg(1000)->Arg(10000)->Arg(100000);
 
@@ -87,7 +86,7 @@ void BM_WalkList(benchmark::State& state) {
     BigList list(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         int n = 0;
-        for (index_item* e = list.first; e; e = e->next) n += e->description[0];
+        for (index_item* e = list.entries.first; e; e = e->next) n += e->description[0];
         benchmark::DoNotOptimize(n);
     }
 }

@@ -232,10 +232,9 @@ FilePtr openToRead(const char* filename, int busy, index_item* head) {
     return fp;
 }
 
-int loadFile(index_item*& first, index_item*& last, index_item* recent, char* filename,
-             int* warnflag, int* total) {
+int loadFile(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total) {
     int result = 0;
-    if (*warnflag == 1 && !clrMem(first, last, recent, filename, warnflag, total)) {
+    if (*warnflag == 1 && !clrMem(list, recent, filename, warnflag, total)) {
         putTotal(total);
         return 0;
     }
@@ -247,8 +246,7 @@ int loadFile(index_item*& first, index_item*& last, index_item* recent, char* fi
     if (FilePtr fp = openToRead(filename, 2, &head)) {
         std::memcpy(recent->description, head.description, sizeof head.description);
         std::memcpy(recent->references, head.references, sizeof head.references);
-        freeMem(first);
-        first = last = nullptr;
+        freeList(list);
         *total = 0;
         putFilename(filename, 1, attr_frame);
         FileStamp loaded;
@@ -258,7 +256,7 @@ int loadFile(index_item*& first, index_item*& last, index_item* recent, char* fi
             forgetIndexFile();
         }
         result = 1;
-        if (appendRecords(fp.get(), first, last, total) == read_no_memory) {
+        if (appendRecords(fp.get(), list, total) == read_no_memory) {
             showMessage(16);
             result = 0;
         }

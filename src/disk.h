@@ -2,7 +2,7 @@
 #pragma once
 
 #include "dosfs.h"
-#include "header.h"
+#include "store.h"
 
 #include <cstdio>
 
@@ -25,7 +25,6 @@ int fileCheck(const char* filename);
 // Forgets the index file last loaded or saved: after Clear, and when a run starts.
 void forgetIndexFile();
 int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag);
-int loadFile(index_item*& first, index_item*& last, index_item* recent, char* filename,
-             int* warnflag, int* total);
+int loadFile(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total);
 
 } // namespace kestralo

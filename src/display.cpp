@@ -74,14 +74,13 @@ index_item* windBack(index_item* last, index_item* rec, int line) {
     return rec;
 }
 
-index_item* getPointer(index_item* rec, int letter) {
-    unsigned char target = orderKey(static_cast<unsigned char>(letter));
-    for (; rec; rec = rec->next)
-        if (orderKey(static_cast<unsigned char>(rec->description[0])) >= target) return rec;
-    return nullptr;
+index_item* getPointer(const EntryList& list, int letter) {
+    return firstFrom(list, orderKey(static_cast<unsigned char>(letter)));
 }
 
-int display(index_item* first, index_item* last) {
+int display(const EntryList& list) {
+    index_item* first = list.first;
+    index_item* last = list.last;
     if (!first) {
         showMessage(22);
         return 0;
@@ -130,7 +129,7 @@ int display(index_item* first, index_item* last) {
             line = showPage(rec, toggle);
             break;
         default:
-            temp = getPointer(first, answer);
+            temp = getPointer(list, answer);
             if (temp) {
                 rec = temp;
                 line = showPage(rec, toggle);

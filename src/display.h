@@ -1,15 +1,16 @@
 // The browse display: pages of up to 20 raw or formatted lines.
 #pragma once
 
-#include "header.h"
+#include "store.h"
 
 namespace kestralo {
 
-int display(index_item* first, index_item* last);
+int display(const EntryList& list);
 int getDKey(int toggle);
 int showPage(index_item*& rec, int toggle);
 index_item* windBack(index_item* last, index_item* rec, int line);
-index_item* getPointer(index_item* rec, int letter);
+// The first entry whose leading weight is that of `letter` or more; null when none is.
+index_item* getPointer(const EntryList& list, int letter);
 void showStyle(int toggle);
 void resetDisplay();
 

@@ -87,8 +87,8 @@ FormResult enterRec(index_item* rec, int leftedge, int topedge) {
     return editFields(rec, leftedge, topedge, 2, calcAddField);
 }
 
-int enter(index_item*& first, index_item*& last, index_item* recent, char* filename, int* total,
-          int* warnflag, int leftedge, int topedge) {
+int enter(EntryList& list, index_item* recent, char* filename, int* total, int* warnflag,
+          int leftedge, int topedge) {
     index_item record{}; // zeroed, so no byte of a saved entry is left undefined
     index_item* temp = &record;
     char string[81];
@@ -102,7 +102,7 @@ int enter(index_item*& first, index_item*& last, index_item* recent, char* filen
     drawBox("ENTER", leftedge, topedge, 56, 10, box_colours::window);
     drawEnterMask(leftedge, topedge);
     do {
-        if (first) {
+        if (list.first) {
             if (!flag) {
                 drawBox("LAST ENTRY", leftedge - 9, topedge + 12, 74, 5, box_colours::last_entry);
                 if (!filename[0]) putFilename("NEW", 1, attr_frame);
@@ -128,7 +128,7 @@ int enter(index_item*& first, index_item*& last, index_item* recent, char* filen
         }
         drawEnterMask(leftedge, topedge);
         *rec = *temp;
-        if (link(first, last, rec)) ++*total;
+        if (link(list, rec)) ++*total;
         putTotal(total);
         initRec(temp);
         *recent = *rec;

@@ -2,7 +2,7 @@
 // find and edit share.
 #pragma once
 
-#include "header.h"
+#include "store.h"
 
 namespace kestralo {
 
@@ -36,8 +36,8 @@ enum class FieldMove : int {
 // field `fieldnum` into the next move.
 using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
 
-int enter(index_item*& first, index_item*& last, index_item* recent, char* filename, int* total,
-          int* warnflag, int leftedge, int topedge);
+int enter(EntryList& list, index_item* recent, char* filename, int* total, int* warnflag,
+          int leftedge, int topedge);
 FormResult enterRec(index_item* rec, int leftedge, int topedge);
 // The moves of data entry and of edit mode.
 FieldMove calcAddField(code exitcode, int fieldnum);

@@ -204,17 +204,16 @@ void fillEnterMask(const index_item* rec, int leftedge, int topedge) {
     cputs(rec->references);
 }
 
-int find(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
-         int* total) {
+int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total) {
     char string[36] = {};
     const int leftedge = 13;
     const int topedge = 5;
     int flow = 1;
     int flag = 0;
     int answer = 0;
-    index_item* rec = first;
+    index_item* rec = list.first;
 
-    if (!first) {
+    if (!list.first) {
         showMessage(22);
         return 0;
     }
@@ -239,7 +238,7 @@ int find(index_item*& first, index_item*& last, index_item* recent, char* filena
             switch (answer) {
             case 1: answer = 0; break;
             case 2:
-                edit(first, last, rec, warnflag, total, leftedge, topedge);
+                edit(list, rec, warnflag, total, leftedge, topedge);
                 if (!rec) {
                     // The last entry is gone: the index is empty and nameless again.
                     clrTitle(1, 3, 80, 1, attr_frame);
@@ -269,10 +268,10 @@ int find(index_item*& first, index_item*& last, index_item* recent, char* filena
         } else if (flag) {
             // Nothing further this way: turn round and start again from the other end.
             if (flow == 1) {
-                rec = last;
+                rec = list.last;
                 flow = -1;
             } else {
-                rec = first;
+                rec = list.first;
                 flow = 1;
             }
             showMessage(32);
@@ -305,8 +304,8 @@ void titleBox(const char* title, int leftedge, int topedge) {
 // Replaces the current entry by the edited copy, which goes to its sorted place or
 // merges. The new record is taken before the old entry is removed, so that a lack of
 // memory leaves the entry as it was.
-void storeEdit(index_item*& first, index_item*& last, index_item*& rec, const index_item* temp,
-               int* warnflag, int* total) {
+void storeEdit(EntryList& list, index_item*& rec, const index_item* temp, int* warnflag,
+               int* total) {
     if (!temp->description[0]) {
         showMessage(4);
         return;
@@ -317,9 +316,9 @@ void storeEdit(index_item*& first, index_item*& last, index_item*& rec, const in
         return;
     }
     putMessage(42);
-    unLink(first, last, rec);
+    unLink(list, rec);
     *fresh = *temp;
-    if (!link(first, last, fresh)) {
+    if (!link(list, fresh)) {
         --*total;
         putTotal(total);
     }
@@ -330,11 +329,10 @@ void storeEdit(index_item*& first, index_item*& last, index_item*& rec, const in
 }
 
 // Deletes the current entry after a confirmation; 1 when the list has become empty.
-int deleteEntry(index_item*& first, index_item*& last, index_item*& rec, int* warnflag,
-                int* total) {
+int deleteEntry(EntryList& list, index_item*& rec, int* warnflag, int* total) {
     if (!areUSure()) return 0;
     putMessage(41);
-    rec = unLink(first, last, rec);
+    rec = unLink(list, rec);
     --*total;
     putTotal(total);
     int empty = rec ? 0 : 1;
@@ -346,8 +344,7 @@ int deleteEntry(index_item*& first, index_item*& last, index_item*& rec, int* wa
 
 } // namespace
 
-int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag, int* total,
-         int leftedge, int topedge) {
+int edit(EntryList& list, index_item*& rec, int* warnflag, int* total, int leftedge, int topedge) {
     index_item record{};
     index_item* temp = &record;
     FormResult answer;
@@ -358,9 +355,9 @@ int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag,
         *temp = *rec;
         answer = editRec(temp, leftedge, topedge);
         switch (answer) {
-        case FormResult::store: storeEdit(first, last, rec, temp, warnflag, total); break;
+        case FormResult::store: storeEdit(list, rec, temp, warnflag, total); break;
         case FormResult::remove:
-            if (deleteEntry(first, last, rec, warnflag, total)) answer = FormResult::leave;
+            if (deleteEntry(list, rec, warnflag, total)) answer = FormResult::leave;
             break;
         case FormResult::previous:
             if (rec->prior)
@@ -374,8 +371,8 @@ int edit(index_item*& first, index_item*& last, index_item*& rec, int* warnflag,
             else
                 beep(250);
             break;
-        case FormResult::first: rec = first; break;
-        case FormResult::last: rec = last; break;
+        case FormResult::first: rec = list.first; break;
+        case FormResult::last: rec = list.last; break;
         case FormResult::leave:
         case FormResult::help: break;
         }

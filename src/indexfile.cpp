@@ -1,9 +1,11 @@
 #include "indexfile.h"
 
 #include "dosfs.h"
+#include "merge.h"
 #include "store.h"
 
 #include <cstring>
+#include <vector>
 
 namespace kestralo {
 
@@ -95,29 +97,35 @@ bool readRecord(std::FILE* fp, index_item* rec) {
     return true;
 }
 
-read_result appendRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total) {
+read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
     RecordChunks chunks(fp);
+    bool sorted = true;
+    read_result result;
     for (;;) {
         index_item* rec;
-        read_result result = nextEntry(chunks, rec);
-        if (!rec) return result;
-        appendRecord(first, last, rec);
+        result = nextEntry(chunks, rec);
+        if (!rec) break;
+        if (list.last && sorted)
+            sorted = compareItems(list.last->description, rec->description) <= 0;
+        appendRecord(list, rec);
         ++*total;
     }
+    if (!sorted) sortList(list);
+    return result;
 }
 
-read_result linkRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total) {
-    // A sorted file inserts each entry right behind the one before it: the walk starts
-    // at the previous result instead of at the head.
-    index_item* hint = nullptr;
+read_result linkRecords(std::FILE* fp, EntryList& list, int* total) {
+    std::vector<index_item*> records;
     RecordChunks chunks(fp);
+    read_result result;
     for (;;) {
         index_item* rec;
-        read_result result = nextEntry(chunks, rec);
-        if (!rec) return result;
-        if (linkFrom(first, last, rec, hint)) ++*total;
-        hint = rec;
+        result = nextEntry(chunks, rec);
+        if (!rec) break;
+        records.push_back(rec);
     }
+    *total += linkAll(list, records);
+    return result;
 }
 
 write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent,

@@ -4,6 +4,7 @@
 
 #include "dosfs.h"
 #include "header.h"
+#include "store.h"
 
 #include <cstdio>
 
@@ -34,12 +35,15 @@ read_result readSignature(std::FILE* fp);
 // Reads the next whole record into the texts of `rec`; false (and `rec` untouched)
 // when fewer than 66 bytes are left.
 bool readRecord(std::FILE* fp, index_item* rec);
-// Appends the remaining whole records to the list in file order; a trailing piece
-// shorter than a record is ignored. `total` counts the entries appended.
-read_result appendRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total);
+// Appends the remaining whole records to the list, merging nothing, and leaves the list
+// in the entry order: records out of order are sorted stably, so equal texts keep their
+// file order. A trailing piece shorter than a record is ignored. `total` counts the
+// entries appended.
+read_result appendRecords(std::FILE* fp, EntryList& list, int* total);
 // Inserts the remaining whole records in their sorted places, merging duplicates as
-// data entry does. `total` counts the records that became entries of their own.
-read_result linkRecords(std::FILE* fp, index_item*& first, index_item*& last, int* total);
+// data entry does one after the other. `total` counts the records that became entries
+// of their own.
+read_result linkRecords(std::FILE* fp, EntryList& list, int* total);
 
 enum write_result {
     write_done,

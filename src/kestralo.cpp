@@ -36,10 +36,7 @@ int menu_flag = 0;
 // that ran out of keys), so that no run leaks its entries.
 struct ListGuard {
     ProgramState& state;
-    ~ListGuard() {
-        freeMem(state.first);
-        state.first = state.last = nullptr;
-    }
+    ~ListGuard() { freeList(state.list); }
 };
 
 void resetRunStatics() {
@@ -66,33 +63,28 @@ int runKestralo(ProgramState** observer) {
         state.answer = mainMenu(31, 8);
         switch (state.answer) {
         case 1:
-            state.answer = loadFile(state.first, state.last, state.recent, state.filename,
-                                    state.warnflag, state.total);
+            state.answer =
+                loadFile(state.list, state.recent, state.filename, state.warnflag, state.total);
             break;
         case 2:
-            state.answer = saveFile(state.first, state.recent, state.filename, state.warnflag);
+            state.answer = saveFile(state.list.first, state.recent, state.filename, state.warnflag);
             break;
-        case 3: state.answer = display(state.first, state.last); break;
+        case 3: state.answer = display(state.list); break;
         case 4:
-            state.answer = enter(state.first, state.last, state.recent, state.filename, state.total,
-                                 state.warnflag, 13, 5);
+            state.answer =
+                enter(state.list, state.recent, state.filename, state.total, state.warnflag, 13, 5);
             break;
         case 5:
-            state.answer = find(state.first, state.last, state.recent, state.filename,
-                                state.warnflag, state.total);
+            state.answer =
+                find(state.list, state.recent, state.filename, state.warnflag, state.total);
             break;
-        case 6: state.answer = print(state.first, state.filename); break;
-        case 7:
-            state.answer = utilities(state.first, state.last, state.warnflag, state.total);
-            break;
+        case 6: state.answer = print(state.list.first, state.filename); break;
+        case 7: state.answer = utilities(state.list, state.warnflag, state.total); break;
         case 8:
-            state.answer = clrMem(state.first, state.last, state.recent, state.filename,
-                                  state.warnflag, state.total);
+            state.answer =
+                clrMem(state.list, state.recent, state.filename, state.warnflag, state.total);
             break;
-        case 9:
-            state.answer = cleanUp(state.first, state.warnflag);
-            if (state.answer == 9) state.first = state.last = nullptr;
-            break;
+        case 9: state.answer = cleanUp(state.list, state.warnflag); break;
         }
     }
     if (observer) *observer = nullptr;
@@ -204,15 +196,13 @@ int getMainNum() {
     return decodeMenuKey("LSDEFPUCQ", false);
 }
 
-int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
-           int* total) {
+int clrMem(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total) {
     if (*warnflag == 1 && !getOK(17, 13)) return 0;
     clrTitle(1, 3, 80, 1, attr_frame);
     putTitle("EMPTY", 1, 3, 80, attr_frame);
     *total = 0;
     putTotal(total);
-    freeMem(first);
-    first = last = nullptr;
+    freeList(list);
     initRec(recent);
     std::memset(filename, 0, 36);
     forgetIndexFile();
@@ -220,12 +210,12 @@ int clrMem(index_item*& first, index_item*& last, index_item* recent, char* file
     return 1;
 }
 
-int cleanUp(index_item* rec, int* warnflag) {
+int cleanUp(EntryList& list, int* warnflag) {
     if (*warnflag == 1 && !getOK(17, 13)) return 0;
     textattr(0x07);
     clrscr();
     _setcursortype(2);
-    freeMem(rec);
+    freeList(list);
     return 9;
 }
 

@@ -1,14 +1,13 @@
 // The program's main loop, its shared state, the menus' selection logic, Clear and Quit.
 #pragma once
 
-#include "header.h"
+#include "store.h"
 
 namespace kestralo {
 
 // The whole state of a run, owned by runKestralo and handed to the modes.
 struct ProgramState {
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList list;
     index_item record{};
     index_item* recent = &record;
     int entries = 0;
@@ -37,9 +36,8 @@ int getMainNum();
 // upper-case first letter per item) choose, Down and Space move down, Up up, Enter
 // chooses the highlighted item, and Esc chooses the last item when `esc_exits`.
 int decodeMenuKey(const char* letters, bool esc_exits);
-int clrMem(index_item*& first, index_item*& last, index_item* recent, char* filename, int* warnflag,
-           int* total);
-int cleanUp(index_item* rec, int* warnflag);
+int clrMem(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total);
+int cleanUp(EntryList& list, int* warnflag);
 
 // Credits and version lines of the first main menu.
 extern const char* const credit_lines[5];

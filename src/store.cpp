@@ -1,53 +1,13 @@
 #include "store.h"
 
 #include <cstring>
-#include <new>
 
 namespace kestralo {
-
-namespace {
-int allocations_left = -1;
-int allocations_made = 0;
-int allocations_until_fault = 0; // counts down to the one allocation that fails
-} // namespace
-
-index_item* newRecord() {
-    if (allocations_until_fault > 0 && --allocations_until_fault == 0) return nullptr;
-    if (allocations_left == 0) return nullptr;
-    if (allocations_left > 0) --allocations_left;
-    auto* rec = new (std::nothrow) index_item{};
-    if (rec) ++allocations_made;
-    return rec;
-}
-
-void freeRecord(index_item* rec) {
-    delete rec;
-}
-
-void failAllocationAfter(int n) {
-    allocations_left = n;
-}
-
-void failAllocationAt(int nth) {
-    allocations_until_fault = nth;
-}
-
-int allocationsMade() {
-    return allocations_made;
-}
 
 void initRec(index_item* rec) {
     rec->next = nullptr;
     rec->description[0] = '\0';
     rec->references[0] = '\0';
-}
-
-void freeMem(index_item* rec) {
-    while (rec) {
-        index_item* next = rec->next;
-        freeRecord(rec);
-        rec = next;
-    }
 }
 
 namespace {
@@ -191,9 +151,33 @@ int compareItems(const char* a, const char* b) {
                           reinterpret_cast<const unsigned char*>(b), true);
 }
 
-namespace {
+index_item* firstFrom(const EntryList& list, unsigned char weight) {
+    for (int w = weight; w < 256; ++w)
+        if (list.lead[w]) return list.lead[w];
+    return nullptr;
+}
 
-// Appends the new references behind the separator when the two fit one field.
+void insertBehind(EntryList& list, index_item* previous, index_item* rec) {
+    index_item* following = previous ? previous->next : list.first;
+    rec->prior = previous;
+    rec->next = following;
+    if (previous)
+        previous->next = rec;
+    else
+        list.first = rec;
+    if (following)
+        following->prior = rec;
+    else
+        list.last = rec;
+    ++list.size;
+    unsigned char weight = leadOf(rec);
+    if (!previous || leadOf(previous) != weight) list.lead[weight] = rec;
+}
+
+void appendRecord(EntryList& list, index_item* rec) {
+    insertBehind(list, list.last, rec);
+}
+
 bool mergeInto(index_item* current, const index_item* rec) {
     size_t combined = std::strlen(current->references) + std::strlen(rec->references);
     if (combined >= 28) return false;
@@ -204,18 +188,11 @@ bool mergeInto(index_item* current, const index_item* rec) {
     return true;
 }
 
-} // namespace
-
-int linkFrom(index_item*& first, index_item*& last, index_item*& rec, index_item* hint) {
-    if (!last) {
-        rec->next = rec->prior = nullptr;
-        first = last = rec;
-        return 1;
-    }
+int linkFrom(EntryList& list, index_item*& rec, index_item* hint) {
     // The walk may start behind the hint only when the hint sorts before the new text.
     while (hint && compareItems(hint->description, rec->description) >= 0) hint = hint->prior;
     index_item* previous = hint;
-    index_item* current = hint ? hint->next : first;
+    index_item* current = hint ? hint->next : list.first;
     while (current) {
         int order = compareItems(current->description, rec->description);
         if (order == 0 && mergeInto(current, rec)) {
@@ -223,64 +200,38 @@ int linkFrom(index_item*& first, index_item*& last, index_item*& rec, index_item
             rec = current;
             return 0;
         }
-        if (order > 0) {
-            rec->next = current;
-            rec->prior = current->prior;
-            if (current->prior)
-                current->prior->next = rec;
-            else
-                first = rec;
-            current->prior = rec;
-            return 1;
-        }
+        if (order > 0) break;
         previous = current;
         current = current->next;
     }
-    previous->next = rec;
-    rec->next = nullptr;
-    rec->prior = previous;
-    last = rec;
+    insertBehind(list, previous, rec);
     return 1;
 }
 
-int link(index_item*& first, index_item*& last, index_item*& rec) {
-    return linkFrom(first, last, rec, nullptr);
+int link(EntryList& list, index_item*& rec) {
+    // Every entry before the first of the new text's leading weight sorts before it.
+    index_item* start = firstFrom(list, leadOf(rec));
+    return linkFrom(list, rec, start ? start->prior : list.last);
 }
 
-void appendRecord(index_item*& first, index_item*& last, index_item* rec) {
-    rec->next = nullptr;
-    rec->prior = last;
-    if (last)
-        last->next = rec;
-    else
-        first = rec;
-    last = rec;
-}
-
-index_item* unLink(index_item*& first, index_item*& last, index_item* toss) {
+index_item* unLink(EntryList& list, index_item* toss) {
     if (!toss) return nullptr;
-    index_item* result;
-    if (toss == first) {
-        first = toss->next;
-        if (first) {
-            first->prior = nullptr;
-            result = first;
-        } else {
-            last = nullptr;
-            result = nullptr;
-        }
-    } else {
-        toss->prior->next = toss->next;
-        if (toss != last) {
-            toss->next->prior = toss->prior;
-            result = toss->next;
-        } else {
-            last = toss->prior;
-            result = last;
-        }
-    }
+    index_item* previous = toss->prior;
+    index_item* following = toss->next;
+    if (previous)
+        previous->next = following;
+    else
+        list.first = following;
+    if (following)
+        following->prior = previous;
+    else
+        list.last = previous;
+    --list.size;
+    unsigned char weight = leadOf(toss);
+    if (list.lead[weight] == toss)
+        list.lead[weight] = following && leadOf(following) == weight ? following : nullptr;
     freeRecord(toss);
-    return result;
+    return following ? following : previous;
 }
 
 } // namespace kestralo

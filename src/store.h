@@ -10,8 +10,19 @@
 
 namespace kestralo {
 
+// The entries in the entry order, their number, and beside them the first entry of each
+// leading weight (orderKey of the first byte), where a walk to a text can start and the
+// letter jump lands. Only the functions below change a list.
+struct EntryList {
+    index_item* first = nullptr;
+    index_item* last = nullptr;
+    int size = 0;
+    std::array<index_item*, 256> lead{};
+};
+
 void initRec(index_item* rec);
-void freeMem(index_item* rec);
+// Frees every entry and leaves the list empty.
+void freeList(EntryList& list);
 
 // The entry order of two item texts, negative, zero or positive like strcmp. A letter sorts
 // with its base letter whatever its case or accent (ß as SS, æ and Æ as AE), the caret
@@ -31,15 +42,33 @@ inline unsigned char orderKey(unsigned char c) {
 // returns how many it wrote to `out`, which holds twice the text's length.
 std::size_t primaryWeights(std::string_view text, unsigned char* out);
 
-int link(index_item*& first, index_item*& last, index_item*& rec);
+// The leading weight of an entry: what `EntryList::lead` is indexed by.
+inline unsigned char leadOf(const index_item* rec) {
+    return orderKey(static_cast<unsigned char>(rec->description[0]));
+}
+// The first entry whose leading weight is `weight` or more; null when there is none.
+index_item* firstFrom(const EntryList& list, unsigned char weight);
+
+// Puts `rec` in its sorted place behind the entries that sort before it; an entry of
+// the same text whose references leave room for the new ones takes them instead (the
+// first such in the list), and `rec` is freed and set to that entry. 1 when `rec`
+// became an entry of its own, 0 when it merged.
+int link(EntryList& list, index_item*& rec);
 // The same insertion, with the walk starting behind `hint` (an entry of the list, or
 // null for the head). The result equals link's: entries before the first one whose
 // text does not sort before the new one are skipped either way.
-int linkFrom(index_item*& first, index_item*& last, index_item*& rec, index_item* hint);
-index_item* unLink(index_item*& first, index_item*& last, index_item* toss);
-// Appends `rec` at the tail without comparing texts, as loading rebuilds a list in the
-// order of its file.
-void appendRecord(index_item*& first, index_item*& last, index_item* rec);
+int linkFrom(EntryList& list, index_item*& rec, index_item* hint);
+// Appends the references of `rec` to those of `current` behind ", " when the two fit
+// one field (an empty pair takes no separator); false, and nothing changed, when not.
+bool mergeInto(index_item* current, const index_item* rec);
+// Removes and frees `toss`; returns the entry that takes its place (the one after it,
+// or the new tail when it was the tail), null when the list became empty.
+index_item* unLink(EntryList& list, index_item* toss);
+// Appends `rec` at the tail without comparing texts; the caller keeps the order.
+void appendRecord(EntryList& list, index_item* rec);
+// Links `rec` into the list right behind `previous` (null: at the head), without
+// comparing texts; the caller keeps the order.
+void insertBehind(EntryList& list, index_item* previous, index_item* rec);
 
 // Every heap record of the list comes from here, so tests can make allocation fail.
 index_item* newRecord();
@@ -49,5 +78,7 @@ void failAllocationAfter(int n);
 // Tests: the nth allocation from now (1-based) fails, every other succeeds; 0 clears it.
 void failAllocationAt(int nth);
 int allocationsMade();
+// Records handed out and not yet freed.
+long liveRecords();
 
 } // namespace kestralo

@@ -31,7 +31,7 @@ const char* const about_lines[5] = {
 
 } // namespace
 
-int utilities(index_item*& first, index_item*& last, int* warnflag, int* total) {
+int utilities(EntryList& list, int* warnflag, int* total) {
     int answer = utilMenu(31, 8);
     while (answer != 3) {
         if (answer == 1) {
@@ -42,9 +42,9 @@ int utilities(index_item*& first, index_item*& last, int* warnflag, int* total) 
             putPrompt(12);
             pause();
         } else if (answer == 2) {
-            if (!first)
+            if (!list.first)
                 showMessage(22);
-            else if (mergeFile(first, last, warnflag, total))
+            else if (mergeFile(list, warnflag, total))
                 return 2;
         }
         answer = utilMenu(31, 8);
@@ -64,7 +64,7 @@ void drawAboutMask(int leftedge, int topedge) {
     }
 }
 
-int mergeFile(index_item*& first, index_item*& last, int* warnflag, int* total) {
+int mergeFile(EntryList& list, int* warnflag, int* total) {
     char newfile[36] = {};
     int answer = 1;
     index_item toss{}; // the other file's recent entry, dropped
@@ -73,7 +73,7 @@ int mergeFile(index_item*& first, index_item*& last, int* warnflag, int* total) 
     } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
         answer = 0;
     } else {
-        if (linkRecords(fp.get(), first, last, total) == read_no_memory) {
+        if (linkRecords(fp.get(), list, total) == read_no_memory) {
             showMessage(16);
             answer = 0;
         }

@@ -120,8 +120,9 @@ TEST(ReplaceFile, RewriteInPlaceFailingAtAnyStepPutsTheOldBytesBack) {
     std::vector<std::string> items;
     for (int i = 0; i < 2500; ++i) items.push_back("entry " + std::to_string(i) + "|" + "1");
     const std::string old = test::indexBytes("old|", {"old|1", "older|2"});
-    index_item *first, *last;
-    test::buildList(first, last, items);
+    EntryList list;
+    test::buildList(list, items);
+    const index_item* first = list.first;
     const struct {
         file_step step;
         int nth;
@@ -143,7 +144,7 @@ TEST(ReplaceFile, RewriteInPlaceFailingAtAnyStepPutsTheOldBytesBack) {
     ASSERT_EQ(writeIndex("BOOK.IDX", first, first), write_done);
     EXPECT_EQ(dir.read("LINKED.IDX"), test::indexBytes(items[0], items));
     EXPECT_EQ(filesIn(dir.path), 2u);
-    freeMem(first);
+    freeList(list);
 }
 
 TEST(ReplaceFile, RootKeepsTheOwnerGroupAndModeOfTheFile) {

@@ -21,7 +21,7 @@ void typeEntry(HeadlessBackend& keys, const std::string& item, const std::string
 
 struct EntryRun : test::ScriptRun {
     using ScriptRun::run;
-    std::vector<std::string> list() { return test::entries(state->first, state->last); }
+    std::vector<std::string> list() { return test::entries(state->list); }
     // Runs the keys so far, taking a snapshot of the list they leave.
     void run() {
         ScriptRun::run([this] {

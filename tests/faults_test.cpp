@@ -50,7 +50,7 @@ FaultRun runScript(int fail_allocation) {
         if (state && run.invariants.empty())
             run.invariants = test::checkInvariants(*state, !fault_message);
         if (keys.keys.size() == after_save && state) {
-            index_item* first = state->first;
+            index_item* first = state->list.first;
             std::vector<std::string> items;
             for (index_item* e = first; e; e = e->next)
                 items.push_back(std::string(e->description) + "|" + e->references);

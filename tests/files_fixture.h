@@ -61,7 +61,7 @@ inline Snapshot FilesTest::run() {
         const ProgramState* state = script.state;
         if (!state) return;
         shot.taken = true;
-        shot.list = entries(state->first, state->last);
+        shot.list = entries(state->list);
         shot.total = *state->total;
         shot.warnflag = *state->warnflag;
         shot.filename = state->filename;

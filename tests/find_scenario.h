@@ -105,7 +105,7 @@ struct Scenario : ScriptRun {
         FormSnapshot s;
         s.screen = screenText();
         s.attrs = screenAttrs();
-        s.list = entries(state->first, state->last);
+        s.list = entries(state->list);
         s.total = *state->total;
         s.warnflag = *state->warnflag;
         s.beeps = keys.beeps();

@@ -60,12 +60,11 @@ TEST(Instr, AccentsAndLigatures) {
 }
 
 TEST(FindSubStr, Table) {
-    index_item *first = nullptr, *last = nullptr;
-    buildList(first, last,
-              {"Aardvark|1", "Apple pie|12", "Cherry|", "Grape|apple 5", "Lemon|3, 112",
-               "Pineapple|7", "Zucchini|"});
+    EntryList list;
+    buildList(list, {"Aardvark|1", "Apple pie|12", "Cherry|", "Grape|apple 5", "Lemon|3, 112",
+                     "Pineapple|7", "Zucchini|"});
     std::vector<index_item*> at;
-    for (index_item* e = first; e; e = e->next) at.push_back(e);
+    for (index_item* e = list.first; e; e = e->next) at.push_back(e);
 
     struct Case {
         const char* text;
@@ -99,7 +98,7 @@ TEST(FindSubStr, Table) {
         }
     }
     EXPECT_EQ(findSubStr("a", nullptr, 1), nullptr);
-    freeMem(first);
+    freeList(list);
 }
 
 // ---------------------------------------------------------------------------

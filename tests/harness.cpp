@@ -5,6 +5,7 @@
 #include "headless.h"
 #include "store.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -111,8 +112,8 @@ std::string cp437(std::string_view utf8) {
     return out;
 }
 
-void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items) {
-    first = last = nullptr;
+void buildList(EntryList& list, const std::vector<std::string>& items) {
+    list = EntryList{};
     for (const std::string& text : items) {
         index_item* rec = newRecord();
         auto bar = text.find('|');
@@ -120,7 +121,7 @@ void buildList(index_item*& first, index_item*& last, const std::vector<std::str
         std::string refs = bar == std::string::npos ? "" : text.substr(bar + 1);
         std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
         std::snprintf(rec->references, sizeof rec->references, "%s", refs.c_str());
-        appendRecord(first, last, rec);
+        appendRecord(list, rec);
     }
 }
 
@@ -128,29 +129,44 @@ void buildList(index_item*& first, index_item*& last, const std::vector<std::str
 
 namespace kestralo::test {
 
-std::string checkInvariants(const ProgramState& state, bool status_line) {
+std::string checkList(const EntryList& list) {
     const index_item* previous = nullptr;
     int count = 0;
-    if ((state.first == nullptr) != (state.last == nullptr)) return "head and tail disagree";
-    if (state.first && state.first->prior) return "head has a predecessor";
-    for (const index_item* e = state.first; e; e = e->next) {
+    std::array<const index_item*, 256> lead{};
+    if ((list.first == nullptr) != (list.last == nullptr)) return "head and tail disagree";
+    if (list.first && list.first->prior) return "head has a predecessor";
+    for (const index_item* e = list.first; e; e = e->next) {
         if (e->prior != previous) return "broken prior link";
-        if (previous) {
-            int order = compareItems(previous->description, e->description);
-            if (order > 0)
-                return std::string("out of order: ") + previous->description + " > " +
-                       e->description;
-            // Equal neighbours stand apart only when their references would not fit together.
-            if (order == 0 && std::strlen(previous->references) + std::strlen(e->references) < 28)
-                return std::string("unmerged neighbours: ") + e->description;
-        }
         if (!std::memchr(e->description, 0, sizeof e->description) ||
             !std::memchr(e->references, 0, sizeof e->references))
             return "unterminated text";
+        if (previous && compareItems(previous->description, e->description) > 0)
+            return std::string("out of order: ") + previous->description + " > " + e->description;
+        if (previous && leadOf(previous) > leadOf(e))
+            return std::string("leading weights out of order at ") + e->description;
+        if (!lead[leadOf(e)]) lead[leadOf(e)] = e;
         previous = e;
         if (++count > 10000000) return "cycle";
     }
-    if (previous != state.last) return "tail is not the last entry";
+    if (previous != list.last) return "tail is not the last entry";
+    if (count != list.size)
+        return "size " + std::to_string(list.size) + " but " + std::to_string(count) + " entries";
+    for (int w = 0; w < 256; ++w)
+        if (list.lead[w] != lead[w])
+            return "first entry of leading weight " + std::to_string(w) + " is " +
+                   (list.lead[w] ? list.lead[w]->description : "none") + ", not " +
+                   (lead[w] ? lead[w]->description : "none");
+    return "";
+}
+
+std::string checkInvariants(const ProgramState& state, bool status_line) {
+    if (std::string broken = checkList(state.list); !broken.empty()) return broken;
+    // Equal neighbours stand apart only when their references would not fit together.
+    for (const index_item* e = state.list.first; e && e->next; e = e->next)
+        if (compareItems(e->description, e->next->description) == 0 &&
+            std::strlen(e->references) + std::strlen(e->next->references) < 28)
+            return std::string("unmerged neighbours: ") + e->next->description;
+    int count = state.list.size;
     if (count != *state.total)
         return "count " + std::to_string(*state.total) + " but " + std::to_string(count) +
                " entries";

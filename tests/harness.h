@@ -51,13 +51,16 @@ struct ScriptRun {
 
 // The entries of a list as "item|references" texts, checking the links both ways.
 std::vector<std::string> entries(const index_item* first, const index_item* last);
+inline std::vector<std::string> entries(const EntryList& list) {
+    return entries(list.first, list.last);
+}
 
 // Keys for data entry from the main menu: "e", each "item|references" typed with Enter
 // after each field, then Esc back to the main menu.
 void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items);
 
 // Builds a list from "item|references" texts, in the given order, without sorting.
-void buildList(index_item*& first, index_item*& last, const std::vector<std::string>& items);
+void buildList(EntryList& list, const std::vector<std::string>& items);
 
 // The code page 437 bytes of a UTF-8 text, so that tests can write accents as they read;
 // ASCII, control bytes included, stays itself; a character code page 437 lacks becomes '?'.
@@ -67,8 +70,12 @@ std::string cp437(std::string_view utf8);
 
 namespace kestralo::test {
 
-// The list invariants of a running program: links both ways, head and tail, the
-// entry order, the count, and the count shown on the status line. Empty when all hold.
+// The invariants of a list: links both ways, head and tail, the entry order, its size,
+// and the first entry of each leading weight. Empty when all hold.
+std::string checkList(const EntryList& list);
+
+// The list invariants of a running program: those of its list, merged neighbours, the
+// count, and the count shown on the status line. Empty when all hold.
 // `status_line` false leaves out the count shown, for the moment a message waits for
 // its key before the mode shows the new count.
 std::string checkInvariants(const ProgramState& state, bool status_line = true);

@@ -41,8 +41,9 @@ TEST(Lines, RawAndFormatted) {
          std::string(35, 'x') + leader(35, 40) + std::string(29, '9')},
     };
     for (const LineCase& c : cases) {
-        index_item *first, *last;
-        test::buildList(first, last, c.list);
+        EntryList list;
+        test::buildList(list, c.list);
+        index_item* last = list.last;
         char raw[81], formatted[81];
         makeLine(last, raw);
         makePLine(last, formatted);
@@ -52,19 +53,19 @@ TEST(Lines, RawAndFormatted) {
             EXPECT_EQ(std::string(raw).size(), 70u);
             EXPECT_EQ(std::string(formatted).size(), 70u);
         }
-        freeMem(first);
+        freeList(list);
     }
 }
 
 TEST(Lines, FirstEntryNeverDittoed) {
-    index_item *first, *last;
-    test::buildList(first, last, {"APPLE|1", "apple|" + std::string(28, '2')});
+    EntryList list;
+    test::buildList(list, {"APPLE|1", "apple|" + std::string(28, '2')});
     char line[81];
-    makePLine(first, line);
+    makePLine(list.first, line);
     EXPECT_EQ(std::string(line).substr(0, 5), "APPLE");
-    makePLine(last, line);
+    makePLine(list.last, line);
     EXPECT_EQ(std::string(line).substr(0, 5), "   ''");
-    freeMem(first);
+    freeList(list);
 }
 
 } // namespace

@@ -269,12 +269,36 @@ TEST_F(Load, RoundTripOfTextsOrderAndRecent) {
     EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    4");
 }
 
-TEST_F(Load, UnsortedFileKeepsFileOrderAndDuplicates) {
-    dir.write("BOOK.IDX", indexBytes("r|", {"pear|1", "apple|2", "APPLE|3"}));
+TEST_F(Load, UnsortedFileIsPutInOrderStablyWithoutMerging) {
+    dir.write("BOOK.IDX",
+              indexBytes("r|", {"pear|1", "apple|2", "banana|5", "APPLE|3", "apple|4"}));
     load();
     Snapshot shot = run();
-    EXPECT_EQ(shot.list, (Strings{"pear|1", "apple|2", "APPLE|3"}));
-    EXPECT_EQ(shot.total, 3);
+    EXPECT_EQ(shot.list, (Strings{"apple|2", "APPLE|3", "apple|4", "banana|5", "pear|1"}));
+    EXPECT_EQ(shot.total, 5);
+}
+
+// A file saved in the former order: the caret after the letters, accented letters after
+// every plain byte.
+TEST_F(Load, FileInTheFormerOrderComesInTheEntryOrder) {
+    const Strings former = {"coffee|1",
+                            "coffee house|2",
+                            "coffeehouses|3",
+                            "coffee^prices|4",
+                            "Fruit|5",
+                            "Fruit salad|6",
+                            "Fruits|7",
+                            "Fruit^apples|8",
+                            "\x90"
+                            "clair|9"};
+    dir.write("BOOK.IDX", indexBytes("r|", former));
+    load();
+    Snapshot shot = run();
+    EXPECT_EQ(shot.list, (Strings{"coffee|1", "coffee^prices|4", "coffee house|2", "coffeehouses|3",
+                                  "\x90"
+                                  "clair|9",
+                                  "Fruit|5", "Fruit^apples|8", "Fruit salad|6", "Fruits|7"}));
+    EXPECT_EQ(shot.invariants, "");
 }
 
 TEST_F(Load, ReadOnlyFileLoads) {
@@ -423,8 +447,9 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
     Strings items;
     for (int i = 0; i < 2500; ++i)
         items.push_back("item " + std::to_string(100000 + i) + "|" + std::to_string(i));
-    index_item *first, *last;
-    buildList(first, last, items);
+    EntryList list;
+    buildList(list, items);
+    const index_item* first = list.first;
     const std::string old = indexBytes("r|", {"old|1"});
     dir.write("BIG.IDX", old);
     failFileStep(step_write, 2000);
@@ -435,7 +460,7 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
 
     ASSERT_EQ(writeIndex("big.idx", first, first), write_done);
     EXPECT_EQ(dir.read("BIG.IDX"), indexBytes(items[0], items));
-    freeMem(first);
+    freeList(list);
 
     dir.write("BIG.IDX", dir.read("BIG.IDX") + "partial");
     FilePtr fp = openIndex("BIG.IDX");
@@ -443,11 +468,10 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
     ASSERT_EQ(readSignature(fp.get()), read_done);
     ASSERT_TRUE(readRecord(fp.get(), &recent));
     int total = 0;
-    first = last = nullptr;
-    EXPECT_EQ(appendRecords(fp.get(), first, last, &total), read_done);
+    EXPECT_EQ(appendRecords(fp.get(), list, &total), read_done);
     EXPECT_EQ(total, 2500);
-    EXPECT_EQ(entries(first, last), items);
-    freeMem(first);
+    EXPECT_EQ(entries(list), items);
+    freeList(list);
 }
 
 } // namespace

@@ -58,15 +58,14 @@ void expectPageFrame(const std::vector<std::string>& page, int number) {
 struct Listing : ::testing::Test {
     Console console;
     PrinterCapture capture;
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList list;
 
     Listing() { setPrinterCapture(&capture); }
     ~Listing() override {
         setPrinterCapture(nullptr);
-        freeMem(first);
+        freeList(list);
     }
-    void entries(const std::vector<std::string>& items) { buildList(first, last, items); }
+    void entries(const std::vector<std::string>& items) { buildList(list, items); }
     // The bytes one listing sends to the printer.
     template <typename Run> std::string job(Run run) {
         std::FILE* fp = openPrinter("", 66);
@@ -76,13 +75,13 @@ struct Listing : ::testing::Test {
         return capture.jobs.back();
     }
     std::string lines(const char* name, int pagesize, int mode) {
-        return job([&](std::FILE* fp) { printLines(fp, first, name, pagesize, mode); });
+        return job([&](std::FILE* fp) { printLines(fp, list.first, name, pagesize, mode); });
     }
     std::string byPage(const char* page, const char* name, int pagesize) {
-        return job([&](std::FILE* fp) { printPage(fp, first, page, name, pagesize); });
+        return job([&](std::FILE* fp) { printPage(fp, list.first, page, name, pagesize); });
     }
     std::string byItem(const char* text, const char* name, int pagesize) {
-        return job([&](std::FILE* fp) { printItem(fp, first, text, name, pagesize); });
+        return job([&](std::FILE* fp) { printItem(fp, list.first, text, name, pagesize); });
     }
 };
 
@@ -112,7 +111,7 @@ TEST_F(Listing, LastEntryOnLastTextLineMakesNoEmptyPage) {
     EXPECT_EQ(pages[0][11].substr(0, 15), "     Item 00006");
 
     // The same with a seventh entry starts page 2 with it.
-    freeMem(first);
+    freeList(list);
     entries(numbered(7));
     pages = splitPages(lines("", 20, 1), 20);
     ASSERT_EQ(pages.size(), 2u);
@@ -155,7 +154,7 @@ TEST_F(Listing, ContinuationNamesLatestMainEntry) {
     EXPECT_EQ(pages[1][7].substr(0, 16), "          apples");
 
     // A list that starts with sub-entries has no main entry to repeat.
-    freeMem(first);
+    freeList(list);
     entries({"A^1|1", "A^2|2", "A^3|3", "A^4|4", "A^5|5", "A^6|6", "A^7|7"});
     pages = splitPages(lines("", 20, 1), 20);
     ASSERT_EQ(pages.size(), 2u);
@@ -249,7 +248,7 @@ TEST_F(Listing, EndLinePlacement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.matches << (c.more ? " more" : ""));
-        freeMem(first);
+        freeList(list);
         std::vector<std::string> items;
         for (int i = 0; i < c.matches; ++i) items.push_back("Hit " + std::to_string(i) + "|7");
         if (c.more) items.push_back("Zebra|8");
@@ -289,7 +288,7 @@ TEST_F(Listing, PageFilterCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.refs << "\" for " << c.page);
-        freeMem(first);
+        freeList(list);
         entries({std::string("Entry|") + c.refs});
         const std::string out = byPage(c.page, "", 20);
         EXPECT_EQ(out.find("     Entry") != std::string::npos, c.listed);
@@ -309,7 +308,7 @@ TEST_F(Listing, ItemFilterMatchesAnywhereIgnoringCase) {
     entries({"Apple|1", "Banana|2", "Fruit|3", "Fruit^apples|4", "Grape|5", "Happy|6"});
     std::string out;
     int listed = 0;
-    out = job([&](std::FILE* fp) { listed = printItem(fp, first, "app", "", 66); });
+    out = job([&](std::FILE* fp) { listed = printItem(fp, list.first, "app", "", 66); });
     EXPECT_EQ(listed, 3);
     auto pages = splitPages(out, 66);
     ASSERT_EQ(pages.size(), 1u);

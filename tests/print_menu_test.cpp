@@ -23,8 +23,7 @@ struct PrintMenu : ::testing::Test {
     TypedAhead typed;
     TempDir dir;
     PrinterCapture capture;
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList list;
     std::vector<std::string> screens; // the screen at every key the program reads
 
     PrintMenu() {
@@ -35,11 +34,11 @@ struct PrintMenu : ::testing::Test {
     }
     ~PrintMenu() override {
         setPrinterCapture(nullptr);
-        freeMem(first);
+        freeList(list);
     }
     HeadlessBackend& keys() { return typed; }
-    void fruit() { buildList(first, last, {std::begin(fruit_entries), std::end(fruit_entries)}); }
-    int run(const char* filename = "") { return print(first, filename); }
+    void fruit() { buildList(list, {std::begin(fruit_entries), std::end(fruit_entries)}); }
+    int run(const char* filename = "") { return print(list.first, filename); }
 
     // Whether the program, while waiting for some key, showed `text` at a place.
     bool seen(int col, int row, const std::string& text) const {
@@ -285,7 +284,7 @@ size_t characters(const std::string& text) {
 
 TEST_F(PrintMenu, DiskFileIsUtf8WithEveryByteOfATextAsItsGlyph) {
     unsetenv("KESTRALO_PRINT_CHARSET");
-    buildList(first, last, glyph_entries);
+    buildList(list, glyph_entries);
     keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key);
     keys().type("f").ch(enter_key);
     keys().type("d").ch(enter_key).ch(enter_key).type("e");
@@ -326,7 +325,7 @@ TEST_F(PrintMenu, PrintCharsetCp437SendsTheBytesWithoutControlCodes) {
         {nullptr, {"     Café Müller. ", "     Esc←[2J. ", "     Line◙feed. ", "     Return♪. "}},
         {"utf-8", {"     Café Müller. ", "     Esc←[2J. ", "     Line◙feed. ", "     Return♪. "}},
     };
-    buildList(first, last, glyph_entries);
+    buildList(list, glyph_entries);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.charset ? c.charset : "unset");
         if (c.charset)

@@ -63,20 +63,19 @@ struct FrozenServer {
 struct Unanswered : ::testing::Test {
     Console console;
     TempDir dir;
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList list;
     Unanswered() {
         resetPrint();
-        buildList(first, last, {"Apple|12", "Grape|5"});
+        buildList(list, {"Apple|12", "Grape|5"});
     }
-    ~Unanswered() override { freeMem(first); }
+    ~Unanswered() override { freeList(list); }
 
     // Formatted from the print menu, a key for the message, Set, a key, Exit.
     void printFormattedAndSet() {
         std::vector<std::string> messages;
         console.keys.before_key = [&] { messages.push_back(rowText(2)); };
         console.keys.type("f").ch(key::enter).type("x").type("s").type("x").type("e");
-        print(first, "");
+        print(list.first, "");
         int not_ready = 0;
         for (const std::string& m : messages)
             if (m.compare(1, 18, "Printer not ready.") == 0) ++not_ready;

@@ -8,6 +8,7 @@
 
 using namespace kestralo;
 using test::buildList;
+using test::checkList;
 using test::entries;
 
 namespace {
@@ -98,18 +99,19 @@ class Link : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(Link, InsertsOrMerges) {
     const LinkCase& c = GetParam();
-    index_item *first, *last;
-    buildList(first, last, c.before);
+    EntryList list;
+    buildList(list, c.before);
     index_item* rec = makeRecord(c.item, c.refs);
     int made_before = allocationsMade();
-    EXPECT_EQ(link(first, last, rec), c.result);
-    EXPECT_EQ(entries(first, last), c.after);
+    EXPECT_EQ(link(list, rec), c.result);
+    EXPECT_EQ(entries(list), c.after);
+    EXPECT_EQ(checkList(list), "");
     EXPECT_EQ(std::string(rec->description) + "|" + rec->references, c.caller_points_at);
     bool in_list = false;
-    for (index_item* e = first; e; e = e->next) in_list |= e == rec;
+    for (index_item* e = list.first; e; e = e->next) in_list |= e == rec;
     EXPECT_TRUE(in_list);
     EXPECT_EQ(allocationsMade(), made_before);
-    freeMem(first);
+    freeList(list);
 }
 
 const std::string r14 = "12345678901234", r13 = "1234567890123", r15 = "123456789012345";
@@ -121,6 +123,27 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"First", {"B|1", "C|2"}, "A", "0", 1, {"A|0", "B|1", "C|2"}, "A|0"},
         LinkCase{"Last", {"B|1", "C|2"}, "D", "9", 1, {"B|1", "C|2", "D|9"}, "D|9"},
         LinkCase{"Middle", {"B|1", "D|2"}, "c", "", 1, {"B|1", "c|", "D|2"}, "c|"},
+        LinkCase{"MergesAmongItsLetter",
+                 {"Apple|1", "Banana|2", "Cherry|3"},
+                 "banana",
+                 "",
+                 0,
+                 {"Apple|1", "Banana|2, ", "Cherry|3"},
+                 "Banana|2, "},
+        LinkCase{"AheadOfItsLetter",
+                 {"Apple|1", "Banana|2", "Cherry|3"},
+                 "aardvark",
+                 "4",
+                 1,
+                 {"aardvark|4", "Apple|1", "Banana|2", "Cherry|3"},
+                 "aardvark|4"},
+        LinkCase{"BehindItsLetter",
+                 {"Apple|1", "Cherry|3"},
+                 "avocado",
+                 "5",
+                 1,
+                 {"Apple|1", "avocado|5", "Cherry|3"},
+                 "avocado|5"},
         LinkCase{
             "MergeKeepsExistingCase", {"Apple|3"}, "apple", "7", 0, {"Apple|3, 7"}, "Apple|3, 7"},
         LinkCase{"Combined27Merges",
@@ -189,19 +212,20 @@ TEST(LinkFrom, AHintGivesTheSameListAsTheWalkFromTheHead) {
     std::vector<std::pair<std::string, std::string>> input = {
         {"b", "1"}, {"a", "2"}, {"b", r15}, {"b", r15}, {"c", "4"}, {"B", "5"},
         {"a", r14}, {"a", r14}, {"d", ""},  {"A", "6"}, {"e", "7"}, {"b", "8"}};
-    index_item *f1 = nullptr, *l1 = nullptr, *f2 = nullptr, *l2 = nullptr;
+    EntryList one, two;
     index_item* hint = nullptr;
     for (const auto& [item, refs] : input) {
         index_item* a = makeRecord(item, refs);
         index_item* b = makeRecord(item, refs);
-        int ra = link(f1, l1, a);
-        int rb = linkFrom(f2, l2, b, hint);
+        int ra = link(one, a);
+        int rb = linkFrom(two, b, hint);
         EXPECT_EQ(ra, rb);
         hint = b;
-        EXPECT_EQ(entries(f1, l1), entries(f2, l2));
+        EXPECT_EQ(entries(one), entries(two));
+        EXPECT_EQ(checkList(two), "");
     }
-    freeMem(f1);
-    freeMem(f2);
+    freeList(one);
+    freeList(two);
 }
 
 struct UnlinkCase {
@@ -217,30 +241,32 @@ TEST(UnLink, ReturnsTheEntryThatTakesThePlace) {
         {{"A|", "B|", "C|"}, 0, {"B|", "C|"}, "B"},
         {{"A|", "B|", "C|"}, 1, {"A|", "C|"}, "C"},
         {{"A|", "B|", "C|"}, 2, {"A|", "B|"}, "B"},
+        {{"Apple|", "apricot|", "Banana|"}, 0, {"apricot|", "Banana|"}, "apricot"},
+        {{"Apple|", "apricot|", "Banana|"}, 1, {"Apple|", "Banana|"}, "Banana"},
     };
     for (const UnlinkCase& c : cases) {
-        index_item *first, *last;
-        buildList(first, last, c.before);
-        index_item* toss = first;
+        EntryList list;
+        buildList(list, c.before);
+        index_item* toss = list.first;
         for (int i = 0; i < c.toss; ++i) toss = toss->next;
-        index_item* result = unLink(first, last, toss);
-        EXPECT_EQ(entries(first, last), c.after);
+        index_item* result = unLink(list, toss);
+        EXPECT_EQ(entries(list), c.after);
+        EXPECT_EQ(checkList(list), "");
         if (c.returned) {
             ASSERT_TRUE(result && std::strcmp(result->description, c.returned) == 0);
         } else {
             EXPECT_EQ(result, nullptr);
         }
-        if (first) {
-            EXPECT_EQ(first->prior, nullptr);
-        }
-        freeMem(first);
+        freeList(list);
     }
-    index_item *first = nullptr, *last = nullptr;
-    EXPECT_EQ(unLink(first, last, nullptr), nullptr);
+    EntryList list;
+    EXPECT_EQ(unLink(list, nullptr), nullptr);
 }
 
 TEST(FreeAndInit, NullListAndEmptiedRecord) {
-    freeMem(nullptr);
+    EntryList empty;
+    freeList(empty);
+    EXPECT_EQ(checkList(empty), "");
     index_item rec;
     std::strcpy(rec.description, "x");
     std::strcpy(rec.references, "y");
@@ -266,6 +292,24 @@ TEST(NewRecord, FailsWhereTheTestSays) {
     freeRecord(a);
     freeRecord(b);
     freeRecord(c);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FreeList, FreesOneListAndLeavesTheOthersWhole) {
+    long before = liveRecords();
+    EntryList kept, freed;
+    buildList(kept, {"Apple|1", "Banana|2", "Cherry|3"});
+    buildList(freed, {"Date|4", "Elder|5"});
+    freeList(freed);
+    EXPECT_EQ(entries(freed), std::vector<std::string>{});
+    EXPECT_EQ(checkList(freed), "");
+    EXPECT_EQ(entries(kept), (std::vector<std::string>{"Apple|1", "Banana|2", "Cherry|3"}));
+    EXPECT_EQ(liveRecords(), before + 3);
+    freeList(kept);
+    EXPECT_EQ(liveRecords(), before);
 }
 
 } // namespace

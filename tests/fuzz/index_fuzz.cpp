@@ -1,13 +1,17 @@
-// Fuzz target for the index file reader: whatever the bytes, reading them appends a
-// consistent list with every text ending inside its field, and inserting them keeps
-// the list sorted, also when memory runs out part-way.
+// Fuzz target for the index file reader: whatever the bytes, loading them gives a
+// consistent list in the entry order (the records sorted stably) with every text ending
+// inside its field, and merging them gives the list that linking them one by one gives,
+// also when memory runs out part-way.
 #include "indexfile.h"
 #include "store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
+#include <string>
 #include <vector>
 
 using namespace kestralo;
@@ -19,18 +23,25 @@ void check(bool ok) {
 }
 
 // The list is whole: links both ways, the tail, the count, and the texts in their fields.
-void checkList(const index_item* first, const index_item* last, int total) {
+void checkList(const EntryList& list, int total) {
     const index_item* previous = nullptr;
     int count = 0;
-    for (const index_item* e = first; e; e = e->next) {
+    for (const index_item* e = list.first; e; e = e->next) {
         check(e->prior == previous);
         check(strnlen(e->description, sizeof e->description) < sizeof e->description);
         check(strnlen(e->references, sizeof e->references) < sizeof e->references);
         previous = e;
         ++count;
     }
-    check(previous == last);
-    check(count == total);
+    check(previous == list.last);
+    check(count == total && count == list.size);
+}
+
+std::vector<std::string> texts(const EntryList& list) {
+    std::vector<std::string> out;
+    for (const index_item* e = list.first; e; e = e->next)
+        out.push_back(std::string(e->description) + '\0' + e->references);
+    return out;
 }
 
 void checkSorted(const index_item* first) {
@@ -77,39 +88,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkPacked(&recent, data + signature_bytes);
     const int records = static_cast<int>((size - header_bytes) / record_bytes);
 
-    // Loading: every whole record in file order.
-    index_item *first = nullptr, *last = nullptr;
+    // Loading: every whole record, sorted stably.
+    EntryList loaded;
     int total = 0;
-    check(appendRecords(in.fp, first, last, &total) == read_done);
-    checkList(first, last, total);
+    check(appendRecords(in.fp, loaded, &total) == read_done);
+    checkList(loaded, total);
     check(total == records);
+    std::vector<index_item> read(records);
+    for (int i = 0; i < records; ++i)
+        unpackRecord(data + header_bytes + i * record_bytes, &read[i]);
+    std::vector<int> order(records);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareItems(read[a].description, read[b].description) < 0;
+    });
     int n = 0;
-    for (const index_item* e = first; e; e = e->next, ++n)
-        checkPacked(e, data + header_bytes + n * record_bytes);
+    for (const index_item* e = loaded.first; e; e = e->next, ++n)
+        checkPacked(e, data + header_bytes + order[n] * record_bytes);
+
+    // Merging, against linking the records one by one in file order.
+    EntryList one_by_one;
+    int linked = 0;
+    for (const index_item& r : read) {
+        index_item* rec = newRecord();
+        *rec = r;
+        linked += link(one_by_one, rec);
+    }
 
     // Merging the same records into the loaded list and into an empty one.
     std::fseek(in.fp, header_bytes, SEEK_SET);
-    index_item *sorted = nullptr, *sorted_last = nullptr;
+    EntryList sorted;
     int merged = 0;
-    check(linkRecords(in.fp, sorted, sorted_last, &merged) == read_done);
-    checkList(sorted, sorted_last, merged);
-    checkSorted(sorted);
-    check(merged <= records);
+    check(linkRecords(in.fp, sorted, &merged) == read_done);
+    checkList(sorted, merged);
+    checkSorted(sorted.first);
+    check(merged == linked && texts(sorted) == texts(one_by_one));
 
     // Memory running out part-way keeps a whole list of what was read before.
     int allowed = records > 0 ? static_cast<int>(data[size - 1]) % (records + 1) : 0;
     std::fseek(in.fp, header_bytes, SEEK_SET);
     failAllocationAfter(allowed);
-    index_item *part = nullptr, *part_last = nullptr;
+    EntryList part;
     int partial = 0;
-    read_result cut = linkRecords(in.fp, part, part_last, &partial);
+    read_result cut = linkRecords(in.fp, part, &partial);
     failAllocationAfter(-1);
     check(cut == (allowed < records ? read_no_memory : read_done));
-    checkList(part, part_last, partial);
-    checkSorted(part);
+    checkList(part, partial);
+    checkSorted(part.first);
 
-    freeMem(first);
-    freeMem(sorted);
-    freeMem(part);
+    freeList(loaded);
+    freeList(one_by_one);
+    freeList(sorted);
+    freeList(part);
     return 0;
 }

@@ -1,0 +1,126 @@
+#include "merge.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace kestralo {
+
+namespace {
+
+bool sortsBefore(const index_item* a, const index_item* b) {
+    return compareItems(a->description, b->description) < 0;
+}
+
+// References fit together when their lengths add up to less than this.
+constexpr size_t joined_room = 28;
+
+// The entries of one text, in list order, with the length of their references. A new
+// record merges into the first of them with room for its references; since lengths only
+// grow and new twins go behind the others, the first twin with room for n bytes only
+// ever moves on, and each room keeps its own place in the run.
+struct TwinRun {
+    std::vector<index_item*> twins;
+    std::vector<unsigned char> lengths;
+    std::array<size_t, joined_room> from{}; // per room: no twin before this one has it
+
+    void clear() {
+        twins.clear();
+        lengths.clear();
+        from.fill(0);
+    }
+
+    void add(index_item* twin) {
+        twins.push_back(twin);
+        lengths.push_back(static_cast<unsigned char>(std::strlen(twin->references)));
+    }
+
+    // Merges `rec` into the first twin with room for it; false when none has room.
+    bool mergeRecord(const index_item* rec) {
+        size_t incoming = std::strlen(rec->references);
+        if (incoming >= joined_room) return false;
+        size_t room = joined_room - 1 - incoming; // the longest references that still fit
+        size_t& at = from[room];
+        while (at < twins.size() && lengths[at] > room) ++at;
+        if (at == twins.size()) return false;
+        mergeInto(twins[at], rec);
+        lengths[at] = static_cast<unsigned char>(std::strlen(twins[at]->references));
+        return true;
+    }
+};
+
+} // namespace
+
+bool inOrder(std::span<index_item* const> records) {
+    for (size_t i = 1; i < records.size(); ++i)
+        if (sortsBefore(records[i], records[i - 1])) return false;
+    return true;
+}
+
+void sortRecords(std::span<index_item*> records) {
+    std::stable_sort(records.begin(), records.end(), sortsBefore);
+}
+
+int linkSorted(EntryList& list, std::span<index_item*> records) {
+    int added = 0;
+    TwinRun run;
+    index_item* previous = nullptr; // the last entry placed, which sorts before what follows
+    for (size_t i = 0; i < records.size();) {
+        const index_item* text = records[i];
+        // Start behind the later of the last entry placed and the entries of lower
+        // leading weights: both sort before this text.
+        index_item* start = firstFrom(list, leadOf(text));
+        index_item* below = start ? start->prior : list.last;
+        if (below && (!previous || compareItems(below->description, previous->description) > 0))
+            previous = below;
+        index_item* current = previous ? previous->next : list.first;
+        while (current && compareItems(current->description, text->description) < 0) {
+            previous = current;
+            current = current->next;
+        }
+        run.clear();
+        while (current && compareItems(current->description, text->description) == 0) {
+            run.add(current);
+            previous = current;
+            current = current->next;
+        }
+        // Every record of this text: into a twin with room, or behind the last twin.
+        size_t end = i;
+        while (end < records.size() &&
+               compareItems(records[end]->description, text->description) == 0)
+            ++end;
+        for (; i < end; ++i) {
+            index_item* rec = records[i];
+            if (run.mergeRecord(rec)) {
+                freeRecord(rec);
+                continue;
+            }
+            insertBehind(list, previous, rec);
+            run.add(rec);
+            previous = rec;
+            ++added;
+        }
+    }
+    return added;
+}
+
+int linkAll(EntryList& list, std::span<index_item*> records) {
+    if (!inOrder(records)) sortRecords(records);
+    return linkSorted(list, records);
+}
+
+void sortList(EntryList& list) {
+    bool sorted = true;
+    for (const index_item* e = list.first; e && e->next && sorted; e = e->next)
+        sorted = !sortsBefore(e->next, e);
+    if (sorted) return;
+    std::vector<index_item*> entries;
+    entries.reserve(list.size);
+    for (index_item* e = list.first; e; e = e->next) entries.push_back(e);
+    sortRecords(entries);
+    list = EntryList{};
+    for (index_item* e : entries) appendRecord(list, e);
+}
+
+} // namespace kestralo

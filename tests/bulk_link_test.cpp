@@ -1,0 +1,141 @@
+// Linking many records at once (merging a file) gives exactly the list that linking
+// them one after the other from the head gives: the same order, merges and twins.
+#include "harness.h"
+#include "merge.h"
+#include "store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace kestralo;
+using test::checkList;
+using test::entries;
+
+namespace {
+
+struct Text {
+    std::string item, refs;
+};
+
+// The plain walk records were linked with one at a time: from the head to the first
+// entry that does not sort before the new text; an equal one with room for both
+// references takes them, otherwise the walk goes on to the first that sorts after.
+struct ReferenceWalk {
+    std::vector<Text> list;
+    int added = 0;
+
+    void link(const Text& rec) {
+        size_t at = 0;
+        for (; at < list.size(); ++at) {
+            int order = compareItems(list[at].item.c_str(), rec.item.c_str());
+            if (order > 0) break;
+            if (order == 0 && list[at].refs.size() + rec.refs.size() < 28) {
+                if (!list[at].refs.empty() || !rec.refs.empty()) list[at].refs += ", " + rec.refs;
+                return;
+            }
+        }
+        list.insert(list.begin() + static_cast<long>(at), rec);
+        ++added;
+    }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> out;
+        for (const Text& t : list) out.push_back(t.item + "|" + t.refs);
+        return out;
+    }
+};
+
+index_item* record(const Text& t) {
+    index_item* rec = newRecord();
+    std::snprintf(rec->description, sizeof rec->description, "%s", t.item.c_str());
+    std::snprintf(rec->references, sizeof rec->references, "%s", t.refs.c_str());
+    return rec;
+}
+
+// Items from a small vocabulary in mixed case, so that many are equal, with sub-entries;
+// references of every length up to a full field, so that some merge and some stay twins.
+std::vector<Text> randomTexts(std::mt19937& random, int count) {
+    const char* words[] = {"apple",     "Apple",         "APPLE",        "pear",
+                           "Pear^tart", "pear^tart",     "fig",          "fig^dried^fresh",
+                           "coffee",    "coffee house",  "coffeehouses", "coffee^prices",
+                           "zebra",     "Zebra^stripes", "9 lives",      "^caret"};
+    std::uniform_int_distribution<size_t> word(0, std::size(words) - 1);
+    std::uniform_int_distribution<int> length(0, 29), suffix(0, 40), digit('0', '9');
+    std::vector<Text> out;
+    for (int i = 0; i < count; ++i) {
+        Text t;
+        t.item = words[word(random)];
+        if (suffix(random) < 8) t.item += " " + std::to_string(suffix(random));
+        int n = length(random);
+        for (int k = 0; k < n; ++k) t.refs += static_cast<char>(digit(random));
+        out.push_back(t);
+    }
+    return out;
+}
+
+struct BulkCase {
+    const char* name;
+    int existing; // entries of the list before, linked one by one
+    void (*arrange)(std::vector<Text>&, std::mt19937&); // the order the records come in
+};
+
+void shuffled(std::vector<Text>& texts, std::mt19937& random) {
+    std::shuffle(texts.begin(), texts.end(), random);
+}
+
+void sorted(std::vector<Text>& texts, std::mt19937&) {
+    std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
+        return compareItems(a.item.c_str(), b.item.c_str()) < 0;
+    });
+}
+
+// Two thousand records of one text whose references never join, with short ones among
+// them that do join an earlier twin, and a few other texts around them.
+void twins(std::vector<Text>& texts, std::mt19937& random) {
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int i = 0; i < 2000; ++i) {
+        int kind = pick(random);
+        texts.push_back({i % 2 ? "Coffee" : "coffee",
+                         kind == 0 ? std::to_string(i % 100) : std::to_string(100000 + i) + "-14"});
+    }
+    shuffled(texts, random);
+}
+
+class BulkLink : public ::testing::TestWithParam<BulkCase> {};
+
+TEST_P(BulkLink, GivesTheListOfTheOneByOneWalk) {
+    const BulkCase& c = GetParam();
+    std::mt19937 random(20240601);
+    ReferenceWalk reference;
+    EntryList list;
+    for (const Text& t : randomTexts(random, c.existing)) {
+        reference.link(t);
+        index_item* rec = record(t);
+        link(list, rec);
+    }
+    const int existing_entries = reference.added;
+    std::vector<Text> incoming = randomTexts(random, 3000);
+    c.arrange(incoming, random);
+    for (const Text& t : incoming) reference.link(t);
+    std::vector<index_item*> records;
+    for (const Text& t : incoming) records.push_back(record(t));
+
+    int added = linkAll(list, records);
+    EXPECT_EQ(entries(list), reference.entries());
+    EXPECT_EQ(added, reference.added - existing_entries);
+    EXPECT_EQ(list.size, reference.added);
+    EXPECT_EQ(checkList(list), "");
+    EXPECT_EQ(liveRecords(), list.size);
+    freeList(list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BulkLink,
+                         ::testing::Values(BulkCase{"ShuffledIntoEmpty", 0, shuffled},
+                                           BulkCase{"ShuffledIntoAList", 2000, shuffled},
+                                           BulkCase{"SortedIntoAList", 2000, sorted},
+                                           BulkCase{"TwinsIntoAList", 500, twins}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
