@@ -281,23 +281,16 @@ TEST_F(Load, UnsortedFileIsPutInOrderStablyWithoutMerging) {
 // A file saved in the former order: the caret after the letters, accented letters after
 // every plain byte.
 TEST_F(Load, FileInTheFormerOrderComesInTheEntryOrder) {
-    const Strings former = {"coffee|1",
-                            "coffee house|2",
-                            "coffeehouses|3",
-                            "coffee^prices|4",
-                            "Fruit|5",
-                            "Fruit salad|6",
-                            "Fruits|7",
-                            "Fruit^apples|8",
-                            "\x90"
-                            "clair|9"};
+    const std::string eclair = "\x90" + std::string("clair|9"); // capital E acute
+    const Strings former = {"coffee|1",        "coffee house|2", "coffeehouses|3",
+                            "coffee^prices|4", "Fruit|5",        "Fruit salad|6",
+                            "Fruits|7",        "Fruit^apples|8", eclair};
     dir.write("BOOK.IDX", indexBytes("r|", former));
     load();
     Snapshot shot = run();
-    EXPECT_EQ(shot.list, (Strings{"coffee|1", "coffee^prices|4", "coffee house|2", "coffeehouses|3",
-                                  "\x90"
-                                  "clair|9",
-                                  "Fruit|5", "Fruit^apples|8", "Fruit salad|6", "Fruits|7"}));
+    EXPECT_EQ(shot.list,
+              (Strings{"coffee|1", "coffee^prices|4", "coffee house|2", "coffeehouses|3", eclair,
+                       "Fruit|5", "Fruit^apples|8", "Fruit salad|6", "Fruits|7"}));
     EXPECT_EQ(shot.invariants, "");
 }
 
