@@ -147,10 +147,9 @@ TEST(Browse, LetterJumpsAndPagesFromThere) {
 // The jump takes the first entry whose first letter, accents and case aside, is not
 // before the key's.
 TEST(Browse, LetterJumpIgnoresAccents) {
-    index_item *first, *last;
+    EntryList list;
     test::buildList(
-        first, last,
-        {"Apple|1", test::cp437("Éclair|2"), "Edam|3", test::cp437("Ölfarbe|4"), "Zebra|5"});
+        list, {"Apple|1", test::cp437("Éclair|2"), "Edam|3", test::cp437("Ölfarbe|4"), "Zebra|5"});
     struct {
         std::string key;
         const char* item;
@@ -158,11 +157,11 @@ TEST(Browse, LetterJumpIgnoresAccents) {
         {"E", "Éclair"},  {"e", "Éclair"},  {test::cp437("é"), "Éclair"},  {"B", "Éclair"},
         {"F", "Ölfarbe"}, {"O", "Ölfarbe"}, {test::cp437("Ö"), "Ölfarbe"}, {"P", "Zebra"}};
     for (const auto& c : cases) {
-        const index_item* rec = getPointer(first, static_cast<unsigned char>(c.key[0]));
+        const index_item* rec = getPointer(list, static_cast<unsigned char>(c.key[0]));
         ASSERT_NE(rec, nullptr) << c.item;
         EXPECT_EQ(rec->description, test::cp437(c.item)) << c.item;
     }
-    freeMem(first);
+    freeList(list);
 }
 
 TEST(Browse, InsRedrawsInTheOtherStyleAndTheStyleLasts) {

@@ -201,8 +201,7 @@ class PdfQueue : public Scheduler {
     static inline std::string model;
     static inline std::map<std::string, std::string> glyphs;
 
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList list;
 
     void SetUp() override {
         Scheduler::SetUp();
@@ -215,7 +214,7 @@ class PdfQueue : public Scheduler {
         if (model.empty()) GTEST_SKIP() << "the scheduler has no Generic PDF Printer driver";
     }
     void TearDown() override {
-        freeMem(first);
+        freeList(list);
         unsetenv("KESTRALO_PRINT_CHARSET");
         Scheduler::TearDown();
     }
@@ -281,7 +280,7 @@ class PdfQueue : public Scheduler {
         resetPrint();
         typed.type("l").ch(key::backspace).ch(key::backspace).type(std::to_string(lines));
         typed.ch(key::enter).type("f").ch(key::enter).type("e");
-        print(first, "BOOK.IDX");
+        print(list.first, "BOOK.IDX");
     }
 };
 
@@ -328,9 +327,8 @@ TEST_F(PdfQueue, EveryListingPageFillsOneSheet) {
         std::vector<std::string> items = {"Caf\x82 M\x81ller|1"};
         for (int i = 2; i <= 2 * (c.lines - 14) + 1; ++i)
             items.push_back("Entry " + std::to_string(i) + "|" + std::to_string(i));
-        freeMem(first);
-        first = last = nullptr;
-        buildList(first, last, items);
+        freeList(list);
+        buildList(list, items);
 
         PrinterCapture capture;
         setPrinterCapture(&capture);
@@ -362,7 +360,7 @@ TEST_F(PdfQueue, EveryListingPageFillsOneSheet) {
 TEST_F(PdfQueue, Cp437CharsetSendsTheBytesRaw) {
     makeQueue("PDFRAW", "Letter");
     useQueue("PDFRAW");
-    buildList(first, last, {"Caf\x82 M\x81ller|1", "Esc\x1B[2J|2"});
+    buildList(list, {"Caf\x82 M\x81ller|1", "Esc\x1B[2J|2"});
     setenv("KESTRALO_PRINT_CHARSET", "cp437", 1);
     PrinterCapture capture;
     setPrinterCapture(&capture);
