@@ -191,6 +191,43 @@ TEST(TerminalFiles, TwoProgramsOnOneIndex) {
     EXPECT_EQ(b.waitExit(), 0);
 }
 
+// A user whom the directory does not let make files saves over the file it may write.
+TEST(TerminalFiles, UserSavesInADirectoryThatTakesNoNewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's directory takes root";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    Directory dir;
+    writeFile(dir.path / "BOOK.IDX", indexBytes("old|1", {"old|1"}));
+    fs::permissions(dir.path / "BOOK.IDX", fs::perms(0666));
+    fs::permissions(dir.path, fs::perms(0555));
+    Tmux t(TmuxOptions{.program = "setpriv --reuid=4321 --regid=4321 --clear-groups " +
+                                  std::string(KESTRALO_BINARY),
+                       .directory = dir.path});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    t.keys({"l"});
+    ASSERT_TRUE(t.waitFor("File :  BOOK.IDX"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("═ BOOK.IDX ═"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    addEntry(t, "new", "2", 2);
+    t.keys({"s"});
+    ASSERT_TRUE(t.waitFor("File :  BOOK.IDX"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("WARNING: Existing file will be replaced."));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_EQ(t.capture().find("Cannot open file."), std::string::npos);
+    EXPECT_EQ(readFile(dir.path / "BOOK.IDX"), indexBytes("new|2", {"new|2", "old|1"}));
+
+    // A new file cannot be made there, and that is said.
+    saveAs(t, "other");
+    ASSERT_TRUE(t.waitFor("Cannot open file."));
+    t.keys({"Space"});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 1);
+    t.keys({"q"}); // the index was saved
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
 TEST(TerminalFiles, SaveQuitStartAgainAndLoad) {
     Directory dir;
     {
