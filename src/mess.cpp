@@ -71,7 +71,8 @@ const char* const message[] = {
 
 static_assert(sizeof message / sizeof message[0] == message_count);
 
-constexpr int message_width = 58;
+// From column 2 to the column before the count slot.
+constexpr int message_width = screen_cols - total_width - 2;
 
 } // namespace
 

@@ -79,9 +79,15 @@ void putFilename(const char* filename, int style, int colors) {
 }
 
 void putTotal(const int* total) {
-    gotoxy(61, 2);
+    // The count ends at column 79 and grows to the left, up to seven digits from
+    // column 58; those columns are blanked first, so a count that shrinks leaves no
+    // digit behind.
+    char text[32];
+    int length = std::snprintf(text, sizeof text, "Total Entries: %4d", *total);
+    int width = length > total_width ? length : total_width;
+    gotoxy(80 - width, 2);
     textattr(attr_status);
-    cprintf("Total Entries: %4d", *total);
+    cprintf("%*s", width, text);
 }
 
 void highLight(const char* string, int col, int row, int colors) {

@@ -38,6 +38,8 @@ void drawBox(const char* title, int leftedge, int topedge, int width, int height
 void clrTitle(int leftedge, int topedge, int width, int style, int colors);
 void putTitle(const char* title, int leftedge, int topedge, int width, int textcolors);
 void putFilename(const char* filename, int style, int colors);
+// The count slot of row 2: "Total Entries: " and up to seven digits, columns 58 to 79.
+inline constexpr int total_width = 22;
 void putTotal(const int* total);
 void highLight(const char* string, int col, int row, int colors);
 void showMenu(const char* const* item, int leftedge, int topedge, int numitems, int colors);

@@ -20,18 +20,18 @@ TEST(Messages, TableTextsThatOtherTextsDependOn) {
     EXPECT_STREQ(getMessage(45), "Registration and copyright information.");
 }
 
-TEST(PutMessage, PadsToColumn59AndReplacesLongerText) {
+TEST(PutMessage, PadsToColumn57AndReplacesLongerText) {
     test::Console console;
-    gotoxy(60, 2);
+    gotoxy(58, 2);
     textattr(0x70);
     cputs("#Total");
     putMessage(45);
     putMessage(4);
-    EXPECT_EQ(textAt(2, 2, 58), "No item." + std::string(50, ' '));
-    EXPECT_EQ(attrAt(59, 2), 0x70);
-    EXPECT_EQ(textAt(60, 2, 6), "#Total"); // column 60 and the count slot untouched
+    EXPECT_EQ(textAt(2, 2, 56), "No item." + std::string(48, ' '));
+    EXPECT_EQ(attrAt(57, 2), 0x70);
+    EXPECT_EQ(textAt(58, 2, 6), "#Total"); // the count slot, which grows to column 58, untouched
     putMessage(49);
-    EXPECT_EQ(textAt(2, 2, 58), std::string(58, ' '));
+    EXPECT_EQ(textAt(2, 2, 56), std::string(56, ' '));
 }
 
 TEST(PutPrompt, BlanksToTheEndOfTheRow) {

@@ -103,6 +103,20 @@ TEST_F(Listing, FormattedExampleIsTwoPagesWithContinuation) {
     EXPECT_EQ(attrAt(2, 2), 0x70);
 }
 
+// Six-digit item numbers in the progress and five-digit page numbers in the foot,
+// shown in full.
+TEST_F(Listing, LongListingCountsInFull) {
+    entries(numbered(123456));
+    const int pagesize = 20; // six entries a page
+    auto pages = splitPages(lines("", pagesize, 0), pagesize);
+    ASSERT_EQ(pages.size(), 20576u);
+    expectPageFrame(pages.back(), 20576);
+    const auto& page = pages.back();
+    EXPECT_EQ(page[11].substr(0, 16), "     Item 123456"); // the last text line
+    EXPECT_EQ(page[11].substr(page[11].size() - 7), ".123456");
+    EXPECT_EQ(textAt(2, 2, 32), "Sending item #123456 to printer.");
+}
+
 TEST_F(Listing, LastEntryOnLastTextLineMakesNoEmptyPage) {
     entries(numbered(6)); // lines 7 to 12 of a 20-line page, no title
     auto pages = splitPages(lines("", 20, 1), 20);

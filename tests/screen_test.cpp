@@ -116,15 +116,31 @@ TEST(ClrMiddle, LeavesFrameStatusAndPromptLines) {
     EXPECT_EQ(charAt(40, 24), 0xCD);
 }
 
-TEST(PutTotal, ZeroAndFiveDigits) {
+// The count ends at column 79 and grows to the left; the frame below and the cells
+// before column 58 are never touched, and a count that shrinks leaves nothing behind.
+TEST(PutTotal, CountsUpToSevenDigitsInFull) {
     test::Console console;
-    int total = 0;
-    putTotal(&total);
-    EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    0");
-    EXPECT_EQ(attrAt(79, 2), 0x70);
-    total = 12345;
-    putTotal(&total);
-    EXPECT_EQ(textAt(61, 2, 20), "Total Entries: 12345");
+    int zero = 0;
+    initScreen("", &zero);
+    gotoxy(57, 2);
+    textattr(0x70);
+    putch('#');
+    const struct {
+        int total;
+        const char* shown; // columns 58 to 80
+    } cases[] = {
+        {0, "   Total Entries:    0 "},      {12345, "  Total Entries: 12345 "},
+        {123456, " Total Entries: 123456 "}, {9999999, "Total Entries: 9999999 "},
+        {100000, " Total Entries: 100000 "}, {7, "   Total Entries:    7 "},
+    };
+    for (const auto& c : cases) {
+        int total = c.total;
+        putTotal(&total);
+        EXPECT_EQ(textAt(58, 2, 23), c.shown) << c.total;
+        EXPECT_EQ(charAt(57, 2), '#') << c.total;
+        EXPECT_EQ(charAt(1, 3), 0xC9) << c.total; // the frame's top left corner
+        EXPECT_EQ(attrAt(58, 2), 0x70);
+    }
     EXPECT_EQ(screenModel().attr, 0x70);
 }
 
