@@ -205,6 +205,7 @@ int saveFile(index_item* first, index_item* recent, char* filename, int* warnfla
     if (!replaceCheck(filename)) return 0;
     putMessage(3);
     putPrompt(18);
+    presentNow();
     FileStamp saved;
     switch (writeIndex(filename, first, recent, &saved)) {
     case write_done:
@@ -224,6 +225,7 @@ FilePtr openToRead(const char* filename, int busy, index_item* head) {
     }
     putMessage(busy);
     putPrompt(18);
+    presentNow();
     if (!checkFile(fp.get())) return nullptr;
     if (!readRecord(fp.get(), head)) {
         showMessage(19);

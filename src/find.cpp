@@ -223,6 +223,7 @@ int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int
     while (answer) {
         putMessage(6);
         putPrompt(18);
+        presentNow();
         rec = findSubStr(string, rec, flow);
         if (rec) {
             if (!flag) {
@@ -316,6 +317,7 @@ void storeEdit(EntryList& list, index_item*& rec, const index_item* temp, int* w
         return;
     }
     putMessage(42);
+    presentNow();
     unLink(list, rec);
     *fresh = *temp;
     if (!link(list, fresh)) {
@@ -332,6 +334,7 @@ void storeEdit(EntryList& list, index_item*& rec, const index_item* temp, int* w
 int deleteEntry(EntryList& list, index_item*& rec, int* warnflag, int* total) {
     if (!areUSure()) return 0;
     putMessage(41);
+    presentNow();
     rec = unLink(list, rec);
     --*total;
     putTotal(total);

@@ -49,6 +49,10 @@ void resetConsole() {
     sounding_hz = 0;
 }
 
+void presentNow() {
+    present();
+}
+
 void gotoxy(int col, int row) {
     model.curx = clampCol(col);
     model.cury = clampRow(row);

@@ -27,6 +27,9 @@ void setBackend(Backend* backend);
 Backend* currentBackend();
 const ScreenModel& screenModel();
 void resetConsole();
+// Shows the model at once: the model reaches the terminal by itself only when a key is
+// read, so a message that announces long work calls this before the work starts.
+void presentNow();
 
 // Text output at the cursor, in the current attribute.
 void gotoxy(int col, int row);
