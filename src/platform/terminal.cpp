@@ -8,12 +8,14 @@
 #include "cp437.h"
 #include "keys.h"
 
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <langinfo.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -46,11 +48,28 @@ constexpr KeyMap key_table[] = {
     {KEY_C3, key::pgdn},
 };
 
-// Codes of our own for keys that some terminfo entries lack.
-constexpr int own_ctrl_home = KEY_MAX + 1;
-constexpr int own_ctrl_end = KEY_MAX + 2;
-int ctrl_home_key = own_ctrl_home; // the entry's kHOM5 code where it has one
-int ctrl_end_key = own_ctrl_end;
+// The curses codes of Ctrl+Home and Ctrl+End, which curses has no names for.
+int ctrl_home_key = -1;
+int ctrl_end_key = -1;
+
+// The PC scan code of a curses key, or 0 for a key the PC keyboard does not have.
+int pcScan(int curses_key) {
+    if (curses_key == ctrl_home_key) return key::ctrl_home;
+    if (curses_key == ctrl_end_key) return key::ctrl_end;
+    for (const KeyMap& m : key_table)
+        if (m.curses_key == curses_key) return m.scan;
+    return 0;
+}
+
+// The PC scan codes of Alt with a letter (A to Z) and with a digit (0 to 9).
+constexpr unsigned char alt_letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                               0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                               0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+constexpr unsigned char alt_digit_scan[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B,
+                                              0x7C, 0x7D, 0x7E, 0x7F, 0x80};
+
+constexpr int no_key = -2;           // input that was read whole and means nothing here
+constexpr int refusal_tone_ms = 250; // the length of the refusal beep
 
 bool started = false;
 bool sixteen_colours = false;
@@ -97,29 +116,73 @@ void installSignalHandlers() {
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
 }
 
-// Home and End and their Ctrl forms arrive differently from terminal to terminal.
+// The sequences that xterm, VT220-style terminals and the Linux console send for the
+// keys the program reads, recognised whatever TERM says (terminals and multiplexers
+// send these whether or not the terminfo entry lists them).
+struct Fallback {
+    const char* sequence;
+    int code;
+};
+constexpr Fallback fallbacks[] = {
+    {"\033OP", KEY_F(1)},   {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},   {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)}, {"\033[14~", KEY_F(4)},
+    {"\033[15~", KEY_F(5)}, {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)}, {"\033[19~", KEY_F(8)},
+    {"\033[20~", KEY_F(9)}, {"\033[21~", KEY_F(10)}, {"\033[[A", KEY_F(1)},  {"\033[[B", KEY_F(2)},
+    {"\033[[C", KEY_F(3)},  {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},  {"\033[A", KEY_UP},
+    {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},
+    {"\033OB", KEY_DOWN},   {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},
+    {"\033OH", KEY_HOME},   {"\033[1~", KEY_HOME},   {"\033[F", KEY_END},    {"\033OF", KEY_END},
+    {"\033[4~", KEY_END},   {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},    {"\033[5~", KEY_PPAGE},
+    {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
+};
+
+// A key code that nothing is bound to, for a key curses has no code of its own for.
+int freeKeyCode() {
+    for (int code = KEY_MAX + 1;; ++code) {
+        char* bound = keybound(code, 0);
+        if (!bound) return code;
+        std::free(bound);
+    }
+}
+
+// The code of a Ctrl key: the one the entry binds to its capability `cap` where it
+// has it, else the one xterm's sequence is bound to, else a free code; xterm's
+// sequence is bound to it when nothing else claims that sequence.
+int ctrlKeyCode(const char* cap, const char* xterm_sequence) {
+    int code = 0;
+    char* seq = tigetstr(const_cast<char*>(cap));
+    if (seq && seq != reinterpret_cast<char*>(-1)) code = key_defined(seq);
+    int xterm = key_defined(xterm_sequence);
+    if (code <= 0) code = xterm > 0 ? xterm : freeKeyCode();
+    if (xterm == 0) define_key(xterm_sequence, code);
+    return code;
+}
+
 void defineKeyFallbacks() {
-    auto lookUp = [](const char* name, int& code) {
-        char* seq = tigetstr(const_cast<char*>(name));
-        if (seq && seq != reinterpret_cast<char*>(-1)) {
-            int found = key_defined(seq);
-            if (found > 0) code = found;
-        }
-    };
-    lookUp("kHOM5", ctrl_home_key);
-    lookUp("kEND5", ctrl_end_key);
-    struct Fallback {
-        const char* sequence;
-        int code;
-    };
-    // screen-256color has no kHOM5/kEND5; xterm-256color expects other Home/End
-    // sequences than tmux sends (ESC[1~, ESC[4~) and than application mode gives (ESC O H/F).
-    const Fallback fallbacks[] = {
-        {"\033[1;5H", own_ctrl_home}, {"\033[1;5F", own_ctrl_end}, {"\033[1~", KEY_HOME},
-        {"\033[4~", KEY_END},         {"\033OH", KEY_HOME},        {"\033OF", KEY_END},
-    };
-    for (const Fallback& f : fallbacks)
-        if (key_defined(f.sequence) <= 0) define_key(f.sequence, f.code);
+    ctrl_home_key = ctrlKeyCode("kHOM5", "\033[1;5H");
+    ctrl_end_key = ctrlKeyCode("kEND5", "\033[1;5F");
+    // A sequence that begins a longer binding, or that the entry binds to a key the
+    // program reads, stays as it is; one bound to a key the program has no use for
+    // (linux names ESC [ Z "kcbt2") is taken over.
+    for (const Fallback& f : fallbacks) {
+        int bound = key_defined(f.sequence);
+        if (bound == 0 || (bound > 0 && !pcScan(bound))) define_key(f.sequence, f.code);
+    }
+}
+
+// Whether TERM names a terminal we can draw on: one that terminfo knows and that can
+// put the cursor anywhere.
+bool usableTerminal(std::string& error) {
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        error = "cannot use the terminal type in TERM";
+        return false;
+    }
+    char* cup = tigetstr(const_cast<char*>("cup"));
+    bool addressable = cup && cup != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    if (!addressable) error = "the terminal type in TERM cannot move the cursor";
+    return addressable;
 }
 
 void initColours() {
@@ -169,19 +232,38 @@ void showSizeNotice() {
     refresh();
 }
 
+// The bytes of one UTF-8 character that begins with `lead`.
+int utf8Length(int lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+bool isContinuation(int byte) {
+    return byte >= 0x80 && byte <= 0xBF;
+}
+
 struct TerminalBackend : Backend {
     std::deque<int> waiting; // keys decoded by keyWaiting, not yet handed over
+    std::deque<int> pushed;  // input read ahead and given back: bytes or curses key codes
     const ScreenModel* last_model = nullptr;
+    ScreenModel shown; // what the terminal shows, when shown_valid
+    bool shown_valid = false;
+    std::chrono::steady_clock::time_point last_bell{};
 
     void present(const ScreenModel& model) override {
         last_model = &model;
         if (!bigEnough()) {
             showSizeNotice();
+            shown_valid = false;
             return;
         }
+        // Only the cells that changed are handed to curses, so that a burst of keys
+        // (a paste) costs little per key.
         for (int row = 0; row < screen_rows; ++row) {
             for (int col = 0; col < screen_cols; ++col) {
                 const Cell& cell = model.cells[row][col];
+                Cell& old = shown.cells[row][col];
+                if (shown_valid && old.ch == cell.ch && old.attr == cell.attr) continue;
+                old = cell;
                 wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode[cell.ch]), 0};
                 attr_t attrs;
                 short pair;
@@ -192,48 +274,154 @@ struct TerminalBackend : Backend {
                 mvadd_wch(row, col, &cc);
             }
         }
+        shown_valid = true;
         static const int shapes[3] = {0, 2, 1};
         curs_set(shapes[model.cursor_shape]);
         move(model.cury - 1, model.curx - 1);
         refresh();
     }
 
+    // The terminal's bell. Bells asked for within one tone's length of the last one
+    // are one sound: a burst of refusals (a long paste into a full field) beeps once,
+    // and no bell ever waits.
+    void ringBell(int ms) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - last_bell >= std::chrono::milliseconds(ms)) ::beep();
+        last_bell = now;
+    }
+
+    // The next byte or curses key code; ERR when none came within wait_ms (-1: no limit).
+    int readInput(int wait_ms) {
+        if (!pushed.empty()) {
+            int c = pushed.front();
+            pushed.pop_front();
+            return c;
+        }
+        timeout(wait_ms);
+        return wgetch(stdscr);
+    }
+    void giveBack(int c) {
+        if (c != ERR) pushed.push_front(c);
+    }
+
+    // The rest of a character whose first byte is `lead`; U+FFFD when it is malformed.
+    char32_t readCharacter(int lead) {
+        std::string bytes(1, static_cast<char>(lead));
+        for (int n = utf8Length(lead); static_cast<int>(bytes.size()) < n;) {
+            int next = readInput(get_escdelay());
+            if (!isContinuation(next)) {
+                giveBack(next);
+                break;
+            }
+            bytes += static_cast<char>(next);
+        }
+        char32_t c;
+        return decodeUtf8(bytes, c) == bytes.size() ? c : U'\uFFFD';
+    }
+
+    // A combining mark straight after a character (a decomposed letter from a paste)
+    // makes one letter with it; U+FFFD when there is no such letter.
+    char32_t withFollowingMark(char32_t c) {
+        int first = readInput(0);
+        if (first != 0xCC && first != 0xCD) { // the lead bytes of U+0300..U+037F
+            giveBack(first);
+            return c;
+        }
+        int second = readInput(get_escdelay());
+        char32_t mark = 0;
+        if (isContinuation(second)) {
+            std::string bytes{static_cast<char>(first), static_cast<char>(second)};
+            decodeUtf8(bytes, mark);
+        }
+        if (mark < 0x300 || mark > 0x36F) {
+            giveBack(second);
+            giveBack(first);
+            return c;
+        }
+        char32_t composed = composeWithMark(c, mark);
+        return composed ? composed : U'\uFFFD';
+    }
+
+    // A typed character as its code page 437 byte, or a refusal for one the code page
+    // lacks.
+    int typedCharacter(int lead) {
+        char32_t c =
+            withFollowingMark(lead < 0x80 ? static_cast<char32_t>(lead) : readCharacter(lead));
+        int byte = unicodeToCp437(c);
+        if (byte > 0) return byte;
+        ringBell(refusal_tone_ms);
+        return no_key;
+    }
+
+    // Reads the rest of a control sequence whole, up to its final byte; the Linux
+    // console's F1 to F5 end with one letter after a second '['.
+    void skipControlSequence() {
+        int c = readInput(get_escdelay());
+        if (c == '[') {
+            readInput(get_escdelay());
+            return;
+        }
+        for (int n = 0; n < 32 && c != ERR; ++n) {
+            if (c >= 0x40 && c <= 0x7E) return;
+            if (c < 0x20 || c > 0x3F) {
+                giveBack(c);
+                return;
+            }
+            c = readInput(get_escdelay());
+        }
+    }
+
+    // What follows an Esc that no key definition took: nothing (the Esc key itself),
+    // Alt with a character, or a key that the terminal description does not know.
+    int afterEscape() {
+        int next = readInput(0);
+        if (next == ERR) return key::escape;
+        if (next >= KEY_MIN || next == key::escape) {
+            giveBack(next);
+            return key::escape;
+        }
+        if (next == '[') {
+            skipControlSequence();
+            return no_key;
+        }
+        if (next == 'O') {
+            int final = readInput(get_escdelay());
+            if (final == ERR) return extendedKey(alt_letter_scan['O' - 'A']);
+            if (final >= KEY_MIN) giveBack(final);
+            return no_key;
+        }
+        if (next >= 'a' && next <= 'z') return extendedKey(alt_letter_scan[next - 'a']);
+        if (next >= 'A' && next <= 'Z') return extendedKey(alt_letter_scan[next - 'A']);
+        if (next >= '0' && next <= '9') return extendedKey(alt_digit_scan[next - '0']);
+        if (next >= 0x80) readCharacter(next); // Alt with a character of its own: all of it
+        return no_key;
+    }
+
+    int cursesKey(int k) {
+        if (k == KEY_RESIZE) {
+            clear();
+            shown_valid = false;
+            if (last_model) present(*last_model);
+            return no_key;
+        }
+        if (k == KEY_BACKSPACE) return key::backspace;
+        if (k == KEY_ENTER) return key::enter;
+        int scan = pcScan(k);
+        return scan ? extendedKey(scan) : no_key;
+    }
+
     // One key in PC codes, or -1 when none came (non-blocking reads only).
     int decode(bool block) {
         for (;;) {
-            timeout(block ? -1 : 0);
-            wint_t ch;
-            int kind = wget_wch(stdscr, &ch);
-            if (kind == ERR) return -1;
-            if (kind == KEY_CODE_YES) {
-                int k = static_cast<int>(ch);
-                if (k == KEY_RESIZE) {
-                    clear();
-                    if (last_model) present(*last_model);
-                    continue;
-                }
-                if (k == ctrl_home_key) return extendedKey(key::ctrl_home);
-                if (k == ctrl_end_key) return extendedKey(key::ctrl_end);
-                if (k == KEY_BACKSPACE) return key::backspace;
-                if (k == KEY_ENTER) return key::enter;
-                for (const KeyMap& m : key_table)
-                    if (m.curses_key == k) return extendedKey(m.scan);
-                continue; // a key the PC keyboard does not have
-            }
-            if (ch == key::escape) {
-                // Alt+X comes as Esc with the x already waiting.
-                timeout(0);
-                wint_t next;
-                int more = wget_wch(stdscr, &next);
-                if (more == OK && (next == 'x' || next == 'X')) return extendedKey(key::alt_x);
-                if (more == OK) unget_wch(static_cast<wchar_t>(next));
-                if (more == KEY_CODE_YES) ungetch(static_cast<int>(next));
-                return key::escape;
-            }
-            if (ch == 127) return key::backspace; // the DEL byte many terminals send for Backspace
-            if (ch == 0) continue;
-            if (ch < 128) return static_cast<int>(ch);
-            // Characters outside ASCII have no key of their own here.
+            int c = readInput(block ? -1 : 0);
+            if (c == ERR) return -1;
+            int k = c >= KEY_MIN       ? cursesKey(c)
+                    : c == key::escape ? afterEscape()
+                    : c == 127 ? key::backspace // the DEL byte many terminals send for Backspace
+                    : c == 0   ? no_key
+                    : c < 0x20 ? c
+                               : typedCharacter(c);
+            if (k != no_key) return k;
         }
     }
 
@@ -254,10 +442,7 @@ struct TerminalBackend : Backend {
         return true;
     }
 
-    void playTone(int, int ms) override {
-        ::beep();
-        napms(ms);
-    }
+    void playTone(int, int ms) override { ringBell(ms); }
 
     void wait(int ms) override { napms(ms); }
 };
@@ -284,6 +469,8 @@ Backend* startTerminal(std::string& error) {
         error = "no UTF-8 locale is available for the screen's glyphs";
         return nullptr;
     }
+    use_extended_names(TRUE);
+    if (!usableTerminal(error)) return nullptr;
     have_saved_termios = tcgetattr(STDIN_FILENO, &saved_termios) == 0;
     if (!newterm(nullptr, stdout, stdin)) {
         error = "cannot use the terminal type in TERM";
@@ -302,7 +489,6 @@ Backend* startTerminal(std::string& error) {
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     scrollok(stdscr, FALSE);
-    use_extended_names(TRUE);
     if (!std::getenv("ESCDELAY")) set_escdelay(25);
     initColours();
     defineKeyFallbacks();

@@ -52,10 +52,12 @@ Tmux::Tmux(TmuxOptions options) {
     } else {
         directory = options.directory;
     }
-    std::string script = "cd " + quote(directory.string()) + " && " + options.program +
-                         "; echo $? > " + quote((directory / ".exit-status").string()) +
-                         "; sleep 600";
-    std::string env = "-e LANG=C.UTF-8 -e LC_ALL= -e TERM=" + options.term;
+    // tmux sets TERM in the pane from default-terminal, whatever the session's
+    // environment says: the script sets the one asked for itself.
+    std::string script = "export TERM=" + quote(options.term) + "; cd " +
+                         quote(directory.string()) + " && " + options.program + "; echo $? > " +
+                         quote((directory / ".exit-status").string()) + "; sleep 600";
+    std::string env = "-e LANG=C.UTF-8 -e LC_ALL=";
     tmux("-f /dev/null start-server \\; set -g default-terminal tmux-256color \\; "
          "set -g escape-time 0 \\; new-session -d " +
          env + " -x " + std::to_string(options.width) + " -y " + std::to_string(options.height) +
@@ -90,6 +92,20 @@ void Tmux::type(const std::string& text) {
         tmux("send-keys -t 0 -l " + quote(std::string(1, c)));
         sleepMs(10);
     }
+}
+
+void Tmux::paste(const std::string& text) {
+    char pattern[] = "/tmp/kestralo-paste-XXXXXX";
+    int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(pattern, std::ios::binary) << text;
+    tmux("load-buffer -b paste " + quote(pattern) + " \\; paste-buffer -d -b paste -t 0");
+    std::filesystem::remove(pattern);
+}
+
+void Tmux::recordOutput(const std::filesystem::path& file) {
+    tmux("pipe-pane -t 0 -o " + quote("cat >> " + quote(file.string())));
 }
 
 std::string Tmux::capture(bool colours) const {

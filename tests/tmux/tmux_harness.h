@@ -28,6 +28,10 @@ struct Tmux {
     void keys(std::initializer_list<std::string> names);
     // Text sent literally, one character at a time.
     void type(const std::string& text);
+    // Text pasted at once, as a terminal puts a paste into the program's input.
+    void paste(const std::string& text);
+    // From now on, every byte the program writes to the terminal is appended to `file`.
+    void recordOutput(const std::filesystem::path& file);
     // The pane as text (25 lines), or with the escape sequences of its colours.
     std::string capture(bool colours = false) const;
     // Waits until the pane shows `text`; false after `timeout_ms`.
