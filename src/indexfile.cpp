@@ -128,10 +128,10 @@ read_result linkRecords(std::FILE* fp, EntryList& list, int* total) {
     return result;
 }
 
-write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent,
-                        FileStamp* saved) {
-    ReplaceFile file;
-    if (!replaceOpen(file, dosname)) return write_cannot_open;
+namespace {
+
+write_result writeRecords(ReplaceFile& file, const index_item* first, const index_item* recent,
+                          FileStamp* saved) {
     unsigned char bytes[record_bytes];
     if (!replaceWrite(file, file_signature, signature_bytes)) return write_failed;
     packRecord(recent, bytes);
@@ -143,6 +143,22 @@ write_result writeIndex(const char* dosname, const index_item* first, const inde
     if (!replaceCommit(file)) return write_failed;
     if (saved) *saved = file.stamp;
     return write_done;
+}
+
+} // namespace
+
+write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent,
+                        FileStamp* saved) {
+    ReplaceFile file;
+    if (!replaceOpen(file, dosname)) return write_cannot_open;
+    return writeRecords(file, first, recent, saved);
+}
+
+write_result writeIndexPath(const std::string& path, const index_item* first,
+                            const index_item* recent) {
+    ReplaceFile file;
+    if (!replaceOpenPath(file, path)) return write_cannot_open;
+    return writeRecords(file, first, recent, nullptr);
 }
 
 } // namespace kestralo

@@ -7,6 +7,7 @@
 #include "store.h"
 
 #include <cstdio>
+#include <string>
 
 namespace kestralo {
 
@@ -55,5 +56,8 @@ enum write_result {
 // `saved`, when given, receives the stamp of the file written.
 write_result writeIndex(const char* dosname, const index_item* first, const index_item* recent,
                         FileStamp* saved = nullptr);
+// The same for a path of this system, taken as it is.
+write_result writeIndexPath(const std::string& path, const index_item* first,
+                            const index_item* recent);
 
 } // namespace kestralo

@@ -1,5 +1,7 @@
-// Process entry: answers --help and --version, checks that it runs in a terminal,
-// starts the terminal back end and runs the program.
+// Process entry: answers --help and --version, runs a subcommand (export, import,
+// check) without a terminal, or checks that it runs in a terminal, starts the terminal
+// back end and runs the program.
+#include "cli.h"
 #include "console.h"
 #include "kestralo.h"
 #include "terminal.h"
@@ -10,23 +12,30 @@
 
 namespace {
 
-constexpr const char* usage = "usage: kestralo [--help | --version]\n";
+constexpr const char* usage = "usage: kestralo [--help | --version]\n"
+                              "       kestralo export|import|check [--help] ...\n";
 
 constexpr const char* help_text =
     "kestralo - build the index of a book or of a run of magazines\n"
     "\n"
     "usage: kestralo [--help | --version]\n"
+    "       kestralo export|import|check [--help] ...\n"
     "\n"
     "A full-screen program for an 80x25 colour terminal, driven from the keyboard.\n"
     "Index files (*.IDX) are read from and written to the current directory.\n"
     "Listings go to the default printer (LPDEST, PRINTER, or the CUPS default) or to\n"
-    "a text file. See kestralo(1) for the keys of every mode.\n";
+    "a text file. See kestralo(1) for the keys of every mode.\n"
+    "\n"
+    "Subcommands, which need no terminal (each takes --help):\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && kestralo::isSubcommand(argv[1]))
+        return kestralo::runSubcommand(argc, argv, {stdin, stdout, stderr});
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(help_text, stdout);
+        std::fputs(kestralo::subcommand_summary, stdout);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

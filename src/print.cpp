@@ -445,15 +445,22 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
 
 int printPage(std::FILE* fp, const index_item* rec, const char* page, const char* name,
               int pagesize) {
-    return printMatches(fp, rec, "PAGE", page, name, pagesize, [page](const index_item* r) {
-        return instr(r->references, page) && doubleCheck(r->references, page) == 1;
-    });
+    return printMatches(fp, rec, "PAGE", page, name, pagesize,
+                        [page](const index_item* r) { return pageMatches(r, page); });
 }
 
 int printItem(std::FILE* fp, const index_item* rec, const char* substr, const char* name,
               int pagesize) {
     return printMatches(fp, rec, "ITEM", substr, name, pagesize,
-                        [substr](const index_item* r) { return instr(r->description, substr); });
+                        [substr](const index_item* r) { return itemMatches(r, substr); });
+}
+
+bool pageMatches(const index_item* rec, const char* page) {
+    return instr(rec->references, page) && doubleCheck(rec->references, page) == 1;
+}
+
+bool itemMatches(const index_item* rec, const char* text) {
+    return instr(rec->description, text);
 }
 
 int doubleCheck(const char* host, const char* sub) {

@@ -39,5 +39,9 @@ int printPage(std::FILE* fp, const index_item* rec, const char* page, const char
 int printItem(std::FILE* fp, const index_item* rec, const char* substr, const char* name,
               int pagesize);
 int doubleCheck(const char* host, const char* sub);
+// The entries the Page and Item listings take: `page` among the references as a whole
+// number, `text` within the item.
+bool pageMatches(const index_item* rec, const char* page);
+bool itemMatches(const index_item* rec, const char* text);
 
 } // namespace kestralo

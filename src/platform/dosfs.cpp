@@ -328,7 +328,10 @@ bool dosWritable(const char* dosname) {
 }
 
 std::string targetPath(const char* dosname) {
-    std::string path = hostPath(dosname);
+    return hostTarget(hostPath(dosname));
+}
+
+std::string hostTarget(std::string path) {
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved)) return resolved;
     // A link that names no file yet: the file it names is the one to write.
@@ -379,8 +382,12 @@ ReplaceFile::~ReplaceFile() {
 }
 
 bool replaceOpen(ReplaceFile& file, const char* dosname) {
+    return replaceOpenPath(file, hostPath(dosname));
+}
+
+bool replaceOpenPath(ReplaceFile& file, const std::string& path) {
     discard(file);
-    file.target = targetPath(dosname);
+    file.target = hostTarget(path);
     struct stat st;
     const bool existing = stat(file.target.c_str(), &st) == 0;
     if (existing && !writableFile(file.target, st)) return false;

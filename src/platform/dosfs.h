@@ -32,6 +32,8 @@ bool dosWritable(const char* dosname);
 
 // The file that writing the name reaches: links followed, also one that names no file yet.
 std::string targetPath(const char* dosname);
+// The same for a path of this system, taken as it is (no case-blind match, no drive).
+std::string hostTarget(std::string path);
 
 // What tells one version of a file from another: its identity, size and modification time.
 struct FileStamp {
@@ -77,6 +79,8 @@ struct ReplaceFile {
 // a directory or another non-regular file, an existing file is read-only, or a new
 // file's directory takes no file.
 bool replaceOpen(ReplaceFile& file, const char* dosname);
+// The same for a path of this system, taken as it is.
+bool replaceOpenPath(ReplaceFile& file, const std::string& path);
 // One write of the replacement; false when it failed.
 bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size);
 // Flushes the replacement to disk and puts it in place of the target; false when any of

@@ -1,0 +1,212 @@
+// kestralo check: what an index should not hold when it is delivered, one line per
+// finding, each naming its entry.
+#include "cli.h"
+#include "cp437.h"
+#include "indexio.h"
+#include "indexlines.h"
+#include "references.h"
+#include "store.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <getopt.h>
+#include <unordered_map>
+#include <vector>
+
+namespace kestralo {
+
+namespace {
+
+constexpr const char* check_usage = "usage: kestralo check FILE.IDX\n";
+constexpr const char* check_help =
+    "\n"
+    "Reports, one line each on standard output as FILE:ENTRY: \"item\": finding, with ENTRY\n"
+    "the entry's place in the file:\n"
+    "  items that differ only in accents, case or spacing; twins kept apart; sub-entries\n"
+    "  without a main entry; references out of ascending order or repeated; references\n"
+    "  that are not page numbers, roman numerals, ranges or see / see also; see targets\n"
+    "  that are no entry; items with leading, trailing or double blanks; main entries\n"
+    "  with neither references nor sub-entries.\n"
+    "A count of the findings comes last.\n"
+    "\n"
+    "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
+
+struct Report {
+    std::FILE* out;
+    const char* name;
+    int findings = 0;
+    void finding(int place, const char* item, const char* format, ...)
+        __attribute__((format(printf, 4, 5))) {
+        std::fprintf(out, "%s:%d: \"%s\": ", name, place, cp437ToUtf8(item).c_str());
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(out, format, args);
+        va_end(args);
+        std::fputc('\n', out);
+        ++findings;
+    }
+};
+
+std::string utf8(std::string_view bytes) {
+    return cp437ToUtf8(bytes);
+}
+
+// The item with accents, case and runs of blanks aside: what tells near-twins.
+std::string foldedItem(const char* item) {
+    std::string key;
+    bool blank = true; // leading blanks go
+    for (const char* p = item; *p; ++p) {
+        if (*p == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !key.empty() && key.back() != '^') key += ' ';
+        blank = false;
+        key += static_cast<char>(orderKey(static_cast<unsigned char>(*p)));
+    }
+    return key;
+}
+
+bool badBlanks(const char* item) {
+    for (const std::string& part : itemLevels(item)) {
+        if (part.empty()) continue;
+        if (part.front() == ' ' || part.back() == ' ' || part.find("  ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+std::string headingOf(const char* item) {
+    const char* caret = std::strchr(item, '^');
+    return caret ? std::string(item, caret) : std::string(item);
+}
+
+void checkReferences(Report& report, int place, const index_item* rec,
+                     std::vector<std::string>& see_targets) {
+    struct Seen {
+        page_style style;
+        int first, last;
+    };
+    std::vector<Seen> pages;
+    for (const Reference& r : parseReferences(rec->references)) {
+        switch (r.kind) {
+        case ref_kind::other:
+            report.finding(place, rec->description,
+                           "reference \"%s\" is no page number, roman numeral, range or see / "
+                           "see also",
+                           utf8(r.text).c_str());
+            break;
+        case ref_kind::see:
+        case ref_kind::see_also: see_targets.push_back(r.target); break;
+        case ref_kind::page: {
+            const Seen now{r.style, r.first, r.last};
+            bool repeated = false;
+            for (const Seen& s : pages)
+                if (s.style == now.style && s.first == now.first && s.last == now.last)
+                    repeated = true;
+            if (repeated) {
+                report.finding(place, rec->description, "reference %s repeated",
+                               utf8(r.text).c_str());
+            } else if (!pages.empty()) {
+                const Seen& before = pages.back();
+                if (before.style > now.style ||
+                    (before.style == now.style && before.first > now.first))
+                    report.finding(place, rec->description,
+                                   "references out of ascending order: %s after a later page",
+                                   utf8(r.text).c_str());
+            }
+            pages.push_back(now);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+int runCheck(int argc, char** argv, const CliStreams& io) {
+    static const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+    for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
+        if (c == 'h') {
+            std::fputs(check_usage, io.out);
+            std::fputs(check_help, io.out);
+            return cli_ok;
+        }
+        std::fprintf(io.err, "kestralo check: unknown option: %s\n%s", argv[optind - 1],
+                     check_usage);
+        return cli_usage;
+    }
+    if (optind != argc - 1) {
+        std::fprintf(io.err, "kestralo check: one index file expected\n%s", check_usage);
+        return cli_usage;
+    }
+    const char* path = argv[optind];
+    LoadedIndex index;
+    if (!loadIndexPath(path, index, io.err)) return cli_input_problem;
+
+    Report report{io.out, path};
+    std::vector<const index_item*> entries;
+    for (const index_item* rec = index.first; rec; rec = rec->next) entries.push_back(rec);
+
+    // Items and the headings of sub-entries in entry order, for the look-ups below.
+    auto before = [](const char* a, const char* b) { return compareItems(a, b) < 0; };
+    std::vector<std::string> heading_texts;
+    heading_texts.reserve(entries.size());
+    for (const index_item* rec : entries)
+        if (std::strchr(rec->description, '^'))
+            heading_texts.push_back(headingOf(rec->description));
+    std::vector<const char*> headings, mains, items;
+    for (const std::string& h : heading_texts) headings.push_back(h.c_str());
+    for (const index_item* rec : entries)
+        if (!std::strchr(rec->description, '^')) mains.push_back(rec->description);
+    for (const index_item* rec : entries) items.push_back(rec->description);
+    std::sort(items.begin(), items.end(), before);
+    std::sort(headings.begin(), headings.end(), before);
+    std::sort(mains.begin(), mains.end(), before);
+    auto among = [&](const std::vector<const char*>& texts, const std::string& text) {
+        return std::binary_search(texts.begin(), texts.end(), text.c_str(), before);
+    };
+
+    std::unordered_map<std::string, const char*> folded; // first item of each folded form
+    std::vector<std::string> reported_headings;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const index_item* rec = entries[i];
+        const int place = static_cast<int>(i) + 1;
+        const char* item = rec->description;
+
+        auto [known, fresh] = folded.try_emplace(foldedItem(item), item);
+        if (!fresh && std::strcmp(known->second, item) != 0 &&
+            compareItems(known->second, item) != 0)
+            report.finding(place, item, "differs from \"%s\" only in accents, case or spacing",
+                           utf8(known->second).c_str());
+        if (i > 0 && compareItems(entries[i - 1]->description, item) == 0)
+            report.finding(place, item, "twin kept apart from the entry before it");
+        if (badBlanks(item)) report.finding(place, item, "leading, trailing or double blanks");
+
+        const bool sub = std::strchr(item, '^') != nullptr;
+        if (sub) {
+            const std::string heading = headingOf(item);
+            if (!among(mains, heading) &&
+                std::find(reported_headings.begin(), reported_headings.end(), heading) ==
+                    reported_headings.end()) {
+                report.finding(place, item, "sub-entry without a main entry \"%s\"",
+                               utf8(heading).c_str());
+                reported_headings.push_back(heading);
+            }
+        } else if (!rec->references[0] && !among(headings, item)) {
+            report.finding(place, item, "main entry with neither references nor sub-entries");
+        }
+
+        std::vector<std::string> targets;
+        checkReferences(report, place, rec, targets);
+        for (const std::string& target : targets)
+            if (!among(items, target) && !among(headings, target))
+                report.finding(place, item, "see target \"%s\" is no entry", utf8(target).c_str());
+    }
+    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, report.findings,
+                 report.findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
+    return report.findings ? cli_input_problem : cli_ok;
+}
+
+} // namespace kestralo

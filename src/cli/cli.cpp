@@ -1,0 +1,46 @@
+#include "cli.h"
+
+#include <cstring>
+#include <getopt.h>
+
+namespace kestralo {
+
+namespace {
+
+struct Subcommand {
+    const char* name;
+    int (*run)(int argc, char** argv, const CliStreams& io);
+};
+
+constexpr Subcommand subcommands[] = {
+    {"export", runExport},
+    {"import", runImport},
+    {"check", runCheck},
+};
+
+} // namespace
+
+const char* const subcommand_summary =
+    "  kestralo export [--format=FMT] [--page=N | --item=TEXT] [-o OUT] FILE.IDX\n"
+    "      FMT: text (the default), tsv, csv, latex, makeindex, rtf, markdown, html\n"
+    "  kestralo import [--format=FMT] [--exact] [--merge] -o OUT.IDX FILE...\n"
+    "      FMT: tsv, csv, makeindex; taken from the input's extension when not given\n"
+    "  kestralo check FILE.IDX\n";
+
+bool isSubcommand(const char* word) {
+    for (const Subcommand& s : subcommands)
+        if (std::strcmp(s.name, word) == 0) return true;
+    return false;
+}
+
+int runSubcommand(int argc, char** argv, const CliStreams& io) {
+    for (const Subcommand& s : subcommands) {
+        if (std::strcmp(s.name, argv[1]) != 0) continue;
+        optind = 0; // getopt_long starts afresh for every run
+        opterr = 0; // the subcommands word their own messages
+        return s.run(argc - 1, argv + 1, io);
+    }
+    return cli_usage;
+}
+
+} // namespace kestralo

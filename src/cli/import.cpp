@@ -1,0 +1,209 @@
+// kestralo import: entries from tab-separated, CSV or makeindex files into an index file.
+#include "cli.h"
+#include "indexfile.h"
+#include "indexio.h"
+#include "readers.h"
+#include "store.h"
+
+#include <cstring>
+#include <getopt.h>
+#include <sys/stat.h>
+
+namespace kestralo {
+
+namespace {
+
+using Reader = void (*)(std::string_view bytes, const ImportSource& source);
+
+struct InputFormat {
+    const char* name;
+    const char* extension;
+    Reader reader;
+};
+
+constexpr InputFormat input_formats[] = {
+    {"tsv", ".tsv", readTsv},
+    {"csv", ".csv", readCsv},
+    {"makeindex", ".idx", readMakeindex},
+};
+
+constexpr const char* import_usage =
+    "usage: kestralo import [--format=FMT] [--exact] [--merge] -o OUT.IDX FILE...\n";
+
+constexpr const char* import_help =
+    "\n"
+    "Adds the entries of the files (UTF-8; '-' is standard input) to a new index file\n"
+    "OUT.IDX, as data entry adds them: equal items merge while their references fit.\n"
+    "Nothing is written when any input has a problem; every problem is listed.\n"
+    "\n"
+    "  -f, --format=FMT  tsv, csv or makeindex; by default from each file's extension\n"
+    "                    (.tsv, .csv, .idx)\n"
+    "  -x, --exact       restore a tsv export entry by entry: the index file it came from\n"
+    "  -m, --merge       add to the existing OUT.IDX, as the Merge utility does\n"
+    "  -o, --output=OUT  the index file to write (required)\n"
+    "  -h, --help        show this help\n"
+    "\n"
+    "Exit status: 0 done, 1 a problem with an input or the output, 2 a wrong command line.\n";
+
+int usageError(std::FILE* err, const char* message, const char* argument) {
+    std::fprintf(err, "kestralo import: %s%s\n%s", message, argument, import_usage);
+    return cli_usage;
+}
+
+const InputFormat* formatNamed(const char* name) {
+    for (const InputFormat& f : input_formats)
+        if (std::strcmp(f.name, name) == 0) return &f;
+    return nullptr;
+}
+
+const InputFormat* formatOfFile(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '/')) return nullptr;
+    for (const InputFormat& f : input_formats)
+        if (strcasecmp(f.extension, dot) == 0) return &f;
+    return nullptr;
+}
+
+bool exists(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+// Every entry as a record of an index file, so that the program's own merging takes them.
+std::string asRecords(const std::vector<ImportEntry>& entries) {
+    std::string bytes(entries.size() * record_bytes, '\0');
+    index_item rec{};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::memcpy(rec.description, entries[i].item.c_str(), entries[i].item.size() + 1);
+        std::memcpy(rec.references, entries[i].references.c_str(),
+                    entries[i].references.size() + 1);
+        packRecord(&rec, reinterpret_cast<unsigned char*>(bytes.data() + i * record_bytes));
+    }
+    return bytes;
+}
+
+void setTexts(index_item& rec, const ImportEntry& entry) {
+    std::memcpy(rec.description, entry.item.c_str(), entry.item.size() + 1);
+    std::memcpy(rec.references, entry.references.c_str(), entry.references.size() + 1);
+}
+
+// Adds the entries one by one as the Merge utility adds a file's records.
+bool linkEntries(const std::vector<ImportEntry>& entries, LoadedIndex& index) {
+    if (entries.empty()) return true;
+    std::string records = asRecords(entries);
+    FilePtr fp(fmemopen(records.data(), records.size(), "rb"));
+    return fp && linkRecords(fp.get(), index.first, index.last, &index.total) == read_done;
+}
+
+// The entry that holds the texts added last, as data entry shows it afterwards.
+const index_item* holderOf(const ImportEntry& added, const index_item* first) {
+    const index_item* found = nullptr;
+    const size_t n = added.references.size();
+    for (const index_item* rec = first; rec; rec = rec->next) {
+        if (compareItems(rec->description, added.item.c_str()) != 0) continue;
+        const size_t length = std::strlen(rec->references);
+        if (length >= n &&
+            std::memcmp(rec->references + length - n, added.references.c_str(), n) == 0)
+            found = rec;
+    }
+    return found;
+}
+
+} // namespace
+
+int runImport(int argc, char** argv, const CliStreams& io) {
+    static const option options[] = {
+        {"format", required_argument, nullptr, 'f'}, {"exact", no_argument, nullptr, 'x'},
+        {"merge", no_argument, nullptr, 'm'},        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0},
+    };
+    const InputFormat* format = nullptr;
+    bool exact = false, merge = false;
+    const char* output = nullptr;
+    for (int c; (c = getopt_long(argc, argv, "f:xmo:h", options, nullptr)) != -1;) {
+        switch (c) {
+        case 'f':
+            format = formatNamed(optarg);
+            if (!format) return usageError(io.err, "unknown format: ", optarg);
+            break;
+        case 'x': exact = true; break;
+        case 'm': merge = true; break;
+        case 'o': output = optarg; break;
+        case 'h':
+            std::fputs(import_usage, io.out);
+            std::fputs(import_help, io.out);
+            return cli_ok;
+        default: return usageError(io.err, "unknown option or missing value: ", argv[optind - 1]);
+        }
+    }
+    if (!output) return usageError(io.err, "the index file to write is missing (-o OUT.IDX)", "");
+    if (optind >= argc) return usageError(io.err, "no file to import", "");
+    if (exact && merge) return usageError(io.err, "--exact and --merge exclude each other", "");
+    if (std::strcmp(output, "-") == 0)
+        return usageError(io.err, "an index file is written to a file, not to standard output", "");
+    std::vector<const InputFormat*> chosen;
+    for (int i = optind; i < argc; ++i) {
+        const InputFormat* f = format ? format : formatOfFile(argv[i]);
+        if (!f)
+            return usageError(io.err, "no format given and none known by the name of ", argv[i]);
+        if (exact && f->reader != readTsv)
+            return usageError(io.err, "--exact restores tsv files only: ", argv[i]);
+        chosen.push_back(f);
+    }
+
+    LoadedIndex index;
+    if (merge) {
+        if (!loadIndexPath(output, index, io.err)) return cli_input_problem;
+    } else if (exists(output)) {
+        std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
+        return cli_input_problem;
+    }
+
+    ImportResult result;
+    for (int i = optind; i < argc; ++i) {
+        std::string bytes;
+        if (!readInput(argv[i], bytes, io.in, io.err)) {
+            ++result.errors;
+            continue;
+        }
+        chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
+    }
+    if (result.errors) {
+        std::fprintf(io.err, "kestralo import: %d error%s; %s not written\n", result.errors,
+                     result.errors == 1 ? "" : "s", output);
+        return cli_input_problem;
+    }
+
+    bool added = true;
+    if (exact) {
+        for (const ImportEntry& entry : result.entries) {
+            index_item* rec = newRecord();
+            if (!rec) {
+                added = false;
+                break;
+            }
+            setTexts(*rec, entry);
+            appendRecord(index.first, index.last, rec);
+        }
+        if (result.recent) setTexts(index.recent, *result.recent);
+    } else {
+        added = linkEntries(result.entries, index);
+        if (added && !merge && !result.entries.empty())
+            if (const index_item* holder = holderOf(result.entries.back(), index.first))
+                setTexts(index.recent, {holder->description, holder->references});
+    }
+    if (!added) {
+        std::fprintf(io.err, "kestralo import: out of memory; %s not written\n", output);
+        return cli_input_problem;
+    }
+    const write_result written = writeIndexPath(output, index.first, &index.recent);
+    if (written != write_done) {
+        std::fprintf(io.err, "%s: %s\n", output,
+                     written == write_cannot_open ? "cannot open for writing"
+                                                  : "cannot write the file; it is as it was");
+        return cli_input_problem;
+    }
+    return cli_ok;
+}
+
+} // namespace kestralo

@@ -1,0 +1,82 @@
+#include "indexio.h"
+
+#include "dosfs.h"
+#include "indexfile.h"
+#include "store.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kestralo {
+
+LoadedIndex::~LoadedIndex() {
+    freeMem(first);
+}
+
+bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* err) {
+    FilePtr fp(std::fopen(path, "rb"));
+    if (!fp) {
+        std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    switch (readSignature(fp.get())) {
+    case read_done: break;
+    case read_foreign: std::fprintf(err, "%s: not an index file\n", path); return false;
+    default: std::fprintf(err, "%s: cannot read the file: it is too short\n", path); return false;
+    }
+    if (!readRecord(fp.get(), &index.recent)) {
+        std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
+        return false;
+    }
+    if (appendRecords(fp.get(), index.first, index.last, &index.total) == read_no_memory) {
+        std::fprintf(err, "%s: out of memory\n", path);
+        return false;
+    }
+    if (std::ferror(fp.get())) {
+        std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool writeOutput(const char* path, const std::string& bytes, std::FILE* out, std::FILE* err) {
+    if (std::strcmp(path, "-") == 0) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
+            std::fflush(out) == 0)
+            return true;
+        std::fprintf(err, "-: cannot write the output: %s\n", std::strerror(errno));
+        return false;
+    }
+    ReplaceFile file;
+    if (!replaceOpenPath(file, path)) {
+        std::fprintf(err, "%s: cannot open for writing\n", path);
+        return false;
+    }
+    if (!replaceWrite(file, bytes.data(), bytes.size()) || !replaceCommit(file)) {
+        std::fprintf(err, "%s: cannot write the file; nothing was written\n", path);
+        return false;
+    }
+    return true;
+}
+
+bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err) {
+    FilePtr owned;
+    std::FILE* fp = in;
+    if (std::strcmp(path, "-") != 0) {
+        owned.reset(std::fopen(path, "rb"));
+        fp = owned.get();
+        if (!fp) {
+            std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
+            return false;
+        }
+    }
+    char buffer[1 << 16];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) bytes.append(buffer, n);
+    if (std::ferror(fp)) {
+        std::fprintf(err, "%s: cannot read: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace kestralo

@@ -1,0 +1,131 @@
+#include "references.h"
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+namespace kestralo {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+bool startsWithWord(std::string_view s, std::string_view word) {
+    return s.size() > word.size() && strncasecmp(s.data(), word.data(), word.size()) == 0 &&
+           s[word.size()] == ' ';
+}
+
+// A page number: arabic digits (at most 9 of them) or a roman numeral.
+bool parsePage(std::string_view s, page_style& style, int& value) {
+    if (s.empty()) return false;
+    if (std::isdigit(static_cast<unsigned char>(s[0]))) {
+        if (s.size() > 9) return false;
+        value = 0;
+        for (char c : s) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+            value = value * 10 + (c - '0');
+        }
+        style = page_style::arabic;
+        return true;
+    }
+    bool upper = false;
+    value = romanValue(s, upper);
+    style = upper ? page_style::roman_upper : page_style::roman_lower;
+    return value > 0;
+}
+
+Reference classify(std::string_view text) {
+    Reference ref;
+    ref.text = text;
+    if (startsWithWord(text, "see")) {
+        std::string_view rest = trim(text.substr(4));
+        if (startsWithWord(rest, "also")) {
+            ref.kind = ref_kind::see_also;
+            ref.target = trim(rest.substr(5));
+        } else {
+            ref.kind = ref_kind::see;
+            ref.target = rest;
+        }
+        if (ref.target.empty()) ref.kind = ref_kind::other;
+        return ref;
+    }
+    const size_t dash = text.find('-');
+    std::string_view start = trim(text.substr(0, dash));
+    if (!parsePage(start, ref.style, ref.first)) return ref;
+    ref.last = ref.first;
+    if (dash != std::string_view::npos) {
+        std::string_view end = trim(text.substr(dash + 1));
+        page_style end_style;
+        if (!parsePage(end, end_style, ref.last) || end_style != ref.style || ref.last < ref.first)
+            return ref;
+        ref.range = true;
+        ref.first_text = start;
+        ref.last_text = end;
+    }
+    ref.kind = ref_kind::page;
+    return ref;
+}
+
+} // namespace
+
+int romanValue(std::string_view text, bool& upper) {
+    if (text.empty() || text.size() > 15) return 0;
+    upper = std::isupper(static_cast<unsigned char>(text[0])) != 0;
+    static constexpr struct {
+        const char* numeral;
+        int value;
+    } steps[] = {{"m", 1000}, {"cm", 900}, {"d", 500}, {"cd", 400}, {"c", 100},
+                 {"xc", 90},  {"l", 50},   {"xl", 40}, {"x", 10},   {"ix", 9},
+                 {"v", 5},    {"iv", 4},   {"i", 1}};
+    std::string lower;
+    for (char c : text) {
+        if ((std::isupper(static_cast<unsigned char>(c)) != 0) != upper) return 0;
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    int value = 0;
+    for (char c : lower)
+        if (!std::strchr("mdclxvi", c)) return 0;
+    // The usual form only: the numeral made from the value must be the text.
+    for (const char* p = lower.c_str(); *p;) {
+        bool matched = false;
+        for (const auto& step : steps) {
+            size_t n = std::char_traits<char>::length(step.numeral);
+            if (std::string_view(p).starts_with(step.numeral)) {
+                value += step.value;
+                p += n;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) return 0;
+    }
+    std::string canonical;
+    for (int rest = value; rest > 0;) {
+        for (const auto& step : steps) {
+            if (step.value <= rest) {
+                canonical += step.numeral;
+                rest -= step.value;
+                break;
+            }
+        }
+    }
+    return canonical == lower ? value : 0;
+}
+
+std::vector<Reference> parseReferences(std::string_view field) {
+    std::vector<Reference> refs;
+    while (!field.empty()) {
+        const size_t comma = field.find(',');
+        std::string_view part = trim(field.substr(0, comma));
+        if (!part.empty()) refs.push_back(classify(part));
+        if (comma == std::string_view::npos) break;
+        field.remove_prefix(comma + 1);
+    }
+    return refs;
+}
+
+} // namespace kestralo

@@ -1,0 +1,86 @@
+#include "utf8text.h"
+
+#include "cp437.h"
+
+namespace kestralo {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The byte an escape at the front of `s` (just after its backslash) stands for and the
+// bytes it takes; -1 when it is none of ours.
+int unescape(std::string_view s, size_t& length) {
+    if (s.empty()) return -1;
+    length = 1;
+    switch (s[0]) {
+    case 't': return '\t';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case '\\': return '\\';
+    case 'x':
+        if (s.size() >= 3 && hexDigit(s[1]) >= 0 && hexDigit(s[2]) >= 0) {
+            length = 3;
+            return hexDigit(s[1]) * 16 + hexDigit(s[2]);
+        }
+        return -1;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+std::string toCp437(std::string_view text, int column, bool escapes,
+                    std::vector<MissingChar>& missing) {
+    std::string out;
+    char32_t before = 0; // the character of the last byte written, for a combining accent
+    while (!text.empty()) {
+        if (escapes && text[0] == '\\') {
+            size_t length;
+            const int byte = unescape(text.substr(1), length);
+            if (byte >= 0) {
+                out += static_cast<char>(byte);
+                before = 0;
+                text.remove_prefix(1 + length);
+                column += static_cast<int>(1 + length);
+                continue;
+            }
+        }
+        char32_t c;
+        text.remove_prefix(decodeUtf8(text, c));
+        if (c >= 0x300 && c <= 0x36F && before) {
+            const char32_t composed = composeWithMark(before, c);
+            const int byte = composed ? unicodeToCp437(composed) : -1;
+            if (byte >= 0) {
+                out.back() = static_cast<char>(byte);
+                before = composed;
+                ++column;
+                continue;
+            }
+        }
+        const int byte = unicodeToCp437(c);
+        if (byte < 0) {
+            missing.push_back({column, c});
+            before = 0;
+        } else {
+            out += static_cast<char>(byte);
+            before = c;
+        }
+        ++column;
+    }
+    return out;
+}
+
+int utf8Length(std::string_view text) {
+    int n = 0;
+    char32_t c;
+    for (size_t step; (step = decodeUtf8(text, c)) > 0; text.remove_prefix(step)) ++n;
+    return n;
+}
+
+} // namespace kestralo

@@ -1,0 +1,27 @@
+// Text from outside in UTF-8, turned into the code page 437 bytes of an entry.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestralo {
+
+// A character that code page 437 does not hold, and its column (1-based, counted in
+// characters from the start of the line).
+struct MissingChar {
+    int column;
+    char32_t c;
+};
+
+// Converts `text`, whose first character stands in column `column`: letters followed by a
+// combining accent are composed, typographic dashes and quotes folded as in typing. With
+// `escapes`, the escapes of the tab-separated form (\t \n \r \\ \xHH) give their bytes.
+// Characters without a byte are left out and listed in `missing`.
+std::string toCp437(std::string_view text, int column, bool escapes,
+                    std::vector<MissingChar>& missing);
+
+// The characters of a UTF-8 text (columns it takes).
+int utf8Length(std::string_view text);
+
+} // namespace kestralo
