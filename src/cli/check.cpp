@@ -143,7 +143,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     }
     const char* path = argv[optind];
     LoadedIndex index;
-    if (!loadIndexPath(path, index, io.err)) return cli_input_problem;
+    if (!loadIndexPath(path, index, io.in, io.err)) return cli_input_problem;
 
     Report report{io.out, path};
     std::vector<const index_item*> entries;

@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "indexio.h"
 #include "print.h"
+#include "utf8text.h"
 #include "writers.h"
 
 #include <cstring>
@@ -93,9 +94,19 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     if (page && item) return usageError(io.err, "--page and --item exclude each other", "");
     if (optind != argc - 1) return usageError(io.err, "one index file expected", "");
     const char* input = argv[optind];
+    // The filter texts come in UTF-8; the entries hold code page 437.
+    std::string filter;
+    if (page || item) {
+        std::vector<MissingChar> missing;
+        filter = toCp437(page ? page : item, 1, false, missing);
+        if (!missing.empty())
+            return usageError(io.err, "a character that code page 437 lacks in ",
+                              page ? "--page" : "--item");
+        (page ? page : item) = filter.c_str();
+    }
 
     LoadedIndex index;
-    if (!loadIndexPath(input, index, io.err)) return cli_input_problem;
+    if (!loadIndexPath(input, index, io.in, io.err)) return cli_input_problem;
     std::vector<const index_item*> entries;
     entries.reserve(index.total);
     for (const index_item* rec = index.first; rec; rec = rec->next)

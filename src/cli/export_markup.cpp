@@ -115,10 +115,11 @@ void appendRtfText(std::string& out, const std::string& bytes) {
             out += static_cast<char>(c);
         } else {
             // \uN takes a signed 16-bit number; every glyph of the code page is below
-            // U+10000. The '?' is the fallback for readers without Unicode.
+            // U+10000. The escaped '?' is the one character (\uc1) a reader without
+            // Unicode shows instead; some readers take a bare '?' for a delimiter.
             int n = static_cast<int>(c);
             if (n > 32767) n -= 65536;
-            out += "\\u" + std::to_string(n) + "?";
+            out += "\\u" + std::to_string(n) + "\\'3f";
         }
     }
 }

@@ -153,7 +153,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
 
     LoadedIndex index;
     if (merge) {
-        if (!loadIndexPath(output, index, io.err)) return cli_input_problem;
+        if (!loadIndexPath(output, index, io.in, io.err)) return cli_input_problem;
     } else if (exists(output)) {
         std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
         return cli_input_problem;

@@ -13,8 +13,14 @@ LoadedIndex::~LoadedIndex() {
     freeMem(first);
 }
 
-bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* err) {
-    FilePtr fp(std::fopen(path, "rb"));
+bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err) {
+    // Standard input is read whole first: the reading code wants a stream of its own.
+    std::string piped;
+    if (std::strcmp(path, "-") == 0 && (!readInput(path, piped, in, err) || piped.empty())) {
+        if (piped.empty()) std::fprintf(err, "-: cannot read the file: it is too short\n");
+        return false;
+    }
+    FilePtr fp(piped.empty() ? std::fopen(path, "rb") : fmemopen(piped.data(), piped.size(), "rb"));
     if (!fp) {
         std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
         return false;

@@ -21,8 +21,9 @@ struct LoadedIndex {
     ~LoadedIndex();
 };
 
-// Reads the index file at `path`; false with a message on `err` when it cannot.
-bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* err);
+// Reads the index file at `path` (`in` when the path is "-") as Load reads it; false with
+// a message on `err` when it cannot.
+bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err);
 
 // Writes `bytes` to `path` whole or not at all, or to `out` when the path is "-";
 // false with a message on `err` when it failed.

@@ -218,6 +218,7 @@ void readCsv(std::string_view bytes, const ImportSource& source) {
                              record.size());
                 return;
             }
+            const int errors_before = source.result.errors;
             std::string item;
             bool gap = false;
             for (size_t k = 0; k + 1 < record.size(); ++k) {
@@ -238,7 +239,7 @@ void readCsv(std::string_view bytes, const ImportSource& source) {
             const CsvField& refs = record.back();
             std::string references =
                 source.text(refs.text, line, refs.column, false, references_limit, "references");
-            if (item.size() > item_limit) {
+            if (item.size() > item_limit && source.result.errors == errors_before) {
                 source.error(line, 0, "item too long: %zu characters, at most %zu fit", item.size(),
                              item_limit);
                 return;

@@ -1,0 +1,404 @@
+// The subcommands export, import and check, run in the test process on real files in a
+// temporary directory; the real makeindex, xmllint and unrtf read what export writes.
+#include "cli.h"
+#include "harness.h"
+#include "indexfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace kestralo;
+using kestralo::test::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path golden_dir = fs::path(__FILE__).parent_path() / "cli_golden";
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+std::string readStream(std::FILE* fp) {
+    std::string bytes;
+    std::rewind(fp);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) bytes.append(buffer, n);
+    std::fclose(fp);
+    return bytes;
+}
+
+// Runs `kestralo ARGS...` in this process, with `input` as standard input.
+CliRun run(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), "kestralo");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    int status = runSubcommand(static_cast<int>(args.size()), argv.data(), {in, out, err});
+    std::fclose(in);
+    return CliRun{status, readStream(out), readStream(err)};
+}
+
+// Runs a shell command; its standard output, and its status in `status`.
+std::string shell(const std::string& command, int& status) {
+    std::FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    status = pclose(p);
+    return out;
+}
+
+// Writes an index file of these entries (item, references), in this order.
+void writeEntries(const char* name, const std::vector<std::pair<std::string, std::string>>& list,
+                  std::pair<std::string, std::string> recent = {"", ""}) {
+    std::vector<index_item> recs(list.size() + 1);
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::strcpy(recs[i].description, list[i].first.c_str());
+        std::strcpy(recs[i].references, list[i].second.c_str());
+        recs[i].next = i + 1 < list.size() ? &recs[i + 1] : nullptr;
+    }
+    index_item& r = recs.back();
+    std::strcpy(r.description, recent.first.c_str());
+    std::strcpy(r.references, recent.second.c_str());
+    ASSERT_EQ(writeIndexPath(name, list.empty() ? nullptr : &recs[0], &r), write_done);
+}
+
+// The entries of an index file as "item|references".
+std::vector<std::string> entriesOf(const TempDir& dir, const char* name) {
+    std::string bytes = dir.read(name);
+    std::vector<std::string> out;
+    for (size_t at = header_bytes; at + record_bytes <= bytes.size(); at += record_bytes)
+        out.push_back(std::string(bytes.c_str() + at) + "|" + (bytes.c_str() + at + 36));
+    return out;
+}
+
+// One small index with what every format must get right: sub-entries two and three
+// levels down, a heading made for an orphan sub-entry, twins, accents (code page 437
+// bytes), LaTeX and HTML special characters, ranges and see references.
+const std::vector<std::pair<std::string, std::string>> book = {
+    {"#1 & <b>", "8"},
+    {"Cafe", "3"},
+    {"Caf\x82", "4, 9"},
+    {"Caf\x82^au lait", "5"},
+    {"Caf\x82^au lait^with sugar", "6"},
+    {"Cats", "1, 2, 3, 10-12, 20, 21, 30"},
+    {"Cats", "50, 60, 70, 80, 90, 100, 110"},
+    {"Dogs^wild", "see Wolves, 7"},
+    {"Mice", "see also Cats"},
+    {"Price $5 {x} ~50% \"q\" _|!@", "iv, 45-47"},
+    {"Wolves", "7"},
+    {"Zo\x89", "ii"},
+};
+
+struct FormatCase {
+    const char* format;
+    const char* golden;
+};
+
+class GoldenExport : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(GoldenExport, WritesTheBookAsTheGoldenFile) {
+    TempDir dir;
+    writeEntries("book.idx", book, {"Wolves", "7"});
+    const CliRun r = run({"export", std::string("--format=") + GetParam().format, "-o",
+                          GetParam().golden, "book.idx"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::ifstream golden(golden_dir / GetParam().golden, std::ios::binary);
+    std::string expected((std::istreambuf_iterator<char>(golden)), {});
+    EXPECT_EQ(dir.read(GetParam().golden), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GoldenExport,
+    testing::Values(FormatCase{"text", "book.txt"}, FormatCase{"tsv", "book.tsv"},
+                    FormatCase{"csv", "book.csv"}, FormatCase{"latex", "book.tex"},
+                    FormatCase{"makeindex", "book.mkidx"}, FormatCase{"rtf", "book.rtf"},
+                    FormatCase{"markdown", "book.md"}, FormatCase{"html", "book.html"}),
+    [](const auto& info) { return std::string(info.param.format); });
+
+TEST(Export, WritesToStandardOutputWithoutDashO) {
+    TempDir dir;
+    writeEntries("book.idx", book);
+    const CliRun r = run({"export", "--format=csv", "book.idx"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 45), "heading,subheading,subsubheading,references\r\n");
+    // An index file read from standard input.
+    const CliRun piped = run({"export", "--format=csv", "-"}, dir.read("book.idx"));
+    EXPECT_EQ(piped.out, r.out);
+}
+
+TEST(Export, PageAndItemSelectAsTheListingsDo) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Alpha", "12, 112"},
+                           {"Beta", "112"},
+                           {"Gamma", "5-12"},
+                           {"Pre-war", "1"},
+                           {"Prewar", "2"}});
+    EXPECT_EQ(run({"export", "--page=12", "a.idx"}).out,
+              "Alpha. . . . . . . . . . . . . . . . . . . . . . . . . . . . . 12, 112\n"
+              "Gamma. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .5-12\n");
+    // The text is given in UTF-8 (an en dash folds as typed) and matched as the Item
+    // listing matches it.
+    EXPECT_EQ(run({"export", "--item=E\xE2\x80\x93W", "a.idx"}).out,
+              "Pre-war. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1\n");
+}
+
+TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
+    TempDir dir;
+    writeEntries("book.idx", book);
+    ASSERT_EQ(run({"export", "--format=makeindex", "-o", "book.idx.mk", "book.idx"}).status, 0);
+    ASSERT_EQ(run({"export", "--format=latex", "-o", "book.tex", "book.idx"}).status, 0);
+    int status;
+    shell("makeindex -q -o book.ind book.idx.mk 2>&1", status);
+    ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
+    EXPECT_EQ(dir.read("book.ind"), dir.read("book.tex"));
+}
+
+TEST(Export, MakeindexNamesWhatItLeavesOut) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Alpha", "12f, 3"}});
+    const CliRun r = run({"export", "--format=makeindex", "a.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\\indexentry{a00000000@Alpha}{3}\n");
+    EXPECT_EQ(r.err, "a.idx: \"Alpha\": reference \"12f\" left out: makeindex takes page "
+                     "numbers, roman numerals, ranges and see references\n");
+}
+
+TEST(Export, HtmlParsesWithItsLevels) {
+    TempDir dir;
+    writeEntries("book.idx", book);
+    ASSERT_EQ(run({"export", "--format=html", "-o", "book.html", "book.idx"}).status, 0);
+    int status;
+    std::string errors = shell("xmllint --html --noout book.html 2>&1", status);
+    ASSERT_EQ(status, 0) << "xmllint (libxml2-utils) must be installed: tools/install-deps";
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(shell("xmllint --html --xpath 'string(//ul/li/ul/li/ul/li)' book.html", status),
+              "with sugar, 6\n");
+    EXPECT_EQ(shell("xmllint --html --xpath 'string(//h2[@id=\"D\"]/following-sibling::ul[1]/"
+                    "li/ul/li)' book.html",
+                    status),
+              "wild, see Wolves, 7\n");
+    EXPECT_EQ(shell("xmllint --html --xpath 'string(//ul/li[1])' book.html", status),
+              "#1 & <b>, 8\n");
+}
+
+TEST(Export, RtfReadsBackInAnRtfReader) {
+    TempDir dir;
+    writeEntries("book.idx", book);
+    ASSERT_EQ(run({"export", "--format=rtf", "-o", "book.rtf", "book.idx"}).status, 0);
+    int status;
+    std::string html = shell("unrtf --html book.rtf 2>/dev/null", status);
+    ASSERT_EQ(status, 0) << "unrtf must be installed: tools/install-deps";
+    // The letter groups in bold, then each line in order, the accents decoded.
+    for (const char* text :
+         {"<b>C<br>", "Cafe, 3<br>", "Caf&eacute;, 4, 9<br>", "au lait, 5<br>", "with sugar, 6<br>",
+          "<b>D<br>", "Dogs<br>", "wild, see Wolves, 7<br>", "Zo&euml;, ii<br>"}) {
+        const size_t at = html.find(text);
+        EXPECT_NE(at, std::string::npos) << text << "\n" << html;
+        html.erase(0, at);
+    }
+}
+
+TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
+    TempDir dir;
+    writeEntries("book.idx", book, {"Wolves", "7"});
+    // Every byte a text can hold but zero: tabs, line ends, the backslash, control bytes
+    // and the glyphs that read back as other characters.
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    std::vector<std::pair<std::string, std::string>> raw;
+    for (size_t at = 0; at < all.size(); at += 29)
+        raw.push_back({"x" + all.substr(at, 29), all.substr(at, 29)});
+    writeEntries("raw.idx", raw, {"\t\\\n", "\r\x01\x7f\xff"});
+    for (const char* name : {"book.idx", "raw.idx"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run({"export", "--format=tsv", "-o", "a.tsv", name}).status, 0);
+        fs::remove("back.idx");
+        const CliRun r = run({"import", "--exact", "-o", "back.idx", "a.tsv"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(dir.read("back.idx"), dir.read(name));
+    }
+}
+
+TEST(Import, AddsEntriesAsDataEntryDoes) {
+    TempDir dir;
+    // Equal items merge while their references fit, in entry order, whatever the
+    // order of the input; the typographic dash folds, a combining accent composes.
+    dir.write("in.tsv", "kestralo-tsv\t1\nrecent\tignored\t1\n"
+                        "zebra\t1\nApple\t2\nZEBRA\t3\napple\t10, 11, 12, 13, 14, 15, 16\n"
+                        "Apple\t17, 18, 19, 20\nCafe\xCC\x81\t4\xE2\x80\x93"
+                        "5\n");
+    CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "out.idx"),
+              (std::vector<std::string>{"Apple|2, 10, 11, 12, 13, 14, 15, 16",
+                                        "Apple|17, 18, 19, 20", "Caf\x82|4-5", "zebra|1, 3"}));
+    // The most recent entry is the one the last input went into.
+    EXPECT_EQ(std::string(dir.read("out.idx").c_str() + 8), "Caf\x82");
+
+    dir.write("in.csv", "heading,subheading,subsubheading,references\r\n"
+                        "Dogs,wild,,\"see Wolves, 7\"\r\n\"Say \"\"hi\"\"\",,,1\r\nDogs,,,2\r\n");
+    dir.write("two.csv", "Ants,\"3, 4\"\n");
+    dir.write("in.idx", "\\indexentry{b@Birds!owls|(}{12}\n"
+                        "\\indexentry{b@Birds!owls|)}{14}\n"
+                        "\\indexentry{Birds|seealso{Owls}}{99}\n"
+                        "\\indexentry{a \"! b \"@ c \\textbar{}}{iv}\n");
+    r = run({"import", "-o", "all.idx", "in.csv", "two.csv", "in.idx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "all.idx"),
+              (std::vector<std::string>{"a ! b @ c ||iv", "Ants|3, 4", "Birds|see also Owls",
+                                        "Birds^owls|12-14", "Dogs|2", "Dogs^wild|see Wolves, 7",
+                                        "Say \"hi\"|1"}));
+}
+
+TEST(Import, MergeAddsToTheIndexAsTheMergeUtilityDoes) {
+    TempDir dir;
+    writeEntries("out.idx", {{"Apple", "1"}, {"Pear", "2"}}, {"Pear", "2"});
+    dir.write("in.csv", "Apple,5\nFig,6\n");
+    const CliRun existing = run({"import", "-o", "out.idx", "in.csv"});
+    EXPECT_EQ(existing.status, 1);
+    EXPECT_EQ(existing.err, "out.idx: the file exists; --merge adds to it\n");
+    const CliRun r = run({"import", "--merge", "-o", "out.idx", "in.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "out.idx"),
+              (std::vector<std::string>{"Apple|1, 5", "Fig|6", "Pear|2"}));
+    EXPECT_EQ(std::string(dir.read("out.idx").c_str() + 8), "Pear"); // its own recent stays
+}
+
+struct BadInput {
+    const char* name;
+    const char* file;
+    const char* bytes;
+    const char* errors;
+};
+
+class ImportError : public testing::TestWithParam<BadInput> {};
+
+TEST_P(ImportError, ListsEveryProblemAndWritesNothing) {
+    TempDir dir;
+    dir.write(GetParam().file, GetParam().bytes);
+    const CliRun r = run({"import", "-o", "out.idx", GetParam().file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, GetParam().errors);
+    EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ImportError,
+    testing::Values(
+        BadInput{"CharacterOutsideTheCodePage", "a.tsv",
+                 "kestralo-tsv\t1\nok\t1\nsnow \xE2\x98\x83 man\t2 \xE2\x82\xAC\n",
+                 "a.tsv:3:6: character U+2603 is not in code page 437\n"
+                 "a.tsv:3:14: character U+20AC is not in code page 437\n"
+                 "kestralo import: 2 errors; out.idx not written\n"},
+        BadInput{"TextsTooLong", "a.csv",
+                 "item,references\n"
+                 "abcdefghijklmnopqrstuvwxyzabcdefghij,1\nok,123456789012345678901234567890\n",
+                 "a.csv:2:1: item too long: 36 characters, at most 35 fit\n"
+                 "a.csv:3:4: references too long: 30 characters, at most 29 fit\n"
+                 "kestralo import: 2 errors; out.idx not written\n"},
+        BadInput{"NotTheTabSeparatedForm", "a.tsv", "item\tpages\nA\t1\n",
+                 "a.tsv:1: not an index in tab-separated form: the first line is not "
+                 "\"kestralo-tsv<TAB>1\"\n"
+                 "kestralo import: 1 error; out.idx not written\n"},
+        BadInput{"MissingTabAndEmptyItem", "a.tsv", "kestralo-tsv\t1\nA 1\n\t2\n",
+                 "a.tsv:2: expected an item and its references, separated by a tab\n"
+                 "a.tsv:3: no item\n"
+                 "kestralo import: 2 errors; out.idx not written\n"},
+        BadInput{"CsvFieldCountAndOpenQuote", "a.csv", "A,B,C\n\"open,1\n",
+                 "a.csv:1: expected 4 fields (heading, subheading, subsubheading, references) "
+                 "or 2 (item, references), found 3\n"
+                 "a.csv:2:1: a quoted field is not closed\n"
+                 "kestralo import: 2 errors; out.idx not written\n"},
+        BadInput{"MakeindexLines", "a.idx", "\\indexentry{A}{1}\n\\indexentry{B\n\\index{C}{2}\n",
+                 "a.idx:2: expected \\indexentry{KEY}{PAGE}\n"
+                 "a.idx:3: expected \\indexentry{KEY}{PAGE}\n"
+                 "kestralo import: 2 errors; out.idx not written\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class UsageError : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, ExitsWithTwoAndTheUsage) {
+    TempDir dir;
+    writeEntries("a.idx", {{"A", "1"}});
+    const CliRun r = run(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: kestralo " + GetParam().args[0]), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageError,
+    testing::Values(UsageCase{"ExportNoFile", {"export"}},
+                    UsageCase{"ExportUnknownFormat", {"export", "--format=pdf", "a.idx"}},
+                    UsageCase{"ExportPageAndItem", {"export", "--page=1", "--item=A", "a.idx"}},
+                    UsageCase{"ExportUnknownOption", {"export", "--colour", "a.idx"}},
+                    UsageCase{"ImportNoOutput", {"import", "a.tsv"}},
+                    UsageCase{"ImportUnknownExtension", {"import", "-o", "b.idx", "a.txt"}},
+                    UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
+                    UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Help, EverySubcommandAnswersHelp) {
+    for (const char* sub : {"export", "import", "check"}) {
+        const CliRun r = run({sub, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.find(std::string("usage: kestralo ") + sub), 0u) << r.out;
+    }
+}
+
+TEST(Check, NamesEveryFindingAndCountsThem) {
+    TempDir dir;
+    writeEntries("a.idx", {
+                              {"Birds", ""},
+                              {"Cafe", "1"},
+                              {"Cats", "12, 5, 12"},
+                              {"Cats", "3"},
+                              {"Dogs^wild", "see Wolves"},
+                              {"Elk", "x7, iv, 10-12, see also Birds"},
+                              {"New  York ", "4"},
+                              {"New York", "5"},
+                          });
+    const CliRun r = run({"check", "a.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "a.idx:1: \"Birds\": main entry with neither references nor sub-entries\n"
+              "a.idx:3: \"Cats\": references out of ascending order: 5 after a later page\n"
+              "a.idx:3: \"Cats\": reference 12 repeated\n"
+              "a.idx:4: \"Cats\": twin kept apart from the entry before it\n"
+              "a.idx:5: \"Dogs^wild\": sub-entry without a main entry \"Dogs\"\n"
+              "a.idx:5: \"Dogs^wild\": see target \"Wolves\" is no entry\n"
+              "a.idx:6: \"Elk\": reference \"x7\" is no page number, roman numeral, range or see "
+              "/ see also\n"
+              "a.idx:7: \"New  York \": leading, trailing or double blanks\n"
+              "a.idx:8: \"New York\": differs from \"New  York \" only in accents, case or "
+              "spacing\n"
+              "a.idx: 9 findings in 8 entries\n");
+    writeEntries("b.idx", {{"Birds", "see Cats"}, {"Cats", "iv, 1, 5-7, 9"}, {"Cats^wild", "2"}});
+    const CliRun clean = run({"check", "b.idx"});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out, "b.idx: 0 findings in 3 entries\n");
+}
+
+} // namespace
