@@ -136,11 +136,14 @@ TEST(ProcessEdges, HelpVersionAndOtherArguments) {
     std::string help = runCommand(bin + " --help </dev/null; echo status=$?");
     EXPECT_EQ(help.find("usage: kestralo [--help | --version]"), help.find("usage:"));
     EXPECT_NE(help.find("status=0"), std::string::npos);
+    for (const char* sub : {"kestralo export [", "kestralo import [", "kestralo check FILE.IDX"})
+        EXPECT_NE(help.find(sub), std::string::npos) << sub;
     EXPECT_EQ(runCommand(bin + " --version </dev/null; echo status=$?"),
               "kestralo 1.01\nstatus=0\n");
     for (const char* args : {"-x", "BOOK.IDX", "--help extra"}) {
         EXPECT_EQ(runCommand(bin + " " + args + " </dev/null 2>&1 >/dev/null; echo status=$?"),
-                  "usage: kestralo [--help | --version]\nstatus=2\n")
+                  "usage: kestralo [--help | --version]\n"
+                  "       kestralo export|import|check [--help] ...\nstatus=2\n")
             << args;
     }
 }
