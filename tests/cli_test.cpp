@@ -3,9 +3,11 @@
 #include "cli.h"
 #include "harness.h"
 #include "indexfile.h"
+#include "store.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -224,6 +226,10 @@ TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
     std::vector<std::pair<std::string, std::string>> raw;
     for (size_t at = 0; at < all.size(); at += 29)
         raw.push_back({"x" + all.substr(at, 29), all.substr(at, 29)});
+    // In the entry order, as the program saves an index.
+    std::stable_sort(raw.begin(), raw.end(), [](const auto& a, const auto& b) {
+        return compareItems(a.first.c_str(), b.first.c_str()) < 0;
+    });
     writeEntries("raw.idx", raw, {"\t\\\n", "\r\x01\x7f\xff"});
     for (const char* name : {"book.idx", "raw.idx"}) {
         SCOPED_TRACE(name);
@@ -373,6 +379,7 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     writeEntries("a.idx", {
                               {"Birds", ""},
                               {"Cafe", "1"},
+                              {"Caf\x82", "2"},
                               {"Cats", "12, 5, 12"},
                               {"Cats", "3"},
                               {"Dogs^wild", "see Wolves"},
@@ -384,17 +391,18 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "a.idx:1: \"Birds\": main entry with neither references nor sub-entries\n"
-              "a.idx:3: \"Cats\": references out of ascending order: 5 after a later page\n"
-              "a.idx:3: \"Cats\": reference 12 repeated\n"
-              "a.idx:4: \"Cats\": twin kept apart from the entry before it\n"
-              "a.idx:5: \"Dogs^wild\": sub-entry without a main entry \"Dogs\"\n"
-              "a.idx:5: \"Dogs^wild\": see target \"Wolves\" is no entry\n"
-              "a.idx:6: \"Elk\": reference \"x7\" is no page number, roman numeral, range or see "
+              "a.idx:3: \"Caf\xC3\xA9\": differs from \"Cafe\" only in accents, case or spacing\n"
+              "a.idx:4: \"Cats\": references out of ascending order: 5 after a later page\n"
+              "a.idx:4: \"Cats\": reference 12 repeated\n"
+              "a.idx:5: \"Cats\": twin kept apart from the entry before it\n"
+              "a.idx:6: \"Dogs^wild\": sub-entry without a main entry \"Dogs\"\n"
+              "a.idx:6: \"Dogs^wild\": see target \"Wolves\" is no entry\n"
+              "a.idx:7: \"Elk\": reference \"x7\" is no page number, roman numeral, range or see "
               "/ see also\n"
-              "a.idx:7: \"New  York \": leading, trailing or double blanks\n"
-              "a.idx:8: \"New York\": differs from \"New  York \" only in accents, case or "
+              "a.idx:8: \"New  York \": leading, trailing or double blanks\n"
+              "a.idx:9: \"New York\": differs from \"New  York \" only in accents, case or "
               "spacing\n"
-              "a.idx: 9 findings in 8 entries\n");
+              "a.idx: 10 findings in 9 entries\n");
     writeEntries("b.idx", {{"Birds", "see Cats"}, {"Cats", "iv, 1, 5-7, 9"}, {"Cats^wild", "2"}});
     const CliRun clean = run({"check", "b.idx"});
     EXPECT_EQ(clean.status, 0);

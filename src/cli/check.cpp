@@ -147,7 +147,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
 
     Report report{io.out, path};
     std::vector<const index_item*> entries;
-    for (const index_item* rec = index.first; rec; rec = rec->next) entries.push_back(rec);
+    for (const index_item* rec = index.list.first; rec; rec = rec->next) entries.push_back(rec);
 
     // Items and the headings of sub-entries in entry order, for the look-ups below.
     auto before = [](const char* a, const char* b) { return compareItems(a, b) < 0; };

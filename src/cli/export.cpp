@@ -109,7 +109,7 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     if (!loadIndexPath(input, index, io.in, io.err)) return cli_input_problem;
     std::vector<const index_item*> entries;
     entries.reserve(index.total);
-    for (const index_item* rec = index.first; rec; rec = rec->next)
+    for (const index_item* rec = index.list.first; rec; rec = rec->next)
         if ((!page || pageMatches(rec, page)) && (!item || itemMatches(rec, item)))
             entries.push_back(rec);
 

@@ -92,7 +92,7 @@ bool linkEntries(const std::vector<ImportEntry>& entries, LoadedIndex& index) {
     if (entries.empty()) return true;
     std::string records = asRecords(entries);
     FilePtr fp(fmemopen(records.data(), records.size(), "rb"));
-    return fp && linkRecords(fp.get(), index.first, index.last, &index.total) == read_done;
+    return fp && linkRecords(fp.get(), index.list, &index.total) == read_done;
 }
 
 // The entry that holds the texts added last, as data entry shows it afterwards.
@@ -183,20 +183,20 @@ int runImport(int argc, char** argv, const CliStreams& io) {
                 break;
             }
             setTexts(*rec, entry);
-            appendRecord(index.first, index.last, rec);
+            appendRecord(index.list, rec);
         }
         if (result.recent) setTexts(index.recent, *result.recent);
     } else {
         added = linkEntries(result.entries, index);
         if (added && !merge && !result.entries.empty())
-            if (const index_item* holder = holderOf(result.entries.back(), index.first))
+            if (const index_item* holder = holderOf(result.entries.back(), index.list.first))
                 setTexts(index.recent, {holder->description, holder->references});
     }
     if (!added) {
         std::fprintf(io.err, "kestralo import: out of memory; %s not written\n", output);
         return cli_input_problem;
     }
-    const write_result written = writeIndexPath(output, index.first, &index.recent);
+    const write_result written = writeIndexPath(output, index.list.first, &index.recent);
     if (written != write_done) {
         std::fprintf(io.err, "%s: %s\n", output,
                      written == write_cannot_open ? "cannot open for writing"

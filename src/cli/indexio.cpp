@@ -10,7 +10,7 @@
 namespace kestralo {
 
 LoadedIndex::~LoadedIndex() {
-    freeMem(first);
+    freeList(list);
 }
 
 bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err) {
@@ -34,7 +34,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
         return false;
     }
-    if (appendRecords(fp.get(), index.first, index.last, &index.total) == read_no_memory) {
+    if (appendRecords(fp.get(), index.list, &index.total) == read_no_memory) {
         std::fprintf(err, "%s: out of memory\n", path);
         return false;
     }

@@ -2,7 +2,7 @@
 // subcommands: read as Load reads them, written whole or not at all.
 #pragma once
 
-#include "header.h"
+#include "store.h"
 
 #include <cstdio>
 #include <string>
@@ -11,8 +11,7 @@ namespace kestralo {
 
 // An index read into memory, in the order of its file; frees its records.
 struct LoadedIndex {
-    index_item* first = nullptr;
-    index_item* last = nullptr;
+    EntryList list;
     index_item recent{};
     int total = 0;
     LoadedIndex() = default;
