@@ -53,6 +53,8 @@ struct Ligature {
 
 constexpr Ligature ligatures[] = {{0x91, 'A', 'E'}, {0x92, 'A', 'E'}, {0xE1, 'S', 'S'}};
 
+constexpr unsigned char caret_weight = 1;
+
 struct OrderTables {
     std::array<unsigned char, 256> primary;
     std::array<unsigned char, 256> second; // the weight of a ligature's second letter, or 0
@@ -71,7 +73,7 @@ constexpr OrderTables order_tables = [] {
         letter[l.byte] = static_cast<unsigned char>(l.first);
         t.accent[l.byte] = ligature;
     }
-    t.primary['^'] = 1;
+    t.primary['^'] = caret_weight;
     int weight = 2;
     for (int c = 1; c < 256; ++c)
         if (c != '^' && !letter[c]) t.primary[c] = static_cast<unsigned char>(weight++);
@@ -106,15 +108,41 @@ struct WeightWalk {
     }
 };
 
-int compareWeights(const unsigned char* a, const unsigned char* b, bool by_accent) {
+// The end of a text, or the caret that ends a heading.
+bool closesPart(unsigned char weight) {
+    return weight == 0 || weight == caret_weight;
+}
+
+// The accents of two headings (or sub-headings) whose letters weigh alike, up to the caret
+// or the end that closes them.
+int compareAccents(const unsigned char* a, const unsigned char* b) {
     WeightWalk x{a}, y{b};
     for (;;) {
         unsigned char primary_a, accent_a, primary_b, accent_b;
         x.next(primary_a, accent_a);
         y.next(primary_b, accent_b);
-        int order = by_accent ? accent_a - accent_b : primary_a - primary_b;
-        if (order != 0) return order;
-        if (!primary_a) return 0;
+        if (accent_a != accent_b) return accent_a - accent_b;
+        if (closesPart(primary_a)) return 0;
+    }
+}
+
+// The order one weight at a time: each part between carets by its letters, then by its
+// accents, before the next part counts, so that a heading's sub-entries stay under it.
+int compareByWeights(const unsigned char* a, const unsigned char* b) {
+    WeightWalk x{a}, y{b};
+    const unsigned char *part_a = a, *part_b = b;
+    for (;;) {
+        unsigned char primary_a, accent_a, primary_b, accent_b;
+        x.next(primary_a, accent_a);
+        y.next(primary_b, accent_b);
+        if (closesPart(primary_a) && closesPart(primary_b)) {
+            int order = compareAccents(part_a, part_b);
+            if (order != 0 || primary_a != primary_b || primary_a == 0)
+                return order != 0 ? order : primary_a - primary_b;
+            part_a = x.at, part_b = y.at;
+        } else if (primary_a != primary_b) {
+            return primary_a - primary_b;
+        }
     }
 }
 
@@ -135,20 +163,34 @@ std::size_t primaryWeights(std::string_view text, unsigned char* out) {
 int compareItems(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
+    const unsigned char *part_p = p, *part_q = q;
+    bool accents_differ = false; // in the part since the last caret
     const auto& primary = order_tables.primary;
     const auto& second = order_tables.second;
     // Most texts part on a plain letter: walk the bytes while they weigh alike one to one.
-    while (*p == *q || (primary[*p] == primary[*q] && !second[*p] && !second[*q])) {
-        if (!*p) break;
-        ++p, ++q;
+    for (;; ++p, ++q) {
+        const unsigned char x = *p, y = *q;
+        if (x == y) {
+            if (x != 0 && x != '^') continue;
+            if (accents_differ) {
+                int order = compareAccents(part_p, part_q);
+                if (order != 0) return order;
+            }
+            if (x == 0) return 0;
+            part_p = p + 1, part_q = q + 1;
+            accents_differ = false;
+            continue;
+        }
+        if (accents_differ && closesPart(primary[x]) && closesPart(primary[y])) {
+            int order = compareAccents(part_p, part_q);
+            return order != 0 ? order : primary[x] - primary[y];
+        }
+        if (second[x] || second[y])
+            return compareByWeights(reinterpret_cast<const unsigned char*>(a),
+                                    reinterpret_cast<const unsigned char*>(b));
+        if (primary[x] != primary[y]) return primary[x] - primary[y];
+        accents_differ = true;
     }
-    if (*p != *q) {
-        if (!second[*p] && !second[*q]) return primary[*p] - primary[*q];
-        int order = compareWeights(p, q, false);
-        if (order != 0) return order;
-    }
-    return compareWeights(reinterpret_cast<const unsigned char*>(a),
-                          reinterpret_cast<const unsigned char*>(b), true);
 }
 
 index_item* firstFrom(const EntryList& list, unsigned char weight) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace kestralo;
 using test::buildList;
@@ -35,6 +36,8 @@ TEST(EntryOrder, ListsInOrder) {
         {"Yale", "ÿale", "Yam"},
         {"Aaron", "Åaron", "Ärger", "Azur", "Bach"},
         {"cote", "coté", "côte", "côté"},
+        {"Cafe", "Cafe^prices", "CAFE^Zucker", "Café", "café^au lait", "Café^prices"},
+        {"Fruit^Apfel", "Fruit^Äpfel", "Fruit^Apfelmus", "Fruit^apple"},
         {"Zulu", "z_", "[x", "~", "£", "α", "Γ", "■"},
     };
     for (const auto& list : lists) {
@@ -46,6 +49,32 @@ TEST(EntryOrder, ListsInOrder) {
                 EXPECT_EQ(sign(compareItems(b.c_str(), a.c_str())), 1)
                     << list[j] << " after " << list[i];
             }
+        }
+    }
+}
+
+// Short random texts of letters that weigh alike, accents, ligatures and carets: the order
+// is a total one (so that sorting and merging agree with it), however the texts part.
+TEST(EntryOrder, RandomTextsSortConsistently) {
+    const std::string alphabet = test::cp437("aeEs ^éÉßæ");
+    std::mt19937 random(12);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 400; ++i) {
+        std::string text;
+        for (int n = random() % 5; n > 0; --n) text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    auto order = [](const std::string& a, const std::string& b) {
+        return sign(compareItems(a.c_str(), b.c_str()));
+    };
+    // Insertion sort needs no more of the order than it gives, so a fault shows below.
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        for (std::size_t j = i; j > 0 && order(texts[j - 1], texts[j]) > 0; --j)
+            std::swap(texts[j - 1], texts[j]);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            ASSERT_LE(order(texts[i], texts[j]), 0) << texts[i] << " / " << texts[j];
+            ASSERT_EQ(order(texts[j], texts[i]), -order(texts[i], texts[j]));
         }
     }
 }
