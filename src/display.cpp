@@ -54,7 +54,9 @@ int showPage(index_item*& rec, int style) {
     int line = 0;
     do {
         ++line;
-        if (style == -1)
+        // A sub-entry without its heading before it shows its whole item, caret included.
+        char heading[36];
+        if (style == -1 || orphanHeading(rec, heading))
             makeLine(rec, string);
         else
             makePLine(rec, string);

@@ -39,6 +39,28 @@ void appendTail(char* string, const char* references) {
 
 } // namespace
 
+bool subEntryHeading(const index_item* rec, char* heading) {
+    const char* caret = std::strchr(rec->description, '^');
+    if (!caret || caret == rec->description) return false;
+    const size_t length = static_cast<size_t>(caret - rec->description);
+    std::memcpy(heading, rec->description, length);
+    heading[length] = '\0';
+    return true;
+}
+
+bool orphanHeading(const index_item* rec, char* heading) {
+    if (!subEntryHeading(rec, heading)) return false;
+    if (!rec->prior) return true;
+    char before[36];
+    const char* prior = rec->prior->description;
+    const char* prior_caret = std::strchr(prior, '^');
+    const size_t prior_length =
+        prior_caret ? static_cast<size_t>(prior_caret - prior) : std::strlen(prior);
+    std::memcpy(before, prior, prior_length);
+    before[prior_length] = '\0';
+    return compareItems(before, heading) != 0;
+}
+
 void makeLine(const index_item* rec, char* string) {
     std::strcpy(string, rec->description);
     appendTail(string, rec->references);

@@ -10,6 +10,16 @@ namespace kestralo {
 
 inline constexpr int line_width = 70;
 
+// True when `rec`'s item text has a caret with text before it; then `heading` (36 bytes)
+// receives that text, the heading the sub-entry stands under.
+bool subEntryHeading(const index_item* rec, char* heading);
+
+// True when `rec` is a sub-entry (its item text has a caret) whose heading does not stand
+// before it: its prior entry is neither the heading itself nor a sub-entry of the same
+// heading. Then `heading` (36 bytes) receives the text before the caret. A sub-entry with
+// nothing before its caret has no heading to show.
+bool orphanHeading(const index_item* rec, char* heading);
+
 void makeLine(const index_item* rec, char* string);
 void makePLine(const index_item* rec, char* string);
 // A head and its references as one line of the formatted listing, of any length: the

@@ -49,10 +49,6 @@ int index = 0;
 
 constexpr char continued[] = " (continued...)";
 
-bool isSubEntry(const index_item* rec) {
-    return std::strchr(rec->description, '^') != nullptr;
-}
-
 void copyName(char* to, const char* from) {
     const size_t n = strnlen(from, 35);
     std::memcpy(to, from, n);
@@ -405,7 +401,7 @@ void drawAbortMask(int leftedge, int topedge) {
 // ---- The listings ----
 
 int printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode) {
-    char buffer[36] = "";
+    char heading[36];
     char string[81];
     int page = 1, answer = 0, itemnum = 1, line;
     putMessage(49);
@@ -421,7 +417,14 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
     const bool printer = isPrinter(fp);
     while (rec) {
         if (keyPress() == 1) break;
-        if (!isSubEntry(rec)) copyName(buffer, rec->description);
+        if (mode && orphanHeading(rec, heading)) {
+            // The list lacks this sub-entry's heading: the heading alone stands above it.
+            putTextLine(fp, margin, {heading});
+            if (formatPage(fp, line, page, pagesize) == 1) {
+                putTextLine(fp, margin, {heading, continued});
+                ++line;
+            }
+        }
         showProgress(itemnum, printer);
         ++itemnum;
         if (mode)
@@ -434,8 +437,11 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
             ++line;
             break;
         }
-        if (formatPage(fp, line, page, pagesize) == 1 && isSubEntry(rec) && buffer[0]) {
-            putTextLine(fp, margin, {buffer, continued});
+        // A page that opens inside a heading's run of sub-entries names the heading again;
+        // an orphan opens its own run with its heading line instead.
+        if (formatPage(fp, line, page, pagesize) == 1 && !orphanHeading(rec, heading) &&
+            subEntryHeading(rec, heading)) {
+            putTextLine(fp, margin, {heading, continued});
             ++line;
         }
     }

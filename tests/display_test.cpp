@@ -174,6 +174,17 @@ TEST(Browse, InsRedrawsInTheOtherStyleAndTheStyleLasts) {
     EXPECT_EQ(textAt(6, 4, 5), "Fruit");
 }
 
+// A sub-entry without its heading before it shows its whole item in the formatted style.
+TEST(Browse, FormattedOrphanShowsItsHeading) {
+    Browse b{{"Fig", "1"}, {"Fruit^apples", "7"}, {"Fruit^pears", "9"}};
+    b.keys.ch(INS);
+    b.keys.ch(27).type("d");
+    b.run();
+    EXPECT_EQ(textAt(2, 2, 17), "Display Formatted");
+    EXPECT_EQ(textAt(6, 5, 14), "Fruit^apples .");
+    EXPECT_EQ(textAt(6, 6, 12), "     pears .");
+}
+
 TEST(Browse, OtherKeysDoNothing) {
     Browse b(3);
     b.keys.ch(13).type("5").ch(extendedKey(key::f1)).ch(extendedKey(key::down));

@@ -68,4 +68,38 @@ TEST(Lines, FirstEntryNeverDittoed) {
     freeList(list);
 }
 
+// A sub-entry is an orphan unless its heading, or a sub-entry of that heading, comes
+// right before it; headings match as the entry order has them, case aside.
+TEST(Lines, OrphanHeading) {
+    const struct {
+        std::vector<std::string> list; // the entry under test is the last one
+        const char* heading;           // null: not an orphan
+    } cases[] = {
+        {{"Fruit|3", "Fruit^apples|7"}, nullptr},
+        {{"fruit|3", "FRUIT^apples|7"}, nullptr},
+        {{"Fruit^apples|7", "Fruit^pears|9"}, nullptr},
+        {{"Fig|1", "Fruit^apples|7"}, "Fruit"},
+        {{"Fig^dried|1", "Fruit^apples|7"}, "Fruit"},
+        {{"Vienna^Kaffeehauskultur|1"}, "Vienna"},
+        {{"Cafe|1", "Café^prices|2"}, "Café"},
+        {{"Cafe^x|1", "Café^prices|2"}, "Café"},
+        {{"Apple|1", "Fruit|3"}, nullptr},
+        {{"^loose|1"}, nullptr},
+        {{std::string(34, 'h') + "^|1"}, "hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> list;
+        for (const std::string& entry : c.list) list.push_back(test::cp437(entry));
+        index_item *first, *last;
+        test::buildList(first, last, list);
+        char heading[36] = "unchanged";
+        const bool orphan = orphanHeading(last, heading);
+        EXPECT_EQ(orphan, c.heading != nullptr) << c.list.back();
+        if (c.heading) {
+            EXPECT_EQ(heading, test::cp437(c.heading)) << c.list.back();
+        }
+        freeMem(first);
+    }
+}
+
 } // namespace

@@ -159,20 +159,63 @@ TEST_F(Listing, RawStyleKeepsCaretsAndContinues) {
     EXPECT_EQ(pages[1][7].substr(0, 16), "     Fruit^plums");
 }
 
-TEST_F(Listing, ContinuationNamesLatestMainEntry) {
-    // Fig stands on line 12, the last text line; no plain Fruit precedes the sub-entry.
-    entries({"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Elder|5", "Fig|6", "Fruit^apples|7"});
-    auto pages = splitPages(lines("", 20, 1), 20);
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[1][6], "     Fig (continued...)");
-    EXPECT_EQ(pages[1][7].substr(0, 16), "          apples");
+// Text lines 7 to 12 of 20-line pages, no title. A sub-entry whose heading is not in the
+// list gets the heading as a line of its own; a page that opens inside a run of sub-entries
+// names their heading, whatever entry without a caret came before.
+// A listing line up to its dotted leader, or the whole line when it has none.
+std::string head(const std::string& line) {
+    std::string text = line.substr(0, line.find(". "));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
 
-    // A list that starts with sub-entries has no main entry to repeat.
-    freeList(list);
-    entries({"A^1|1", "A^2|2", "A^3|3", "A^4|4", "A^5|5", "A^6|6", "A^7|7"});
-    pages = splitPages(lines("", 20, 1), 20);
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[1][6].substr(0, 11), "          7");
+TEST_F(Listing, OrphanSubEntriesKeepTheirHeading) {
+    const struct {
+        const char* name;
+        std::vector<std::string> list;
+        int mode;
+        std::vector<std::string> page1, page2; // text lines from line 7, leaders cut off
+    } cases[] = {
+        {"heading line, then continued",
+         {"Apple|1", "Banana|2", "Cherry|3", "Fig|4", "Fruit^apples|5", "Fruit^pears|6"},
+         1,
+         {"     Apple", "     Banana", "     Cherry", "     Fig", "     Fruit", "          apples"},
+         {"     Fruit (continued...)", "          pears", ""}},
+        {"heading on the last line",
+         {"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Elder|5", "Fig^dried|6"},
+         1,
+         {"     Apple", "     Banana", "     Cherry", "     Date", "     Elder", "     Fig"},
+         {"     Fig (continued...)", "          dried", ""}},
+        {"orphan opens a page",
+         {"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Elder|5", "Fig|6", "Fruit^apples|7"},
+         1,
+         {"     Apple", "     Banana", "     Cherry", "     Date", "     Elder", "     Fig"},
+         {"     Fruit", "          apples", ""}},
+        {"list opens with sub-entries",
+         {"A^1|1", "A^2|2", "A^3|3", "A^4|4", "A^5|5", "A^6|6", "A^7|7"},
+         1,
+         {"     A", "          1", "          2", "          3", "          4", "          5"},
+         {"     A (continued...)", "          6", "          7", ""}},
+        {"raw lines need no heading line",
+         {"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Fig|5", "Fruit^apples|6", "Fruit^pears|7"},
+         0,
+         {"     Apple", "     Banana", "     Cherry", "     Date", "     Fig", "     Fruit^apples"},
+         {"     Fruit (continued...)", "     Fruit^pears", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freeList(list);
+        entries(c.list);
+        auto pages = splitPages(lines("", 20, c.mode), 20);
+        ASSERT_EQ(pages.size(), 2u);
+        for (int p = 0; p < 2; ++p) {
+            expectPageFrame(pages[p], p + 1);
+            const auto& expected = p == 0 ? c.page1 : c.page2;
+            for (size_t l = 0; l < expected.size(); ++l) {
+                EXPECT_EQ(head(pages[p][6 + l]), expected[l])
+                    << "page " << p + 1 << " line " << 7 + l;
+            }
+        }
+    }
 }
 
 TEST_F(Listing, EveryPageIsExactlyPageLength) {
