@@ -90,15 +90,15 @@ TEST(Lines, OrphanHeading) {
     for (const auto& c : cases) {
         std::vector<std::string> list;
         for (const std::string& entry : c.list) list.push_back(test::cp437(entry));
-        index_item *first, *last;
-        test::buildList(first, last, list);
+        EntryList entries;
+        test::buildList(entries, list);
         char heading[36] = "unchanged";
-        const bool orphan = orphanHeading(last, heading);
+        const bool orphan = orphanHeading(entries.last, heading);
         EXPECT_EQ(orphan, c.heading != nullptr) << c.list.back();
         if (c.heading) {
             EXPECT_EQ(heading, test::cp437(c.heading)) << c.list.back();
         }
-        freeMem(first);
+        freeList(entries);
     }
 }
 
