@@ -250,7 +250,7 @@ bool openInPlace(ReplaceFile& file) {
 }
 
 // Gives the temporary file the old file's owner, group and mode; false when the system
-// does not allow the owner or group.
+// does not allow the owner or group. A mode the file system cannot hold is let go.
 bool takeOwnerAndMode(int fd, const struct stat& old) {
     struct stat now;
     if (fstat(fd, &now) != 0) return false;
@@ -258,7 +258,8 @@ bool takeOwnerAndMode(int fd, const struct stat& old) {
         fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
     // After the owner: a change of owner clears the set-id bits.
-    return fchmod(fd, old.st_mode & 07777) == 0;
+    fchmod(fd, old.st_mode & 07777);
+    return true;
 }
 
 // Links an unnamed temporary file in place of the target.
