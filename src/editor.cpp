@@ -16,6 +16,12 @@ void refuse() {
     beep(250);
 }
 
+// Printable ASCII and the letters and signs of code page 437; its control glyphs,
+// DEL and the no-break space at 0xFF are not typed.
+bool typeable(int key) {
+    return (key >= 0x20 && key <= 0x7E) || (key >= 0x80 && key <= 0xFE);
+}
+
 // Which exit codes end the editing in each mode; the others are ignored.
 code filterExit(code exitcode, int mode) {
     if (mode == 1) return (exitcode == cr || exitcode == esc) ? exitcode : stay;
@@ -95,7 +101,7 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
             case key::enter: exitcode = cr; break;
             case key::escape: exitcode = esc; break;
             default:
-                if (key1 >= 0x20 && key1 <= 0x7E) {
+                if (typeable(key1)) {
                     int length = static_cast<int>(string_end - string_start);
                     bool on_text = string_pos < string_end;
                     if (length >= field_len - 1 && !(t_mode == 1 && on_text)) {

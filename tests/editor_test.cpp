@@ -88,7 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UndoRightAway", "abc", 2, {F1}, "abc", 0, 0},
         KeyCase{"AltXClears", "abc", 2, {ALTX}, "", 0, 0},
         KeyCase{"UndoAfterAltX", "abc", 2, {'x', ALTX, F1}, "abxc", 0, 0},
-        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 200, extendedKey(0x3E)}, "ab", 2, 0},
+        KeyCase{"CodePage437LettersTyped",
+                "ab",
+                1,
+                {0x82, 0xE1, 0xFE},
+                "a\x82\xE1\xFE"
+                "b",
+                4,
+                0},
+        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 0xFF, extendedKey(0x3E)}, "ab", 2, 0},
         KeyCase{"OverwriteReplaces", "abc", 0, {INS, 'x', 'y', INS}, "xyc", 2, 0},
         KeyCase{"OverwriteAtEndAppends", "ab", 2, {INS, 'c', INS}, "abc", 3, 0}),
     test::caseName<KeyCase>);

@@ -1,7 +1,8 @@
 // The ncursesw back end: the only file that includes curses. It shows the cell model
 // with the code page 437 glyphs and the PC palette at the top left of the terminal,
-// decodes the terminal's keys into PC key codes, rings the bell for the speaker, and
-// restores the terminal on every way out.
+// decodes the terminal's keys into PC key codes and typed UTF-8 characters into code
+// page 437 bytes, rings the bell for the speaker, and restores the terminal on every
+// way out.
 #include "terminal.h"
 
 #include "console.h"

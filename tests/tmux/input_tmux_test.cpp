@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 
 using kestralo::test::Tmux;
 using kestralo::test::TmuxOptions;
@@ -51,6 +52,71 @@ TEST(TerminalInput, LongPasteIntoAFullFieldBeepsOnceAndKeepsUp) {
     EXPECT_EQ(t.waitExit(), 0);
     const std::string bytes = readFile(output);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\a'), 1);
+}
+
+// Texts typed key by key and then pasted (with letters decomposed into a base and a
+// combining mark) are stored as code page 437 bytes; the euro sign, which the code
+// page lacks, is refused with a beep each time and the rest still arrives.
+TEST(TerminalInput, AccentedLettersTypedAndPastedAreSavedAsCodePage437) {
+    struct Text {
+        const char* typed;
+        const char* pasted;
+        const char* stored;
+    };
+    const Text texts[] = {
+        {"Café Müller", "Cafe\u0301 Mu\u0308ller", "Caf\x82 M\x81ller"},
+        {"Straße", "Straße",
+         "Stra\xE1"
+         "e"},
+        {"naïve", "nai\u0308ve", "na\x8Bve"},
+        {"10–12", "10–12", "10-12"},
+        {"€5", "€5", "5"},
+    };
+    const int n = static_cast<int>(std::size(texts));
+    Tmux t;
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    const auto output = t.directory / "output";
+    t.recordOutput(output);
+    t.keys({"e"});
+    ASSERT_TRUE(t.waitFor("Data entry mode"));
+    for (int i = 0; i < n; ++i) {
+        t.type(texts[i].typed);
+        t.keys({"Enter"});
+        t.type(std::to_string(i + 1));
+        t.keys({"Enter"});
+        char total[32];
+        std::snprintf(total, sizeof total, "Total Entries: %4d", i + 1);
+        ASSERT_TRUE(t.waitFor(total)) << texts[i].typed << "\n" << t.capture();
+    }
+    // Pasted again, each merges with the entry typed before.
+    for (int i = 0; i < n; ++i) {
+        t.paste(texts[i].pasted);
+        t.keys({"Enter"});
+        t.paste(std::to_string(i + 1 + n));
+        t.keys({"Enter"});
+        std::string pages = std::to_string(i + 1) + ", " + std::to_string(i + 1 + n);
+        ASSERT_TRUE(t.waitFor(pages)) << texts[i].typed << "\n" << t.capture();
+    }
+    EXPECT_TRUE(t.waitFor("Total Entries:    5"));
+    t.keys({"Escape", "s"});
+    ASSERT_TRUE(t.waitFor("SAVE"));
+    t.type("book");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("═ BOOK.IDX ═"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    t.keys({"q"});
+    EXPECT_EQ(t.waitExit(), 0);
+
+    const std::string bytes = readFile(t.directory / "BOOK.IDX");
+    ASSERT_EQ(bytes.size(), 74u + 66u * n);
+    std::map<std::string, std::string> saved; // item -> pages
+    for (size_t at = 74; at < bytes.size(); at += 66)
+        saved[bytes.substr(at, 36).c_str()] = bytes.substr(at + 36, 30).c_str();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(saved[texts[i].stored], std::to_string(i + 1) + ", " + std::to_string(i + 1 + n))
+            << texts[i].typed;
+    const std::string written = readFile(output);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 2); // the euro sign, twice
 }
 
 class UnusableTerminal : public ::testing::TestWithParam<const char*> {};

@@ -88,8 +88,12 @@ void Tmux::keys(std::initializer_list<std::string> names) {
 }
 
 void Tmux::type(const std::string& text) {
-    for (char c : text) {
-        tmux("send-keys -t 0 -l " + quote(std::string(1, c)));
+    // One character at a time, a UTF-8 character with all its bytes.
+    for (size_t i = 0; i < text.size();) {
+        size_t n = 1;
+        while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+        tmux("send-keys -t 0 -l " + quote(text.substr(i, n)));
+        i += n;
         sleepMs(10);
     }
 }

@@ -26,7 +26,7 @@ struct Tmux {
 
     // Keys by tmux name ("F10", "C-Home", "BTab", "M-x", "Enter") or single characters.
     void keys(std::initializer_list<std::string> names);
-    // Text sent literally, one character at a time.
+    // Text sent literally, one character (UTF-8) at a time.
     void type(const std::string& text);
     // Text pasted at once, as a terminal puts a paste into the program's input.
     void paste(const std::string& text);
