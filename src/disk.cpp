@@ -26,19 +26,11 @@ constexpr size_t name_capacity = 35; // characters of a 36-byte name buffer
 constexpr int slot_width = 24;       // columns of a name in the directory list
 constexpr char cut_sign = '\xAF';    // the last column of a name too long for its slot
 
-// The index file as this program last loaded or saved it: a save over it that finds
-// it changed since then warns that someone else changed it.
-struct SeenFile {
-    std::string path; // the file's host path, links followed; empty for none
-    FileStamp stamp;
-};
-SeenFile seen;
-
-void remember(const char* filename, const FileStamp& stamp) {
+void remember(SeenFile& seen, const char* filename, const FileStamp& stamp) {
     seen = {targetPath(filename), stamp};
 }
 
-bool changedSinceSeen(const char* filename) {
+bool changedSinceSeen(const SeenFile& seen, const char* filename) {
     FileStamp now;
     return !seen.path.empty() && targetPath(filename) == seen.path && stampPath(seen.path, now) &&
            !(now == seen.stamp);
@@ -92,7 +84,7 @@ int addExt(char* filename) {
     return 1;
 }
 
-int getFilename(char* filename, int leftedge, int topedge, int mode) {
+int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode) {
     char buffer[36];
     std::memcpy(buffer, filename, sizeof buffer);
     buffer[35] = '\0';
@@ -107,7 +99,7 @@ int getFilename(char* filename, int leftedge, int topedge, int mode) {
     drawInputMask("File :", leftedge, topedge);
     if (mode == 0) showFiles(buffer);
     textattr(attr_field);
-    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1) == esc) return 0;
+    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode) == esc) return 0;
     if (!addExt(buffer)) {
         showMessage(52);
         return 0;
@@ -117,7 +109,7 @@ int getFilename(char* filename, int leftedge, int topedge, int mode) {
 }
 
 int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
-                 int size, int mess) {
+                 int size, int mess, int& t_mode) {
     int column = leftedge;
     putMessage(mess);
     putPrompt(9);
@@ -125,7 +117,7 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
     drawBox(title, leftedge, topedge, 56, 5, box_colours::window);
     drawInputMask(label, leftedge, topedge);
     textattr(attr_field);
-    code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1);
+    code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1, t_mode);
     if (exitcode == esc || !string[0]) return 0;
     return exitcode;
 }
@@ -184,36 +176,32 @@ int fileCheck(const char* filename) {
     return getOK(17, 43);
 }
 
-void forgetIndexFile() {
-    seen = {};
-}
-
 // Asks before an existing index file is replaced, in words of their own when someone
 // else changed it since this program loaded or saved it; 1 to go on.
-int replaceCheck(const char* filename) {
-    if (dosWritable(filename) && changedSinceSeen(filename)) return getOK(17, 54, 55);
+int replaceCheck(const SeenFile& seen, const char* filename) {
+    if (dosWritable(filename) && changedSinceSeen(seen, filename)) return getOK(17, 54, 55);
     return fileCheck(filename);
 }
 
-int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag) {
-    if (!first) {
+bool saveFile(ProgramState& state) {
+    if (!state.list.first) {
         showMessage(22);
-        return 0;
+        return false;
     }
-    if (!getFilename(filename, 13, 5, 1)) return 0;
-    putFilename(filename, 1, attr_frame);
-    if (!replaceCheck(filename)) return 0;
+    if (!getFilename(state.filename, 13, 5, 1, state.t_mode)) return false;
+    putFilename(state.filename, 1, attr_frame);
+    if (!replaceCheck(state.seen_file, state.filename)) return false;
     putMessage(3);
     putPrompt(18);
     presentNow();
     FileStamp saved;
-    switch (writeIndex(filename, first, recent, &saved)) {
+    switch (writeIndex(state.filename, state.list.first, &state.recent, &saved)) {
     case write_done:
-        remember(filename, saved);
-        *warnflag = 0;
-        return 1;
-    case write_cannot_open: showMessage(25); return 0;
-    default: showMessage(20); return 0;
+        remember(state.seen_file, state.filename, saved);
+        state.warnflag = 0;
+        return true;
+    case write_cannot_open: showMessage(25); return false;
+    default: showMessage(20); return false;
     }
 }
 
@@ -234,36 +222,35 @@ FilePtr openToRead(const char* filename, int busy, index_item* head) {
     return fp;
 }
 
-int loadFile(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total) {
-    int result = 0;
-    if (*warnflag == 1 && !clrMem(list, recent, filename, warnflag, total)) {
-        putTotal(total);
-        return 0;
+bool loadFile(ProgramState& state) {
+    bool result = false;
+    if (state.warnflag == 1 && !clrMem(state)) {
+        putTotal(&state.total);
+        return false;
     }
-    if (!getFilename(filename, 13, 5, 0)) {
-        putTotal(total);
-        return 0;
+    if (!getFilename(state.filename, 13, 5, 0, state.t_mode)) {
+        putTotal(&state.total);
+        return false;
     }
     index_item head{};
-    if (FilePtr fp = openToRead(filename, 2, &head)) {
-        std::memcpy(recent->description, head.description, sizeof head.description);
-        std::memcpy(recent->references, head.references, sizeof head.references);
-        freeList(list);
-        *total = 0;
-        putFilename(filename, 1, attr_frame);
+    if (FilePtr fp = openToRead(state.filename, 2, &head)) {
+        copyTexts(state.recent, head);
+        freeList(state.list);
+        state.total = 0;
+        putFilename(state.filename, 1, attr_frame);
         FileStamp loaded;
         if (stampStream(fp.get(), loaded)) {
-            remember(filename, loaded);
+            remember(state.seen_file, state.filename, loaded);
         } else {
-            forgetIndexFile();
+            state.seen_file = {};
         }
-        result = 1;
-        if (appendRecords(fp.get(), list, total) == read_no_memory) {
+        result = true;
+        if (appendRecords(fp.get(), state.list, &state.total) == read_no_memory) {
             showMessage(16);
-            result = 0;
+            result = false;
         }
     }
-    putTotal(total);
+    putTotal(&state.total);
     return result;
 }
 

@@ -2,19 +2,22 @@
 #pragma once
 
 #include "dosfs.h"
-#include "store.h"
+#include "header.h"
+#include "state.h"
 
 #include <cstdio>
 
 namespace kestralo {
 
-int getFilename(char* filename, int leftedge, int topedge, int mode);
+// The file name requester of Load (mode 0, with the directory list), Save (1) or
+// Merge (2): 1 with the accepted name in `filename`, 0 when cancelled or invalid.
+int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode);
 int addExt(char* filename);
 int showFiles(char* filename);
 void moveCsr(int& col, int& row);
 void drawInputMask(const char* label, int leftedge, int topedge);
 int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
-                 int size, int mess);
+                 int size, int mess, int& t_mode);
 
 int checkFile(std::FILE* fp);
 // Opens an index file for Load or Merge: the signature checked and the recent record
@@ -22,9 +25,7 @@ int checkFile(std::FILE* fp);
 // been shown (24, 19 or 48).
 FilePtr openToRead(const char* filename, int busy, index_item* head);
 int fileCheck(const char* filename);
-// Forgets the index file last loaded or saved: after Clear, and when a run starts.
-void forgetIndexFile();
-int saveFile(index_item* first, index_item* recent, char* filename, int* warnflag);
-int loadFile(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total);
+bool saveFile(ProgramState& state);
+bool loadFile(ProgramState& state);
 
 } // namespace kestralo

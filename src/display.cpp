@@ -9,13 +9,8 @@
 namespace kestralo {
 
 namespace {
-int toggle = -1; // -1 raw lines, 1 formatted lines; lasts for the run
 constexpr int page_lines = 20;
 } // namespace
-
-void resetDisplay() {
-    toggle = -1;
-}
 
 void showStyle(int style) {
     putMessage(style == -1 ? 38 : 39);
@@ -80,12 +75,13 @@ index_item* getPointer(const EntryList& list, int letter) {
     return firstFrom(list, orderKey(static_cast<unsigned char>(letter)));
 }
 
-int display(const EntryList& list) {
-    index_item* first = list.first;
-    index_item* last = list.last;
+void display(ProgramState& state) {
+    index_item* const first = state.list.first;
+    index_item* const last = state.list.last;
+    int& toggle = state.toggle;
     if (!first) {
         showMessage(22);
-        return 0;
+        return;
     }
     showStyle(toggle);
     putPrompt(21);
@@ -131,7 +127,7 @@ int display(const EntryList& list) {
             line = showPage(rec, toggle);
             break;
         default:
-            temp = getPointer(list, answer);
+            temp = getPointer(state.list, answer);
             if (temp) {
                 rec = temp;
                 line = showPage(rec, toggle);
@@ -142,7 +138,6 @@ int display(const EntryList& list) {
             break;
         }
     }
-    return 0;
 }
 
 } // namespace kestralo

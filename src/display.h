@@ -1,17 +1,18 @@
 // The browse display: pages of up to 20 raw or formatted lines.
 #pragma once
 
-#include "store.h"
+#include "header.h"
+#include "state.h"
 
 namespace kestralo {
 
-int display(const EntryList& list);
+// Browses the list from its first entry in the run's style until Esc.
+void display(ProgramState& state);
 int getDKey(int toggle);
 int showPage(index_item*& rec, int toggle);
 index_item* windBack(index_item* last, index_item* rec, int line);
 // The first entry whose leading weight is that of `letter` or more; null when none is.
 index_item* getPointer(const EntryList& list, int letter);
 void showStyle(int toggle);
-void resetDisplay();
 
 } // namespace kestralo

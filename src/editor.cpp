@@ -10,8 +10,6 @@ namespace kestralo {
 
 namespace {
 
-int t_mode = -1; // -1 insert, 1 overwrite; lasts for the run
-
 void refuse() {
     beep(250);
 }
@@ -51,19 +49,12 @@ void removeAt(char* pos, char*& end, int col, int row) {
 
 } // namespace
 
-int insertMode() {
-    return t_mode;
-}
-void resetEditor() {
-    t_mode = -1;
-}
-
 void setCurType(int mode) {
     _setcursortype(mode == 1 ? 1 : 2);
 }
 
 code getStr(char* string_start, int left_marg, int row, int field_len, int* col, int colors,
-            int mode) {
+            int mode, int& t_mode) {
     char undobuffer[81];
     setCurType(t_mode);
     int string_len = static_cast<int>(std::strlen(string_start));

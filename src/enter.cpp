@@ -66,7 +66,8 @@ FieldMove calcEditField(code exitcode, int fieldnum) {
     return lookUp(exitcode, fieldnum == 1 ? 2 : 3);
 }
 
-FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, FieldTable calcField) {
+FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, FieldTable calcField,
+                      int& t_mode) {
     int fieldnum = 1;
     int column = leftedge + 13;
     FieldMove move;
@@ -74,21 +75,21 @@ FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, Fiel
     do {
         code exitcode =
             fieldnum == 1
-                ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode)
-                : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode);
+                ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode, t_mode)
+                : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode, t_mode);
         move = calcField(exitcode, fieldnum);
         fieldnum = static_cast<int>(move);
     } while (move == FieldMove::item || move == FieldMove::pages);
     return static_cast<FormResult>(fieldnum - 2);
 }
 
-FormResult enterRec(index_item* rec, int leftedge, int topedge) {
+FormResult enterRec(index_item* rec, int leftedge, int topedge, int& t_mode) {
     putPrompt(14);
-    return editFields(rec, leftedge, topedge, 2, calcAddField);
+    return editFields(rec, leftedge, topedge, 2, calcAddField, t_mode);
 }
 
-int enter(EntryList& list, index_item* recent, char* filename, int* total, int* warnflag,
-          int leftedge, int topedge) {
+void enter(ProgramState& state) {
+    constexpr int leftedge = 13, topedge = 5;
     index_item record{}; // zeroed, so no byte of a saved entry is left undefined
     index_item* temp = &record;
     char string[81];
@@ -97,23 +98,23 @@ int enter(EntryList& list, index_item* recent, char* filename, int* total, int* 
 
     initRec(temp);
     putMessage(5);
-    putTotal(total);
+    putTotal(&state.total);
     clrMiddle();
     drawBox("ENTER", leftedge, topedge, 56, 10, box_colours::window);
     drawEnterMask(leftedge, topedge);
     do {
-        if (list.first) {
+        if (state.list.first) {
             if (!flag) {
                 drawBox("LAST ENTRY", leftedge - 9, topedge + 12, 74, 5, box_colours::last_entry);
-                if (!filename[0]) putFilename("NEW", 1, attr_frame);
+                if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
                 flag = 1;
             }
             drawLastMask(3, 17);
-            makeLine(recent, string);
+            makeLine(&state.recent, string);
             textattr(attr_field);
             cputs(string);
         }
-        answer = enterRec(temp, leftedge, topedge);
+        answer = enterRec(temp, leftedge, topedge, state.t_mode);
         if (answer != FormResult::store) continue;
         if (!temp->description[0]) {
             showMessage(4);
@@ -128,13 +129,12 @@ int enter(EntryList& list, index_item* recent, char* filename, int* total, int* 
         }
         drawEnterMask(leftedge, topedge);
         *rec = *temp;
-        if (link(list, rec)) ++*total;
-        putTotal(total);
+        if (link(state.list, rec)) ++state.total;
+        putTotal(&state.total);
         initRec(temp);
-        *recent = *rec;
-        *warnflag = 1;
+        copyTexts(state.recent, *rec);
+        state.warnflag = 1;
     } while (answer != FormResult::leave);
-    return 1;
 }
 
 } // namespace kestralo

@@ -2,7 +2,8 @@
 // find and edit share.
 #pragma once
 
-#include "store.h"
+#include "header.h"
+#include "state.h"
 
 namespace kestralo {
 
@@ -36,16 +37,17 @@ enum class FieldMove : int {
 // field `fieldnum` into the next move.
 using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
 
-int enter(EntryList& list, index_item* recent, char* filename, int* total, int* warnflag,
-          int leftedge, int topedge);
-FormResult enterRec(index_item* rec, int leftedge, int topedge);
+// Data entry: the form at its place, entries stored until Esc.
+void enter(ProgramState& state);
+FormResult enterRec(index_item* rec, int leftedge, int topedge, int& t_mode);
 // The moves of data entry and of edit mode.
 FieldMove calcAddField(code exitcode, int fieldnum);
 FieldMove calcEditField(code exitcode, int fieldnum);
 void drawEnterMask(int leftedge, int topedge);
 // One pass through the form's Item and Pages fields with the editor in `mode`, the
 // cursor column shared, until `calcField` leads out of the form.
-FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, FieldTable calcField);
+FormResult editFields(index_item* rec, int leftedge, int topedge, int mode, FieldTable calcField,
+                      int& t_mode);
 void drawLastMask(int leftedge, int topedge);
 
 } // namespace kestralo

@@ -21,7 +21,7 @@ namespace kestralo {
 // Find mode: the search requester, the search along the list and the result box.
 // ---------------------------------------------------------------------------
 
-int getSearchStr(char* string, int leftedge, int topedge) {
+int getSearchStr(char* string, int leftedge, int topedge, int& t_mode) {
     int column = leftedge;
     putMessage(26);
     putPrompt(9);
@@ -29,7 +29,7 @@ int getSearchStr(char* string, int leftedge, int topedge) {
     drawBox("FIND", leftedge, topedge, 56, 5, box_colours::window);
     drawInputMask("Text :", leftedge, topedge);
     textattr(attr_field);
-    code exitcode = getStr(string, leftedge + 13, topedge + 2, 36, &column, 7, 1);
+    code exitcode = getStr(string, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode);
     if (exitcode == esc || !string[0]) return 0;
     return exitcode;
 }
@@ -204,21 +204,21 @@ void fillEnterMask(const index_item* rec, int leftedge, int topedge) {
     cputs(rec->references);
 }
 
-int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total) {
+void find(ProgramState& state) {
     char string[36] = {};
     const int leftedge = 13;
     const int topedge = 5;
     int flow = 1;
     int flag = 0;
     int answer = 0;
-    index_item* rec = list.first;
+    index_item* rec = state.list.first;
 
-    if (!list.first) {
+    if (!state.list.first) {
         showMessage(22);
-        return 0;
+        return;
     }
-    answer = getSearchStr(string, leftedge, topedge);
-    if (!answer) return 0;
+    answer = getSearchStr(string, leftedge, topedge, state.t_mode);
+    if (!answer) return;
 
     while (answer) {
         putMessage(6);
@@ -239,13 +239,13 @@ int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int
             switch (answer) {
             case 1: answer = 0; break;
             case 2:
-                edit(list, rec, warnflag, total, leftedge, topedge);
+                edit(state, rec, leftedge, topedge);
                 if (!rec) {
                     // The last entry is gone: the index is empty and nameless again.
                     clrTitle(1, 3, 80, 1, attr_frame);
                     putTitle("EMPTY", 1, 3, 80, attr_frame);
-                    initRec(recent);
-                    filename[0] = '\0';
+                    initRec(&state.recent);
+                    state.filename[0] = '\0';
                     answer = 0;
                 }
                 break;
@@ -269,10 +269,10 @@ int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int
         } else if (flag) {
             // Nothing further this way: turn round and start again from the other end.
             if (flow == 1) {
-                rec = list.last;
+                rec = state.list.last;
                 flow = -1;
             } else {
-                rec = list.first;
+                rec = state.list.first;
                 flow = 1;
             }
             showMessage(32);
@@ -282,17 +282,16 @@ int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int
             answer = 0;
         }
     }
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Edit and delete mode, entered from a match in find mode.
 // ---------------------------------------------------------------------------
 
-FormResult editRec(index_item* rec, int leftedge, int topedge) {
+FormResult editRec(index_item* rec, int leftedge, int topedge, int& t_mode) {
     putMessage(30);
     putPrompt(15);
-    return editFields(rec, leftedge, topedge, 3, calcEditField);
+    return editFields(rec, leftedge, topedge, 3, calcEditField, t_mode);
 }
 
 namespace {
@@ -305,8 +304,7 @@ void titleBox(const char* title, int leftedge, int topedge) {
 // Replaces the current entry by the edited copy, which goes to its sorted place or
 // merges. The new record is taken before the old entry is removed, so that a lack of
 // memory leaves the entry as it was.
-void storeEdit(EntryList& list, index_item*& rec, const index_item* temp, int* warnflag,
-               int* total) {
+void storeEdit(ProgramState& state, index_item*& rec, const index_item* temp) {
     if (!temp->description[0]) {
         showMessage(4);
         return;
@@ -318,28 +316,28 @@ void storeEdit(EntryList& list, index_item*& rec, const index_item* temp, int* w
     }
     putMessage(42);
     presentNow();
-    unLink(list, rec);
+    unLink(state.list, rec);
     *fresh = *temp;
-    if (!link(list, fresh)) {
-        --*total;
-        putTotal(total);
+    if (!link(state.list, fresh)) {
+        --state.total;
+        putTotal(&state.total);
     }
     rec = fresh;
-    *warnflag = 1;
+    state.warnflag = 1;
     beep(250);
     putMessage(30);
 }
 
-// Deletes the current entry after a confirmation; 1 when the list has become empty.
-int deleteEntry(EntryList& list, index_item*& rec, int* warnflag, int* total) {
-    if (!areUSure()) return 0;
+// Deletes the current entry after a confirmation; true when the list has become empty.
+bool deleteEntry(ProgramState& state, index_item*& rec) {
+    if (!areUSure()) return false;
     putMessage(41);
     presentNow();
-    rec = unLink(list, rec);
-    --*total;
-    putTotal(total);
-    int empty = rec ? 0 : 1;
-    *warnflag = empty ? 0 : 1;
+    rec = unLink(state.list, rec);
+    --state.total;
+    putTotal(&state.total);
+    const bool empty = !rec;
+    state.warnflag = empty ? 0 : 1;
     beep(250);
     putMessage(30);
     return empty;
@@ -347,7 +345,7 @@ int deleteEntry(EntryList& list, index_item*& rec, int* warnflag, int* total) {
 
 } // namespace
 
-int edit(EntryList& list, index_item*& rec, int* warnflag, int* total, int leftedge, int topedge) {
+void edit(ProgramState& state, index_item*& rec, int leftedge, int topedge) {
     index_item record{};
     index_item* temp = &record;
     FormResult answer;
@@ -356,11 +354,11 @@ int edit(EntryList& list, index_item*& rec, int* warnflag, int* total, int lefte
     titleBox("EDIT/DELETE", leftedge, topedge);
     do {
         *temp = *rec;
-        answer = editRec(temp, leftedge, topedge);
+        answer = editRec(temp, leftedge, topedge, state.t_mode);
         switch (answer) {
-        case FormResult::store: storeEdit(list, rec, temp, warnflag, total); break;
+        case FormResult::store: storeEdit(state, rec, temp); break;
         case FormResult::remove:
-            if (deleteEntry(list, rec, warnflag, total)) answer = FormResult::leave;
+            if (deleteEntry(state, rec)) answer = FormResult::leave;
             break;
         case FormResult::previous:
             if (rec->prior)
@@ -374,8 +372,8 @@ int edit(EntryList& list, index_item*& rec, int* warnflag, int* total, int lefte
             else
                 beep(250);
             break;
-        case FormResult::first: rec = list.first; break;
-        case FormResult::last: rec = list.last; break;
+        case FormResult::first: rec = state.list.first; break;
+        case FormResult::last: rec = state.list.last; break;
         case FormResult::leave:
         case FormResult::help: break;
         }
@@ -383,7 +381,6 @@ int edit(EntryList& list, index_item*& rec, int* warnflag, int* total, int lefte
         if (rec) fillEnterMask(rec, leftedge, topedge);
     } while (answer != FormResult::leave);
     titleBox("FIND", leftedge, topedge);
-    return 1;
 }
 
 } // namespace kestralo

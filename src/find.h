@@ -2,18 +2,20 @@
 #pragma once
 
 #include "enter.h"
-#include "store.h"
+#include "header.h"
 
 namespace kestralo {
 
-int find(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total);
-int getSearchStr(char* string, int leftedge, int topedge);
+void find(ProgramState& state);
+int getSearchStr(char* string, int leftedge, int topedge, int& t_mode);
 int getXKey();
 index_item* findSubStr(const char* substr, index_item* record, int flow);
 int instr(const char* str1, const char* str2);
 void fillEnterMask(const index_item* rec, int leftedge, int topedge);
 
-int edit(EntryList& list, index_item*& rec, int* warnflag, int* total, int leftedge, int topedge);
-FormResult editRec(index_item* rec, int leftedge, int topedge);
+// Edit and delete from the match `rec`, which follows the moves; null when the last
+// entry was deleted.
+void edit(ProgramState& state, index_item*& rec, int leftedge, int topedge);
+FormResult editRec(index_item* rec, int leftedge, int topedge, int& t_mode);
 
 } // namespace kestralo

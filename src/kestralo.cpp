@@ -3,9 +3,9 @@
 #include "console.h"
 #include "disk.h"
 #include "display.h"
-#include "editor.h"
 #include "enter.h"
 #include "find.h"
+#include "menu.h"
 #include "mess.h"
 #include "print.h"
 #include "screen.h"
@@ -22,15 +22,28 @@ const char* const credit_lines[5] = {
 
 namespace {
 
-// The main menu's run-long statics.
-const char* const menuitem[9] = {
-    " 1. Load           ", " 2. Save           ", " 3. Display        ",
-    " 4. Enter          ", " 5. Find           ", " 6. Print          ",
-    " 7. Utilities      ", " 8. Clear          ", " 9. Quit           ",
+// A mode chosen from the main menu, which shows itself again after it.
+template <auto mode> ModeResult thenMenu(ProgramState& state) {
+    mode(state);
+    return ModeResult::stay;
+}
+
+ModeResult quitMode(ProgramState& state) {
+    return cleanUp(state) ? ModeResult::leave : ModeResult::stay;
+}
+
+constexpr MenuRow main_rows[] = {
+    {" 1. Load           ", 'L', thenMenu<loadFile>},
+    {" 2. Save           ", 'S', thenMenu<saveFile>},
+    {" 3. Display        ", 'D', thenMenu<display>},
+    {" 4. Enter          ", 'E', thenMenu<enter>},
+    {" 5. Find           ", 'F', thenMenu<find>},
+    {" 6. Print          ", 'P', thenMenu<print>},
+    {" 7. Utilities      ", 'U', thenMenu<utilities>},
+    {" 8. Clear          ", 'C', thenMenu<clrMem>},
+    {" 9. Quit           ", 'Q', quitMode},
 };
-int menu_index = 0;
-int menu_row = 0;
-int menu_flag = 0;
+constexpr Menu main_menu{"MAIN MENU", main_rows, false};
 
 // Frees whatever the list still holds when a run ends without Quit (a test script
 // that ran out of keys), so that no run leaks its entries.
@@ -39,62 +52,26 @@ struct ListGuard {
     ~ListGuard() { freeList(state.list); }
 };
 
-void resetRunStatics() {
-    menu_index = 0;
-    menu_row = 0;
-    menu_flag = 0;
-    resetEditor();
-    resetDisplay();
-    resetPrint();
-    resetUtil();
-    forgetIndexFile();
-}
-
 } // namespace
 
 int runKestralo(ProgramState** observer) {
-    resetRunStatics();
     ProgramState state;
     ListGuard guard{state};
     if (observer) *observer = &state;
-    initRec(state.recent);
-    initScreen(state.filename, state.total);
-    while (state.answer != 9) {
-        state.answer = mainMenu(31, 8);
-        switch (state.answer) {
-        case 1:
-            state.answer =
-                loadFile(state.list, state.recent, state.filename, state.warnflag, state.total);
-            break;
-        case 2:
-            state.answer = saveFile(state.list.first, state.recent, state.filename, state.warnflag);
-            break;
-        case 3: state.answer = display(state.list); break;
-        case 4:
-            state.answer =
-                enter(state.list, state.recent, state.filename, state.total, state.warnflag, 13, 5);
-            break;
-        case 5:
-            state.answer =
-                find(state.list, state.recent, state.filename, state.warnflag, state.total);
-            break;
-        case 6: state.answer = print(state.list.first, state.filename); break;
-        case 7: state.answer = utilities(state.list, state.warnflag, state.total); break;
-        case 8:
-            state.answer =
-                clrMem(state.list, state.recent, state.filename, state.warnflag, state.total);
-            break;
-        case 9: state.answer = cleanUp(state.list, state.warnflag); break;
-        }
+    initRec(&state.recent);
+    initScreen(state.filename, &state.total);
+    for (;;) {
+        const int choice = mainMenu(state, 31, 8);
+        if (main_rows[choice - 1].action(state) == ModeResult::leave) break;
     }
     if (observer) *observer = nullptr;
     return 0;
 }
 
-int mainMenu(int leftedge, int topedge) {
+int mainMenu(ProgramState& state, int leftedge, int topedge) {
     clrMiddle();
-    if (menu_flag == 0) {
-        menu_row = topedge + 2;
+    if (!state.credits_shown) {
+        state.main_menu.row = topedge + 2;
         textattr(0x0F);
         for (int i = 0; i < 5; ++i) {
             gotoxy(5, 11 + i);
@@ -104,63 +81,12 @@ int mainMenu(int leftedge, int topedge) {
         cputs("This is version 1.01");
         gotoxy(55, 14);
         cputs("released 02/19/93");
-        menu_flag = 1;
+        state.credits_shown = true;
     }
     putMessage(11);
-    drawBox("MAIN MENU", leftedge, topedge, 21, 9 + 3, box_colours::window);
-    showMenu(menuitem, leftedge, topedge, 9, attr_label);
+    drawMenuBox(main_menu, leftedge, topedge);
     putPrompt(10);
-    return menuHandler(menuitem, menu_row, menu_index, leftedge, topedge, 9, 1);
-}
-
-int menuHandler(const char* const* item, int& row, int& index, int leftedge, int topedge,
-                int numitems, int menu) {
-    highLight(item[index], leftedge + 1, row, attr_bar);
-    int value = getMenuNum(menu);
-    while (value == numitems + 1 || value == numitems + 2) {
-        highLight(item[index], leftedge + 1, row, attr_label);
-        if (value == numitems + 1) {
-            ++index;
-            ++row;
-            if (index == numitems) {
-                index = 0;
-                row = topedge + 2;
-            }
-        } else {
-            --index;
-            --row;
-            if (index < 0) {
-                index = numitems - 1;
-                row = topedge + numitems + 1;
-            }
-        }
-        highLight(item[index], leftedge + 1, row, attr_bar);
-        value = getMenuNum(menu);
-    }
-    if (value >= 1 && value <= numitems) {
-        highLight(item[index], leftedge + 1, row, attr_label);
-        index = value - 1;
-        row = topedge + 2 + index;
-        highLight(item[index], leftedge + 1, row, attr_bar);
-    }
-    return value == numitems + 3 ? index + 1 : value;
-}
-
-int subMenu(const char* title, const char* const* item, int numitems, int menu, int& flag, int& row,
-            int& index, int leftedge, int topedge) {
-    if (flag == 0) {
-        row = topedge + 2;
-        index = 0;
-        flag = 1;
-    }
-    putMessage(11);
-    clrMiddle();
-    drawBox(title, leftedge, topedge, 21, numitems + 3, box_colours::window);
-    showMenu(item, leftedge, topedge, numitems, attr_label);
-    putPrompt(10);
-    int answer = menuHandler(item, row, index, leftedge, topedge, numitems, menu);
-    if (answer == numitems) flag = 0;
-    return answer;
+    return menuHandler(main_menu, state.main_menu, leftedge, topedge);
 }
 
 int getMenuNum(int menu) {
@@ -172,51 +98,31 @@ int getMenuNum(int menu) {
     }
 }
 
-int decodeMenuKey(const char* letters, bool esc_exits) {
-    const int n = static_cast<int>(std::strlen(letters));
-    for (;;) {
-        int k = getch();
-        if (k == 0) {
-            int scan = getch();
-            if (scan == key::down) return n + 1;
-            if (scan == key::up) return n + 2;
-            continue;
-        }
-        if (k == key::space) return n + 1;
-        if (k == key::enter) return n + 3;
-        if (k == key::escape && esc_exits) return n;
-        if (k >= '1' && k < '1' + n) return k - '0';
-        int upper = (k >= 'a' && k <= 'z') ? k - 32 : k;
-        if (const char* hit = std::strchr(letters, upper); hit && upper != 0)
-            return static_cast<int>(hit - letters) + 1;
-    }
-}
-
 int getMainNum() {
-    return decodeMenuKey("LSDEFPUCQ", false);
+    return decodeMenu(main_menu);
 }
 
-int clrMem(EntryList& list, index_item* recent, char* filename, int* warnflag, int* total) {
-    if (*warnflag == 1 && !getOK(17, 13)) return 0;
+bool clrMem(ProgramState& state) {
+    if (state.warnflag == 1 && !getOK(17, 13)) return false;
     clrTitle(1, 3, 80, 1, attr_frame);
     putTitle("EMPTY", 1, 3, 80, attr_frame);
-    *total = 0;
-    putTotal(total);
-    freeList(list);
-    initRec(recent);
-    std::memset(filename, 0, 36);
-    forgetIndexFile();
-    *warnflag = 0;
-    return 1;
+    state.total = 0;
+    putTotal(&state.total);
+    freeList(state.list);
+    initRec(&state.recent);
+    std::memset(state.filename, 0, sizeof state.filename);
+    state.seen_file = {};
+    state.warnflag = 0;
+    return true;
 }
 
-int cleanUp(EntryList& list, int* warnflag) {
-    if (*warnflag == 1 && !getOK(17, 13)) return 0;
+bool cleanUp(ProgramState& state) {
+    if (state.warnflag == 1 && !getOK(17, 13)) return false;
     textattr(0x07);
     clrscr();
     _setcursortype(2);
-    freeList(list);
-    return 9;
+    freeList(state.list);
+    return true;
 }
 
 } // namespace kestralo

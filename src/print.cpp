@@ -4,9 +4,9 @@
 #include "disk.h"
 #include "editor.h"
 #include "find.h"
-#include "kestralo.h"
 #include "lines.h"
 #include "listingout.h"
+#include "menu.h"
 #include "mess.h"
 #include "printer.h"
 #include "screen.h"
@@ -30,23 +30,6 @@ constexpr int foot_blank_lines = 6;
 constexpr int foot_lines = 1 + 1 + foot_blank_lines;
 constexpr int first_text_line = head_lines + 1;
 constexpr int margin = 5; // columns before the text and the page number
-// Page lengths that may be set (message 53 names them), and the length of a run's start.
-constexpr int min_page_length = 20, max_page_length = 132, default_page_length = 66;
-
-// Run-long settings; Clear leaves them alone.
-int pagesize = default_page_length;
-char pagestr[36] = "";
-char itemstr[36] = "";
-
-// The print menu and its remembered highlight bar.
-const char* const menuitem[8] = {
-    " 1. Formatted      ", " 2. Raw            ", " 3. Page           ", " 4. Item           ",
-    " 5. Disk           ", " 6. Lines          ", " 7. Set            ", " 8. Exit           ",
-};
-int flag = 0;
-int row = 0;
-int index = 0;
-
 constexpr char continued[] = " (continued...)";
 
 void copyName(char* to, const char* from) {
@@ -96,7 +79,7 @@ void showProgress(int itemnum, bool printer) {
 
 // One printer job around a listing: a printer that takes no job, or loses part of
 // it, is reported once, after the listing.
-template <typename Listing> void printerJob(const char* name, Listing listing) {
+template <typename Listing> void printerJob(const char* name, int pagesize, Listing listing) {
     std::FILE* fp = openPrinter(name, pagesize);
     if (!fp) {
         showMessage(50);
@@ -106,16 +89,17 @@ template <typename Listing> void printerJob(const char* name, Listing listing) {
     if (!closePrinter(fp)) showMessage(50);
 }
 
-void diskJob(const index_item* first, const char* name, char* textfile) {
+void diskJob(ProgramState& state) {
+    char* textfile = state.print_textfile;
     proposeTextName(textfile);
-    if (!getFilename(textfile, 13, 5, 1)) return;
+    if (!getFilename(textfile, 13, 5, 1, state.t_mode)) return;
     if (!fileCheck(textfile)) return;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {
         showMessage(25);
         return;
     }
-    printLines(fp, first, name, pagesize, 1);
+    printLines(fp, state.list.first, state.print_title, state.pagesize, 1);
     if (!closeTextFile(fp)) showMessage(20);
 }
 
@@ -163,72 +147,92 @@ int printMatches(std::FILE* fp, const index_item* rec, const char* heading, cons
 
 // ---- The print menu and the set-up of a job ----
 
-int print(index_item*& first, const char* filename) {
-    char name[36];
-    char textfile[36];
-    copyName(name, filename);
-    copyName(textfile, filename);
-    int answer = printMenu(31, 8);
-    while (answer != 8) {
-        if (!first) {
-            showMessage(22);
-            answer = printMenu(31, 8);
-            continue;
-        }
-        switch (answer) {
-        case 1:
-        case 2: {
-            const int mode = answer == 1 ? 1 : 0;
-            putMessage(7);
-            if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0))
-                printerJob(name,
-                           [&](std::FILE* fp) { printLines(fp, first, name, pagesize, mode); });
-            break;
-        }
-        case 3:
-            if (strRequester("ENTER PAGE", "Page :", pagestr, 13, 5, 36, 7) &&
-                prePrint(13, 5, name, "PRINT PAGE", 0))
-                printerJob(name,
-                           [&](std::FILE* fp) { printPage(fp, first, pagestr, name, pagesize); });
-            break;
-        case 4:
-            if (strRequester("ENTER ITEM", "Text :", itemstr, 13, 5, 36, 7) &&
-                prePrint(13, 5, name, "PRINT ITEM", 0))
-                printerJob(name,
-                           [&](std::FILE* fp) { printItem(fp, first, itemstr, name, pagesize); });
-            break;
-        case 5:
-            putMessage(7);
-            if (prePrint(13, 5, name, "PRINT TO DISK", 1)) diskJob(first, name, textfile);
-            break;
-        case 6: pagesize = getPageSize(pagesize); break;
-        case 7:
-            if (checkPrinter(1) == 0) showMessage(50);
-            break;
-        }
-        answer = printMenu(31, 8);
+namespace {
+
+// The print menu's choices but Exit need entries to list.
+template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramState& state) {
+    if (!state.list.first) {
+        showMessage(22);
+        return ModeResult::stay;
     }
-    return answer;
+    return choice(state);
 }
 
-int printMenu(int leftedge, int topedge) {
-    return subMenu("PRINT MENU", menuitem, 8, 2, flag, row, index, leftedge, topedge);
+// The whole index to the printer, formatted (mode 1) or raw (0).
+template <int mode> ModeResult printAll(ProgramState& state) {
+    char* name = state.print_title;
+    putMessage(7);
+    if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.t_mode))
+        printerJob(name, state.pagesize, [&](std::FILE* fp) {
+            printLines(fp, state.list.first, name, state.pagesize, mode);
+        });
+    return ModeResult::stay;
+}
+
+// A filtered listing to the printer: the filter text asked for in a requester titled
+// `request` (and kept for the next time), then the job set up under `title`.
+using Filtered = int (*)(std::FILE* fp, const index_item* rec, const char* text, const char* name,
+                         int pagesize);
+ModeResult printFiltered(ProgramState& state, const char* request, const char* label, char* text,
+                         const char* title, Filtered listing) {
+    char* name = state.print_title;
+    if (strRequester(request, label, text, 13, 5, 36, 7, state.t_mode) &&
+        prePrint(13, 5, name, title, 0, state.t_mode))
+        printerJob(name, state.pagesize, [&](std::FILE* fp) {
+            listing(fp, state.list.first, text, name, state.pagesize);
+        });
+    return ModeResult::stay;
+}
+
+ModeResult printByPage(ProgramState& state) {
+    return printFiltered(state, "ENTER PAGE", "Page :", state.pagestr, "PRINT PAGE", printPage);
+}
+
+ModeResult printByItem(ProgramState& state) {
+    return printFiltered(state, "ENTER ITEM", "Text :", state.itemstr, "PRINT ITEM", printItem);
+}
+
+ModeResult printToDisk(ProgramState& state) {
+    putMessage(7);
+    if (prePrint(13, 5, state.print_title, "PRINT TO DISK", 1, state.t_mode)) diskJob(state);
+    return ModeResult::stay;
+}
+
+ModeResult setPageLength(ProgramState& state) {
+    state.pagesize = getPageSize(state.pagesize, state.t_mode);
+    return ModeResult::stay;
+}
+
+ModeResult setPrinter(ProgramState&) {
+    if (checkPrinter(1) == 0) showMessage(50);
+    return ModeResult::stay;
+}
+
+constexpr MenuRow print_rows[] = {
+    {" 1. Formatted      ", 'F', withEntries<printAll<1>>},
+    {" 2. Raw            ", 'R', withEntries<printAll<0>>},
+    {" 3. Page           ", 'P', withEntries<printByPage>},
+    {" 4. Item           ", 'I', withEntries<printByItem>},
+    {" 5. Disk           ", 'D', withEntries<printToDisk>},
+    {" 6. Lines          ", 'L', withEntries<setPageLength>},
+    {" 7. Set            ", 'S', withEntries<setPrinter>},
+    {" 8. Exit           ", 'E', leaveMenu},
+};
+constexpr Menu print_menu{"PRINT MENU", print_rows, true};
+
+} // namespace
+
+int print(ProgramState& state) {
+    copyName(state.print_title, state.filename);
+    copyName(state.print_textfile, state.filename);
+    return runSubMenu(print_menu, state.print_menu, state);
 }
 
 int getPrintNum() {
-    return decodeMenuKey("FRPIDLSE", true);
+    return decodeMenu(print_menu);
 }
 
-void resetPrint() {
-    pagesize = default_page_length;
-    pagestr[0] = '\0';
-    itemstr[0] = '\0';
-    flag = 0;
-    row = 0;
-    index = 0;
-}
-
-int prePrint(int leftedge, int topedge, char* name, const char* title, int mode) {
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode) {
     putPrompt(35);
     clrMiddle();
     drawBox(title, leftedge, topedge, 56, 9, box_colours::window);
@@ -238,7 +242,7 @@ int prePrint(int leftedge, int topedge, char* name, const char* title, int mode)
         drawDiskMask(leftedge, topedge);
     textattr(attr_field);
     int column = leftedge;
-    code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1);
+    code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1, t_mode);
     int result = 0;
     if (exitcode != esc) {
         result = exitcode;
@@ -280,10 +284,10 @@ void drawDiskMask(int leftedge, int topedge) {
     drawMask(lines, leftedge, topedge);
 }
 
-int getPageSize(int numlines) {
+int getPageSize(int numlines, int& t_mode) {
     char string[17];
     std::snprintf(string, sizeof string, "%d", numlines);
-    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53);
+    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
     while (retval) {
         const int tempnum = leadingNumber(string);
         if (tempnum == 0)
@@ -292,7 +296,7 @@ int getPageSize(int numlines) {
             showMessage(46);
         else
             return tempnum;
-        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53);
+        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
     }
     return numlines;
 }
@@ -349,15 +353,12 @@ void formFeed(std::FILE* fp, int page, int line, int pagesize) {
     printFooter(fp, page);
 }
 
-int printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
-    int result;
+void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
     if (itemnum == 1) {
         printTab(fp, margin);
         std::fputs("  NO ENTRIES FOUND * * *\n", fp);
         ++line;
-        result = 0;
     } else {
-        result = 1;
         // The end line keeps a blank line above it, on this page or atop the next.
         const int last_text_line = pagesize - foot_lines;
         if (line > last_text_line - 2) {
@@ -374,7 +375,6 @@ int printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
         ++line;
     }
     formFeed(fp, pagenum, line, pagesize);
-    return result;
 }
 
 int keyPress() {
@@ -400,10 +400,10 @@ void drawAbortMask(int leftedge, int topedge) {
 
 // ---- The listings ----
 
-int printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode) {
+void printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode) {
     char heading[36];
     char string[81];
-    int page = 1, answer = 0, itemnum = 1, line;
+    int page = 1, itemnum = 1, line;
     putMessage(49);
     putPrompt(36);
     printHeader(fp, head_lines);
@@ -446,7 +446,6 @@ int printLines(std::FILE* fp, const index_item* rec, const char* name, int pages
         }
     }
     formFeed(fp, page, line, pagesize);
-    return answer;
 }
 
 int printPage(std::FILE* fp, const index_item* rec, const char* page, const char* name,

@@ -9,16 +9,19 @@
 
 namespace kestralo {
 
-// The print menu and the set-up of a job.
-int print(index_item*& first, const char* filename);
-int printMenu(int leftedge, int topedge);
+struct ProgramState;
+
+// Page lengths that may be set (message 53 names them), and a run's first one.
+inline constexpr int min_page_length = 20, max_page_length = 132, default_page_length = 66;
+
+// The print menu and the set-up of a job. print returns the choice that left the menu.
+int print(ProgramState& state);
 int getPrintNum();
-int prePrint(int leftedge, int topedge, char* name, const char* title, int mode);
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode);
 void drawPrintMask(int leftedge, int topedge);
 void drawDiskMask(int leftedge, int topedge);
-int getPageSize(int numlines);
+int getPageSize(int numlines, int& t_mode);
 int checkPrinter(int cmd);
-void resetPrint();
 
 // The page layout: six blank lines, the text lines, a foot with the page number.
 void putNC(std::FILE* fp, char ch, int num);
@@ -28,12 +31,13 @@ void putSCenter(std::FILE* fptr, const char* string, int width);
 void printFooter(std::FILE* fp, int page);
 int formatPage(std::FILE* fp, int& line, int& page, int pagesize);
 void formFeed(std::FILE* fp, int page, int line, int pagesize);
-int printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize);
+void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize);
 int keyPress();
 void drawAbortMask(int leftedge, int topedge);
 
-// The listings. `mode` 1 writes formatted lines, 0 raw lines.
-int printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode);
+// The listings. `mode` 1 writes formatted lines, 0 raw lines. The filtered ones
+// return how many entries they listed.
+void printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode);
 int printPage(std::FILE* fp, const index_item* rec, const char* page, const char* name,
               int pagesize);
 int printItem(std::FILE* fp, const index_item* rec, const char* substr, const char* name,

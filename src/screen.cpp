@@ -96,14 +96,6 @@ void highLight(const char* string, int col, int row, int colors) {
     cputs(string);
 }
 
-void showMenu(const char* const* item, int leftedge, int topedge, int numitems, int colors) {
-    textattr(colors);
-    for (int i = 0; i < numitems; ++i) {
-        gotoxy(leftedge + 1, topedge + 2 + i);
-        cputs(item[i]);
-    }
-}
-
 void initScreen(const char* filename, const int* total) {
     _setcursortype(0);
     textattr(0x07);

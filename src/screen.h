@@ -42,7 +42,6 @@ void putFilename(const char* filename, int style, int colors);
 inline constexpr int total_width = 22;
 void putTotal(const int* total);
 void highLight(const char* string, int col, int row, int colors);
-void showMenu(const char* const* item, int leftedge, int topedge, int numitems, int colors);
 void initScreen(const char* filename, const int* total);
 
 } // namespace kestralo

@@ -193,6 +193,11 @@ int compareItems(const char* a, const char* b) {
     }
 }
 
+void copyTexts(index_item& to, const index_item& from) {
+    std::memcpy(to.description, from.description, sizeof to.description);
+    std::memcpy(to.references, from.references, sizeof to.references);
+}
+
 index_item* firstFrom(const EntryList& list, unsigned char weight) {
     for (int w = weight; w < 256; ++w)
         if (list.lead[w]) return list.lead[w];

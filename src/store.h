@@ -23,6 +23,8 @@ struct EntryList {
 void initRec(index_item* rec);
 // Frees every entry and leaves the list empty.
 void freeList(EntryList& list);
+// Copies the two texts of `from`, not its links.
+void copyTexts(index_item& to, const index_item& from);
 
 // The entry order of two item texts, negative, zero or positive like strcmp. A letter sorts
 // with its base letter whatever its case or accent (ß as SS, æ and Æ as AE), the caret

@@ -3,23 +3,13 @@
 #include "console.h"
 #include "disk.h"
 #include "indexfile.h"
-#include "kestralo.h"
+#include "menu.h"
 #include "mess.h"
 #include "screen.h"
 
 namespace kestralo {
 
 namespace {
-
-// The utilities menu's run-long statics.
-const char* const menuitem[3] = {
-    " 1. About          ",
-    " 2. Merge          ",
-    " 3. Exit           ",
-};
-int flag = 0;
-int row = 0;
-int index = 0;
 
 const char* const about_lines[5] = {
     "Kestralo v. 1.01 (02/19/93)",
@@ -29,31 +19,36 @@ const char* const about_lines[5] = {
     "printed as listings or written to text files.",
 };
 
-} // namespace
-
-int utilities(EntryList& list, int* warnflag, int* total) {
-    int answer = utilMenu(31, 8);
-    while (answer != 3) {
-        if (answer == 1) {
-            clrMiddle();
-            drawBox("ABOUT KESTRALO", 13, 8, 56, 9, box_colours::about);
-            drawAboutMask(13, 8);
-            putMessage(45);
-            putPrompt(12);
-            pause();
-        } else if (answer == 2) {
-            if (!list.first)
-                showMessage(22);
-            else if (mergeFile(list, warnflag, total))
-                return 2;
-        }
-        answer = utilMenu(31, 8);
-    }
-    return answer;
+ModeResult about(ProgramState&) {
+    clrMiddle();
+    drawBox("ABOUT KESTRALO", 13, 8, 56, 9, box_colours::about);
+    drawAboutMask(13, 8);
+    putMessage(45);
+    putPrompt(12);
+    pause();
+    return ModeResult::stay;
 }
 
-int utilMenu(int leftedge, int topedge) {
-    return subMenu("UTILITIES MENU", menuitem, 3, 3, flag, row, index, leftedge, topedge);
+// A merge that went through ends the utilities menu.
+ModeResult merge(ProgramState& state) {
+    if (!state.list.first) {
+        showMessage(22);
+        return ModeResult::stay;
+    }
+    return mergeFile(state) ? ModeResult::leave : ModeResult::stay;
+}
+
+constexpr MenuRow util_rows[] = {
+    {" 1. About          ", 'A', about},
+    {" 2. Merge          ", 'M', merge},
+    {" 3. Exit           ", 'E', leaveMenu},
+};
+constexpr Menu util_menu{"UTILITIES MENU", util_rows, true};
+
+} // namespace
+
+int utilities(ProgramState& state) {
+    return runSubMenu(util_menu, state.util_menu, state);
 }
 
 void drawAboutMask(int leftedge, int topedge) {
@@ -64,33 +59,27 @@ void drawAboutMask(int leftedge, int topedge) {
     }
 }
 
-int mergeFile(EntryList& list, int* warnflag, int* total) {
+bool mergeFile(ProgramState& state) {
     char newfile[36] = {};
-    int answer = 1;
+    bool answer = true;
     index_item toss{}; // the other file's recent entry, dropped
-    if (!getFilename(newfile, 13, 5, 2)) {
-        answer = 0;
+    if (!getFilename(newfile, 13, 5, 2, state.t_mode)) {
+        answer = false;
     } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
-        answer = 0;
+        answer = false;
     } else {
-        if (linkRecords(fp.get(), list, total) == read_no_memory) {
+        if (linkRecords(fp.get(), state.list, &state.total) == read_no_memory) {
             showMessage(16);
-            answer = 0;
+            answer = false;
         }
-        *warnflag = 1;
+        state.warnflag = 1;
     }
-    putTotal(total);
+    putTotal(&state.total);
     return answer;
 }
 
 int getUtilNum() {
-    return decodeMenuKey("AME", true);
-}
-
-void resetUtil() {
-    flag = 0;
-    row = 0;
-    index = 0;
+    return decodeMenu(util_menu);
 }
 
 } // namespace kestralo

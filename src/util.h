@@ -1,15 +1,16 @@
 // The utilities menu, the About box and merging an index file.
 #pragma once
 
-#include "store.h"
+#include "header.h"
+#include "state.h"
 
 namespace kestralo {
 
-int utilities(EntryList& list, int* warnflag, int* total);
-int utilMenu(int leftedge, int topedge);
+// The utilities menu until Exit, or until a merge has been done; returns that choice.
+int utilities(ProgramState& state);
 void drawAboutMask(int leftedge, int topedge);
 int getUtilNum();
-int mergeFile(EntryList& list, int* warnflag, int* total);
-void resetUtil();
+// Merges an index file into the list; true when the whole of it was merged.
+bool mergeFile(ProgramState& state);
 
 } // namespace kestralo

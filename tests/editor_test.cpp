@@ -19,6 +19,7 @@ struct Field {
     char text[81] = {};
     int col = margin;
     int width;
+    int t_mode = -1; // the run's insert mode
     explicit Field(const char* start, int field_len = 36) : width(field_len) {
         std::strcpy(text, start);
         gotoxy(margin, row);
@@ -27,7 +28,7 @@ struct Field {
         cputs(text); // a form draws its field's contents before editing
         textattr(0x07);
     }
-    code edit(int mode = 3) { return getStr(text, margin, row, width, &col, 7, mode); }
+    code edit(int mode = 3) { return getStr(text, margin, row, width, &col, 7, mode, t_mode); }
     std::string cells() { return textAt(margin, row, width); }
     std::string shown() { // the field's cells without trailing blanks
         std::string s = cells();
@@ -186,12 +187,13 @@ TEST(Editor, Mode1ShowsTheTextWithTheCursorAfterIt) {
     cputNC(' ', 0x07, 36);
     textattr(0x07);
     int col = 13;
+    int t_mode = -1;
     console.keys.type("x");
     console.keys.before_key = [&] {
         EXPECT_EQ(wherex(), margin + 8);
         EXPECT_EQ(screenModel().cursor_shape, 2);
     };
-    EXPECT_THROW(getStr(text, margin, row, 36, &col, 7, 1), ScriptEnd);
+    EXPECT_THROW(getStr(text, margin, row, 36, &col, 7, 1, t_mode), ScriptEnd);
     EXPECT_EQ(textAt(margin, row, 9), "BOOK.IDXx");
 }
 
@@ -204,12 +206,11 @@ TEST(Editor, EscKeepsTheTypedText) {
 }
 
 TEST(Editor, InsModeAndCursorShapeLastAcrossFields) {
-    resetEditor();
     Field f("abc");
     f.col = margin;
     f.console.keys.ch(INS).ch(9);
     f.edit(2);
-    EXPECT_EQ(insertMode(), 1);
+    EXPECT_EQ(f.t_mode, 1);
     f.console.keys.type("x").ch(9);
     f.console.keys.before_key = [] { EXPECT_EQ(screenModel().cursor_shape, 1); };
     f.col = margin;
@@ -218,7 +219,7 @@ TEST(Editor, InsModeAndCursorShapeLastAcrossFields) {
     f.console.keys.before_key = nullptr;
     f.console.keys.ch(INS).ch(9);
     f.edit(2);
-    EXPECT_EQ(insertMode(), -1);
+    EXPECT_EQ(f.t_mode, -1);
 }
 
 } // namespace

@@ -26,8 +26,8 @@ struct EntryRun : test::ScriptRun {
     void run() {
         ScriptRun::run([this] {
             snapshot = list();
-            total = *state->total;
-            warn = *state->warnflag;
+            total = state->total;
+            warn = state->warnflag;
         });
     }
     std::vector<std::string> snapshot;

@@ -55,7 +55,7 @@ FaultRun runScript(int fail_allocation) {
             for (index_item* e = first; e; e = e->next)
                 items.push_back(std::string(e->description) + "|" + e->references);
             run.expected_saved = test::indexBytes(
-                std::string(state->recent->description) + "|" + state->recent->references, items);
+                std::string(state->recent.description) + "|" + state->recent.references, items);
         }
         // A fault's message waiting for its key gets one that the script does not count.
         if (!dismissing && fault_message && textAt(2, 25, 26) == "Press any key to continue.") {
@@ -123,7 +123,7 @@ TEST(Faults, EveryWriteOfASaveFailsInTurn) {
         };
         failFileStep(fault.step, fault.nth);
         script.run([&] {
-            if (script.state) warnflag = *script.state->warnflag;
+            if (script.state) warnflag = script.state->warnflag;
         });
         clearFileFaults();
         EXPECT_EQ(messages, std::vector<std::string>{"Disk full."});

@@ -30,6 +30,7 @@ struct FilesTest : ::testing::Test {
     TempDir dir;
     ScriptRun script;
     HeadlessBackend& keys = script.keys;
+    int t_mode = -1; // the field editor's insert mode, as a run starts
     ~FilesTest() override { clearFileFaults(); }
 
     // Runs the program on the keys given so far and looks at it once they are used up.
@@ -62,10 +63,10 @@ inline Snapshot FilesTest::run() {
         if (!state) return;
         shot.taken = true;
         shot.list = entries(state->list);
-        shot.total = *state->total;
-        shot.warnflag = *state->warnflag;
+        shot.total = state->total;
+        shot.warnflag = state->warnflag;
         shot.filename = state->filename;
-        shot.recent = detail::itemAndRefs(*state->recent);
+        shot.recent = detail::itemAndRefs(state->recent);
         shot.screen = screenText();
         shot.invariants = checkInvariants(*state);
     });

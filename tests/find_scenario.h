@@ -106,13 +106,13 @@ struct Scenario : ScriptRun {
         s.screen = screenText();
         s.attrs = screenAttrs();
         s.list = entries(state->list);
-        s.total = *state->total;
-        s.warnflag = *state->warnflag;
+        s.total = state->total;
+        s.warnflag = state->warnflag;
         s.beeps = keys.beeps();
         s.curx = screenModel().curx;
         s.cury = screenModel().cury;
         s.filename = state->filename;
-        s.recent = std::string(state->recent->description) + "|" + state->recent->references;
+        s.recent = std::string(state->recent.description) + "|" + state->recent.references;
         return s;
     }
 };

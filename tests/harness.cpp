@@ -44,7 +44,6 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 
 Console::Console() {
     resetConsole();
-    resetEditor(); // the insert mode lasts for a run; every test starts a new one
     failAllocationAfter(-1);
     failAllocationAt(0);
     setBackend(&keys);
@@ -167,8 +166,8 @@ std::string checkInvariants(const ProgramState& state, bool status_line) {
             std::strlen(e->references) + std::strlen(e->next->references) < 28)
             return std::string("unmerged neighbours: ") + e->next->description;
     int count = state.list.size;
-    if (count != *state.total)
-        return "count " + std::to_string(*state.total) + " but " + std::to_string(count) +
+    if (count != state.total)
+        return "count " + std::to_string(state.total) + " but " + std::to_string(count) +
                " entries";
     if (!status_line) return "";
     char shown[32];

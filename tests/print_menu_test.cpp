@@ -3,6 +3,7 @@
 #include "print.h"
 #include "print_support.h"
 #include "printer.h"
+#include "state.h"
 #include "store.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +24,11 @@ struct PrintMenu : ::testing::Test {
     TypedAhead typed;
     TempDir dir;
     PrinterCapture capture;
-    EntryList list;
+    ProgramState state;
+    EntryList& list = state.list;
     std::vector<std::string> screens; // the screen at every key the program reads
 
     PrintMenu() {
-        resetPrint();
         setPrinterCapture(&capture);
         setBackend(&typed);
         typed.before_key = [this] { screens.push_back(screenText()); };
@@ -38,7 +39,10 @@ struct PrintMenu : ::testing::Test {
     }
     HeadlessBackend& keys() { return typed; }
     void fruit() { buildList(list, {std::begin(fruit_entries), std::end(fruit_entries)}); }
-    int run(const char* filename = "") { return print(list.first, filename); }
+    int run(const char* filename = "") {
+        std::snprintf(state.filename, sizeof state.filename, "%s", filename);
+        return print(state);
+    }
 
     // Whether the program, while waiting for some key, showed `text` at a place.
     bool seen(int col, int row, const std::string& text) const {
@@ -226,7 +230,7 @@ TEST_F(PrintMenu, PageLengthRules) {
         const int beeps = keys().beeps();
         keys().ch(backspace).ch(backspace).type(c.typed).ch(enter_key);
         if (c.message) keys().type("x").ch(esc_key);
-        EXPECT_EQ(getPageSize(40), c.result);
+        EXPECT_EQ(getPageSize(40, state.t_mode), c.result);
         EXPECT_EQ(keys().beeps() - beeps, c.message ? 1 : 0);
         if (c.message) {
             EXPECT_TRUE(seenMessage(c.message));
@@ -238,9 +242,9 @@ TEST_F(PrintMenu, PageLengthRules) {
     screens.clear();
     keys().ch(backspace).ch(backspace).type("19").ch(enter_key).type("x").ch(backspace).type("32");
     keys().ch(enter_key);
-    EXPECT_EQ(getPageSize(40), 132);
+    EXPECT_EQ(getPageSize(40, state.t_mode), 132);
     keys().ch(esc_key);
-    EXPECT_EQ(getPageSize(40), 40);
+    EXPECT_EQ(getPageSize(40, state.t_mode), 40);
 }
 
 // ---- Disk ----

@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "print.h"
 #include "printer.h"
+#include "state.h"
 #include "store.h"
 
 #include <gtest/gtest.h>
@@ -63,9 +64,9 @@ struct FrozenServer {
 struct Unanswered : ::testing::Test {
     Console console;
     TempDir dir;
-    EntryList list;
+    ProgramState state;
+    EntryList& list = state.list;
     Unanswered() {
-        resetPrint();
         buildList(list, {"Apple|12", "Grape|5"});
     }
     ~Unanswered() override { freeList(list); }
@@ -75,7 +76,7 @@ struct Unanswered : ::testing::Test {
         std::vector<std::string> messages;
         console.keys.before_key = [&] { messages.push_back(rowText(2)); };
         console.keys.type("f").ch(key::enter).type("x").type("s").type("x").type("e");
-        print(list.first, "");
+        print(state);
         int not_ready = 0;
         for (const std::string& m : messages)
             if (m.compare(1, 18, "Printer not ready.") == 0) ++not_ready;

@@ -5,6 +5,7 @@
 #include "print.h"
 #include "print_support.h"
 #include "printer.h"
+#include "state.h"
 #include "store.h"
 
 #include <gtest/gtest.h>
@@ -277,10 +278,13 @@ class PdfQueue : public Scheduler {
     }
     // The formatted listing titled BOOK.IDX at `lines` lines a page, from the print menu.
     void printFormatted(int lines) {
-        resetPrint();
+        ProgramState state; // every listing starts from a run's settings
+        std::swap(state.list, list);
         typed.type("l").ch(key::backspace).ch(key::backspace).type(std::to_string(lines));
         typed.ch(key::enter).type("f").ch(key::enter).type("e");
-        print(list.first, "BOOK.IDX");
+        std::snprintf(state.filename, sizeof state.filename, "%s", "BOOK.IDX");
+        print(state);
+        std::swap(state.list, list);
     }
 };
 
