@@ -1,32 +1,27 @@
-// Loading, saving and merging index files of 1,000 to 100,000 entries, beside the
-// cost of reading and writing the same bytes raw.
+// Loading, saving and merging index files of 1,000 to 1,000,000 entries, beside the
+// cost of reading and writing the same bytes raw and of loading both files of a merge.
 #include "dosfs.h"
+#include "entries.h"
 #include "indexfile.h"
+#include "merge.h"
 #include "store.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace kestralo;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A sorted list of n entries; `offset` 0 and 1 give two indexes that interleave.
-void makeList(EntryList& list, int n, int offset) {
-    list = EntryList{};
-    for (int i = 0; i < n; ++i) {
-        index_item* rec = newRecord();
-        std::snprintf(rec->description, sizeof rec->description, "Item %08d", 2 * i + offset);
-        std::snprintf(rec->references, sizeof rec->references, "%d, %d", i % 400, i % 97);
-        appendRecord(list, rec);
-    }
-}
 
 // A directory of its own for the files of one run.
 struct BenchDir {
@@ -43,12 +38,56 @@ struct BenchDir {
     }
 };
 
-// Writes an index of n entries (offset as for makeList) to `name`.
-void writeFile(const char* name, int n, int offset) {
+enum class Order { sorted, shuffled };
+
+// n made entries (seed as for EntryMaker) in the entry order or shuffled.
+std::vector<index_item> makeTexts(int n, unsigned seed, Order order) {
+    bench::EntryMaker maker(seed);
+    std::vector<index_item> texts(n);
+    for (index_item& t : texts) maker.make(&t);
+    if (order == Order::sorted) {
+        std::stable_sort(texts.begin(), texts.end(), [](const index_item& a, const index_item& b) {
+            return compareItems(a.description, b.description) < 0;
+        });
+    } else {
+        std::shuffle(texts.begin(), texts.end(), std::mt19937(seed));
+    }
+    return texts;
+}
+
+// n records of one item text whose references are too long to join.
+std::vector<index_item> makeTwins(int n) {
+    std::vector<index_item> texts(n);
+    for (int i = 0; i < n; ++i) {
+        std::strcpy(texts[i].description, "Coffee^prices");
+        std::snprintf(texts[i].references, sizeof texts[i].references, "%d-%d, %d", 1000 + i % 9000,
+                      1010 + i % 9000, 20000 + i);
+    }
+    return texts;
+}
+
+void writeFile(const char* name, const std::vector<index_item>& texts) {
     EntryList list;
-    makeList(list, n, offset);
-    if (writeIndex(name, list.first, list.first) != write_done) std::abort();
+    for (const index_item& t : texts) {
+        index_item* rec = newRecord();
+        *rec = t;
+        appendRecord(list, rec);
+    }
+    index_item recent{};
+    if (writeIndex(name, list.first, &recent) != write_done) std::abort();
     freeList(list);
+}
+
+// Reads the records of `name` into the list: appended (loading) or merged.
+void readInto(const char* name, EntryList& list, bool merge) {
+    index_item recent;
+    int total = 0;
+    FilePtr fp = openIndex(name);
+    if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) std::abort();
+    read_result result =
+        merge ? linkRecords(fp.get(), list, &total) : appendRecords(fp.get(), list, &total);
+    if (result != read_done) std::abort();
+    benchmark::DoNotOptimize(total);
 }
 
 std::string readAll(const char* name) {
@@ -63,49 +102,59 @@ void setBytes(benchmark::State& state, int n) {
     state.SetBytesProcessed(state.iterations() * (header_bytes + int64_t(record_bytes) * n));
 }
 
+int size(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
 void BM_Load(benchmark::State& state) {
     BenchDir dir;
-    const int n = state.range(0);
-    writeFile("A.IDX", n, 0);
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
     for (auto _ : state) {
         EntryList list;
-        index_item recent;
-        int total = 0;
-        FilePtr fp = openIndex("A.IDX");
-        if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) std::abort();
-        appendRecords(fp.get(), list, &total);
-        benchmark::DoNotOptimize(total);
+        readInto("A.IDX", list, false);
         state.PauseTiming();
         freeList(list);
         state.ResumeTiming();
     }
-    setBytes(state, n);
+    setBytes(state, size(state));
+}
+
+// A file whose entries are not in order: loading sorts them.
+void BM_LoadShuffled(benchmark::State& state) {
+    BenchDir dir;
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::shuffled));
+    for (auto _ : state) {
+        EntryList list;
+        readInto("A.IDX", list, false);
+        state.PauseTiming();
+        freeList(list);
+        state.ResumeTiming();
+    }
+    setBytes(state, size(state));
 }
 
 void BM_RawRead(benchmark::State& state) {
     BenchDir dir;
-    const int n = state.range(0);
-    writeFile("A.IDX", n, 0);
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
     for (auto _ : state) benchmark::DoNotOptimize(readAll("A.IDX"));
-    setBytes(state, n);
+    setBytes(state, size(state));
 }
 
 void BM_Save(benchmark::State& state) {
     BenchDir dir;
-    const int n = state.range(0);
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
     EntryList list;
-    makeList(list, n, 0);
+    readInto("A.IDX", list, false);
     for (auto _ : state)
         if (writeIndex("A.IDX", list.first, list.first) != write_done) std::abort();
     freeList(list);
-    setBytes(state, n);
+    setBytes(state, size(state));
 }
 
 // The same bytes written in one go, flushed to disk and renamed, as saving does.
 void BM_RawWrite(benchmark::State& state) {
     BenchDir dir;
-    const int n = state.range(0);
-    writeFile("A.IDX", n, 0);
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
     const std::string bytes = readAll("A.IDX");
     for (auto _ : state) {
         std::FILE* fp = std::fopen("A.TMP", "wb");
@@ -115,58 +164,95 @@ void BM_RawWrite(benchmark::State& state) {
         std::fclose(fp);
         std::rename("A.TMP", "A.IDX");
     }
-    setBytes(state, n);
+    setBytes(state, size(state));
 }
 
-// Merges B.IDX, a sorted index of n entries, into a fresh sorted list of n that
-// interleaves with it; `merge` reads the entries that follow the header.
-template <typename Merge> void timeMerge(benchmark::State& state, Merge merge) {
+// The index A.IDX of n sorted entries is loaded; `other` is merged into it.
+void timeMerge(benchmark::State& state, const std::vector<index_item>& other) {
     BenchDir dir;
-    const int n = state.range(0);
-    writeFile("B.IDX", n, 1);
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("B.IDX", other);
     for (auto _ : state) {
         state.PauseTiming();
         EntryList list;
-        index_item toss;
-        makeList(list, n, 0);
-        int total = n;
+        readInto("A.IDX", list, false);
         state.ResumeTiming();
-        FilePtr fp = openIndex("B.IDX");
-        if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &toss)) std::abort();
-        merge(fp.get(), list, &total);
-        if (total != 2 * n) std::abort();
+        readInto("B.IDX", list, true);
         state.PauseTiming();
         freeList(list);
         state.ResumeTiming();
     }
-    setBytes(state, n);
 }
 
-// Each entry is linked behind the one before it.
-void BM_Merge(benchmark::State& state) {
-    timeMerge(state, linkRecords);
+// What a merge is measured against: loading both of its files.
+void timeLoadBoth(benchmark::State& state, const std::vector<index_item>& other) {
+    BenchDir dir;
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("B.IDX", other);
+    for (auto _ : state) {
+        EntryList a, b;
+        readInto("A.IDX", a, false);
+        readInto("B.IDX", b, false);
+        state.PauseTiming();
+        freeList(a);
+        freeList(b);
+        state.ResumeTiming();
+    }
 }
 
-// For contrast: every entry walks the list from its head.
-void BM_MergeFromHead(benchmark::State& state) {
-    timeMerge(state, [](std::FILE* fp, EntryList& list, int* total) {
-        index_item* rec = newRecord();
-        while (readRecord(fp, rec)) {
-            *total += link(list, rec);
-            rec = newRecord();
+// An index whose entries are not in order, of the same size as the one it goes into.
+void BM_MergeShuffled(benchmark::State& state) {
+    timeMerge(state, makeTexts(size(state), 2, Order::shuffled));
+}
+void BM_LoadBothShuffled(benchmark::State& state) {
+    timeLoadBoth(state, makeTexts(size(state), 2, Order::shuffled));
+}
+
+// 50,000 records of one item text that cannot join, into the index.
+constexpr int twin_count = 50000;
+void BM_MergeTwins(benchmark::State& state) {
+    timeMerge(state, makeTwins(twin_count));
+}
+void BM_LoadBothTwins(benchmark::State& state) {
+    timeLoadBoth(state, makeTwins(twin_count));
+}
+
+// For contrast: the records of a shuffled index linked one by one, each walk starting
+// behind the entry linked before it, as merging did.
+void BM_MergeShuffledOneByOne(benchmark::State& state) {
+    BenchDir dir;
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    const std::vector<index_item> other = makeTexts(size(state), 2, Order::shuffled);
+    for (auto _ : state) {
+        state.PauseTiming();
+        EntryList list;
+        readInto("A.IDX", list, false);
+        state.ResumeTiming();
+        index_item* hint = nullptr;
+        for (const index_item& t : other) {
+            index_item* rec = newRecord();
+            *rec = t;
+            linkFrom(list, rec, hint);
+            hint = rec;
         }
-        freeRecord(rec);
-        return read_done;
-    });
+        state.PauseTiming();
+        freeList(list);
+        state.ResumeTiming();
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Merge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeFromHead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#define SIZES RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Load)->SIZES;
+BENCHMARK(BM_LoadShuffled)->SIZES;
+BENCHMARK(BM_RawRead)->SIZES;
+BENCHMARK(BM_Save)->SIZES;
+BENCHMARK(BM_RawWrite)->SIZES;
+BENCHMARK(BM_MergeShuffled)->SIZES;
+BENCHMARK(BM_LoadBothShuffled)->SIZES;
+BENCHMARK(BM_MergeTwins)->SIZES;
+BENCHMARK(BM_LoadBothTwins)->SIZES;
+BENCHMARK(BM_MergeShuffledOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,109 +1,173 @@
 // The work of one key on a large index: saving an entry in data entry, the browse
-// display's End and letter jump.
+// display's End and letter jump, a find step beside a plain scan; the heap an entry
+// takes and freeing a whole index at Clear or Quit.
 #include "console.h"
 #include "display.h"
+#include "entries.h"
 #include "find.h"
 #include "headless.h"
+#include "merge.h"
 #include "store.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <cstring>
 #include <malloc.h>
-#include <random>
+#include <map>
+#include <vector>
 
 using namespace kestralo;
 
 namespace {
 
-struct BigList {
-    EntryList entries;
-    explicit BigList(int n) {
-        // Items "A00000 ..." to "Y99999 ...", appended in order as a load would.
-        for (int i = 0; i < n; ++i) {
-            index_item* rec = newRecord();
-            std::snprintf(rec->description, 36, "%c%06d index item", 'A' + (i * 25 / n), i);
-            std::snprintf(rec->references, 30, "%d, %d", i % 500, i % 97);
-            appendRecord(entries, rec);
-        }
+// An index of n made entries in the entry order, its records in memory in list order,
+// as loading a sorted file leaves it.
+void makeIndex(EntryList& list, int n, unsigned seed = 1) {
+    bench::EntryMaker maker(seed);
+    std::vector<index_item> texts(n);
+    std::vector<index_item*> order(n);
+    for (int i = 0; i < n; ++i) {
+        maker.make(&texts[i]);
+        order[i] = &texts[i];
     }
-    ~BigList() { freeList(entries); }
-};
+    sortRecords(order);
+    for (const index_item* text : order) {
+        index_item* rec = newRecord();
+        *rec = *text;
+        appendRecord(list, rec);
+    }
+}
+
+// One index of each size for the whole run; each benchmark leaves it as it found it.
+EntryList& index(int n) {
+    static std::map<int, EntryList> made;
+    auto [at, fresh] = made.try_emplace(n);
+    if (fresh) makeIndex(at->second, n);
+    return at->second;
+}
 
 // Saving an entry: a new record linked into its place (then taken out again, so every
 // iteration sees the same list).
 void BM_SaveEntry(benchmark::State& state) {
-    BigList list(static_cast<int>(state.range(0)));
-    std::mt19937 random(1);
-    std::uniform_int_distribution<int> letter(0, 25);
+    EntryList& list = index(static_cast<int>(state.range(0)));
+    bench::EntryMaker maker(2);
     for (auto _ : state) {
+        state.PauseTiming();
         index_item* rec = newRecord();
-        std::snprintf(rec->description, 36, "%cnew entry", 'A' + letter(random));
-        std::strcpy(rec->references, "12");
-        link(list.entries, rec);
+        maker.make(rec);
+        std::strcpy(rec->references, "12345678901234567890123456"); // too long to merge
+        state.ResumeTiming();
+        link(list, rec);
         benchmark::DoNotOptimize(rec);
-        unLink(list.entries, rec);
+        state.PauseTiming();
+        unLink(list, rec);
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SaveEntry)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Saving an entry that sorts after every other one: the longest walk of its letter.
+void BM_SaveLastEntry(benchmark::State& state) {
+    EntryList& list = index(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        index_item* rec = newRecord();
+        std::strcpy(rec->description, "zzzz last of all");
+        link(list, rec);
+        benchmark::DoNotOptimize(rec);
+        unLink(list, rec);
+    }
+}
 
 void BM_BrowseEnd(benchmark::State& state) {
-    BigList list(static_cast<int>(state.range(0)));
+    EntryList& list = index(static_cast<int>(state.range(0)));
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
-        index_item* rec = windBack(list.entries.last, nullptr, 20);
+        index_item* rec = windBack(list.last, nullptr, 20);
         benchmark::DoNotOptimize(showPage(rec, 1));
     }
     setBackend(nullptr);
 }
-BENCHMARK(BM_BrowseEnd)->Arg(1000)->Arg(10000)->Arg(100000);
 
-// The letter jump to the last letter of the index, the farthest walk.
+// The letter jump to the last letter of the index, with the page it shows.
 void BM_BrowseLetter(benchmark::State& state) {
-    BigList list(static_cast<int>(state.range(0)));
+    EntryList& list = index(static_cast<int>(state.range(0)));
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
-        index_item* rec = getPointer(list.entries, 'y');
+        index_item* rec = getPointer(list, 'y');
         benchmark::DoNotOptimize(showPage(rec, -1));
     }
     setBackend(nullptr);
 }
-BENCHMARK(BM_BrowseLetter)->Arg(1000)->Arg(10000)->Arg(100000);
 
-// Tab in find when the next match is the last entry: the search walks the whole list.
+// Tab in find when the next match is the last entry: the search looks at every entry.
 void BM_FindStep(benchmark::State& state) {
-    BigList list(static_cast<int>(state.range(0)));
-    std::strcpy(list.entries.first->references, "zebra");
-    std::strcpy(list.entries.last->references, "zebra");
-    for (auto _ : state) benchmark::DoNotOptimize(findSubStr("ZEBRA", list.entries.first->next, 1));
+    EntryList& list = index(static_cast<int>(state.range(0)));
+    char kept[30];
+    std::strcpy(kept, list.last->references);
+    std::strcpy(list.last->references, "qqqq");
+    for (auto _ : state) benchmark::DoNotOptimize(findSubStr("QQQQ", list.first->next, 1));
+    std::strcpy(list.last->references, kept);
 }
-BENCHMARK(BM_FindStep)->Arg(1000)->Arg(10000)->Arg(100000);
 
-// The walk alone, for comparison: what any search along the whole list costs at least.
-void BM_WalkList(benchmark::State& state) {
-    BigList list(static_cast<int>(state.range(0)));
+// A plain scan of the same records, for comparison: what any search that looks at
+// every entry's texts costs at least.
+void BM_PlainScan(benchmark::State& state) {
+    EntryList& list = index(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        int n = 0;
-        for (index_item* e = list.entries.first; e; e = e->next) n += e->description[0];
-        benchmark::DoNotOptimize(n);
+        const index_item* found = nullptr;
+        for (const index_item* e = list.first->next; e && !found; e = e->next)
+            if (std::strstr(e->description, "qqqq") || std::strstr(e->references, "qqqq"))
+                found = e;
+        benchmark::DoNotOptimize(found);
     }
 }
-BENCHMARK(BM_WalkList)->Arg(100000);
 
-// Heap bytes that one entry takes, measured over 100,000 entries.
-void BM_MemoryPerEntry(benchmark::State& state) {
+// Heap bytes that one entry takes.
+void BM_HeapPerEntry(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        size_t before = mallinfo2().uordblks;
-        BigList list(100000);
-        size_t after = mallinfo2().uordblks;
-        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / 100000;
+        size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        EntryList list;
+        bench::EntryMaker maker(3);
+        for (int i = 0; i < n; ++i) {
+            index_item* rec = newRecord();
+            maker.make(rec);
+            appendRecord(list, rec);
+        }
+        size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / n;
         state.counters["record_size"] = sizeof(index_item);
+        freeList(list);
+        releaseRecordMemory();
     }
 }
-BENCHMARK(BM_MemoryPerEntry)->Iterations(1);
+
+// Clear and Quit: freeing every entry of the index.
+void BM_FreeIndex(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        EntryList list;
+        for (int i = 0; i < n; ++i) {
+            index_item* rec = newRecord();
+            std::snprintf(rec->description, sizeof rec->description, "entry %09d", i);
+            appendRecord(list, rec);
+        }
+        state.ResumeTiming();
+        freeList(list);
+    }
+}
 
 } // namespace
+
+// First, while no other record is live: the heap it measures is its own.
+BENCHMARK(BM_HeapPerEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_SaveEntry)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_SaveLastEntry)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_BrowseEnd)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_BrowseLetter)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_FindStep)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_PlainScan)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -46,10 +46,14 @@ constexpr MenuRow main_rows[] = {
 constexpr Menu main_menu{"MAIN MENU", main_rows, false};
 
 // Frees whatever the list still holds when a run ends without Quit (a test script
-// that ran out of keys), so that no run leaks its entries.
+// that ran out of keys), so that no run leaks its entries, and gives the memory of the
+// records back.
 struct ListGuard {
     ProgramState& state;
-    ~ListGuard() { freeList(state.list); }
+    ~ListGuard() {
+        freeList(state.list);
+        releaseRecordMemory();
+    }
 };
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -58,8 +60,39 @@ bool inOrder(std::span<index_item* const> records) {
     return true;
 }
 
+namespace {
+
+// A record with the first sixteen primary weights of its text packed, most significant
+// first. Texts whose keys differ sort as their keys do; equal keys leave it to the
+// whole comparison. The keys sit side by side, so most comparisons never reach a record.
+struct Keyed {
+    uint64_t high, low;
+    index_item* rec;
+};
+
+Keyed keyed(index_item* rec) {
+    unsigned char weights[2 * sizeof rec->description];
+    std::string_view text(rec->description, strnlen(rec->description, sizeof rec->description));
+    size_t count = primaryWeights(text, weights);
+    Keyed k{0, 0, rec};
+    for (size_t i = 0; i < 16; ++i) {
+        uint64_t& half = i < 8 ? k.high : k.low;
+        half = half << 8 | (i < count ? weights[i] : 0);
+    }
+    return k;
+}
+
+} // namespace
+
 void sortRecords(std::span<index_item*> records) {
-    std::stable_sort(records.begin(), records.end(), sortsBefore);
+    std::vector<Keyed> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i) keys[i] = keyed(records[i]);
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return sortsBefore(a.rec, b.rec);
+    });
+    for (size_t i = 0; i < records.size(); ++i) records[i] = keys[i].rec;
 }
 
 int linkSorted(EntryList& list, std::span<index_item*> records) {

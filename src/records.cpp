@@ -25,19 +25,22 @@ namespace kestralo {
 
 namespace {
 
-constexpr int slab_records = 4096;
+constexpr int slab_records = 2048;
 
 struct Slab {
-    Slab* older;
+    Slab* newer;
     index_item records[slab_records];
 };
 
-// Every record handed out and not yet freed comes from one of these slabs. A freed
+// Every record handed out and not yet freed comes from one of these slabs, oldest first.
+// Records are handed out from `current` on; the slabs after it are unused. A freed
 // record waits on `spare`, chained through its `next`, for the next newRecord; the
-// sanitizer sees it as freed memory meanwhile.
+// sanitizer sees it as freed memory meanwhile. When no record is live any more, every
+// slab is unused again: an emptied index leaves its memory for the next one.
 struct Pool {
-    Slab* newest = nullptr;
-    int used = slab_records; // records of the newest slab handed out so far
+    Slab* oldest = nullptr;
+    Slab* current = nullptr;
+    int used = 0; // records of `current` handed out so far
     index_item* spare = nullptr;
     long live = 0;
 };
@@ -54,26 +57,31 @@ index_item* takeRecord() {
         pool.spare = rec->next;
         return rec;
     }
-    if (pool.used == slab_records) {
-        auto* slab = new (std::nothrow) Slab;
-        if (!slab) return nullptr;
-        KESTRALO_POISON(slab->records, sizeof slab->records);
-        slab->older = pool.newest;
-        pool.newest = slab;
+    if (!pool.current || pool.used == slab_records) {
+        Slab* next = pool.current ? pool.current->newer : pool.oldest;
+        if (!next) {
+            next = new (std::nothrow) Slab;
+            if (!next) return nullptr;
+            KESTRALO_POISON(next->records, sizeof next->records);
+            next->newer = nullptr;
+            (pool.current ? pool.current->newer : pool.oldest) = next;
+        }
+        pool.current = next;
         pool.used = 0;
     }
-    index_item* rec = &pool.newest->records[pool.used++];
+    index_item* rec = &pool.current->records[pool.used++];
     KESTRALO_UNPOISON(rec, sizeof *rec);
     return rec;
 }
 
-void releaseSlabs() {
-    while (Slab* slab = pool.newest) {
-        pool.newest = slab->older;
-        KESTRALO_UNPOISON(slab->records, sizeof slab->records);
-        delete slab;
-    }
-    pool = Pool{};
+// Every record is free: all slabs are unused again, none is walked record by record.
+void recycleSlabs() {
+    for (Slab* slab = pool.oldest; slab && slab != pool.current->newer; slab = slab->newer)
+        KESTRALO_POISON(slab->records, sizeof slab->records);
+    pool.current = nullptr;
+    pool.used = 0;
+    pool.spare = nullptr;
+    pool.live = 0;
 }
 
 } // namespace
@@ -93,7 +101,7 @@ index_item* newRecord() {
 void freeRecord(index_item* rec) {
     if (!rec) return;
     if (--pool.live == 0) {
-        releaseSlabs();
+        recycleSlabs();
         return;
     }
     rec->next = pool.spare;
@@ -107,8 +115,8 @@ long liveRecords() {
 
 void freeList(EntryList& list) {
     // Entries are distinct live records, so a list as long as the live count holds them all.
-    if (list.size == pool.live) {
-        releaseSlabs();
+    if (list.size == pool.live && pool.live > 0) {
+        recycleSlabs();
     } else {
         for (index_item* rec = list.first; rec;) {
             index_item* next = rec->next;
@@ -129,6 +137,20 @@ void failAllocationAt(int nth) {
 
 int allocationsMade() {
     return allocations_made;
+}
+
+} // namespace kestralo
+
+namespace kestralo {
+
+void releaseRecordMemory() {
+    if (pool.live != 0) return;
+    while (Slab* slab = pool.oldest) {
+        pool.oldest = slab->newer;
+        KESTRALO_UNPOISON(slab->records, sizeof slab->records);
+        delete slab;
+    }
+    pool = Pool{};
 }
 
 } // namespace kestralo

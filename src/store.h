@@ -82,5 +82,8 @@ void failAllocationAt(int nth);
 int allocationsMade();
 // Records handed out and not yet freed.
 long liveRecords();
+// Gives the memory of freed records back to the system once no record is live; until
+// then an emptied index keeps it for the next one.
+void releaseRecordMemory();
 
 } // namespace kestralo

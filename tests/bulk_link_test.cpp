@@ -57,10 +57,12 @@ index_item* record(const Text& t) {
 // Items from a small vocabulary in mixed case, so that many are equal, with sub-entries;
 // references of every length up to a full field, so that some merge and some stay twins.
 std::vector<Text> randomTexts(std::mt19937& random, int count) {
-    const char* words[] = {"apple",     "Apple",         "APPLE",        "pear",
-                           "Pear^tart", "pear^tart",     "fig",          "fig^dried^fresh",
-                           "coffee",    "coffee house",  "coffeehouses", "coffee^prices",
-                           "zebra",     "Zebra^stripes", "9 lives",      "^caret"};
+    const char* words[] = {"apple", "Apple", "APPLE", "pear", "Pear^tart", "pear^tart", "fig",
+                           "fig^dried^fresh", "coffee", "coffee house", "coffeehouses",
+                           "coffee^prices", "zebra", "Zebra^stripes", "9 lives", "^caret",
+                           // accents and ligatures: equal weights, told apart at the end
+                           "cafe", "caf\x82", "CAF\x90", "Stra\341e", "Strasse", "\221on",
+                           "aeon"}; // octal: sharp s, ae
     std::uniform_int_distribution<size_t> word(0, std::size(words) - 1);
     std::uniform_int_distribution<int> length(0, 29), suffix(0, 40), digit('0', '9');
     std::vector<Text> out;
@@ -80,6 +82,10 @@ struct BulkCase {
     int existing; // entries of the list before, linked one by one
     void (*arrange)(std::vector<Text>&, std::mt19937&); // the order the records come in
 };
+
+void PrintTo(const BulkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void shuffled(std::vector<Text>& texts, std::mt19937& random) {
     std::shuffle(texts.begin(), texts.end(), random);

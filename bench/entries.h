@@ -1,0 +1,60 @@
+// Index entries as a long index has them, made the same way for every benchmark: item
+// texts of one to three words, a fifth of them sub-entries under a heading, in mixed
+// case and now and then with an accented letter; references of one page, a range or two
+// pages. The same seed gives the same entries.
+#pragma once
+
+#include "store.h"
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+namespace kestralo::bench {
+
+class EntryMaker {
+  public:
+    explicit EntryMaker(unsigned seed) : random_(seed) {}
+
+    // The texts of the next entry into `rec`.
+    void make(index_item* rec) {
+        std::string item = words(1 + pick(3));
+        if (pick(5) == 0) item += "^" + words(1 + pick(2));
+        std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
+        int page = 1 + pick(1200);
+        switch (pick(3)) {
+        case 0: std::snprintf(rec->references, sizeof rec->references, "%d", page); break;
+        case 1:
+            std::snprintf(rec->references, sizeof rec->references, "%d-%d", page,
+                          page + 1 + pick(9));
+            break;
+        default:
+            std::snprintf(rec->references, sizeof rec->references, "%d, %d", page,
+                          page + 2 + pick(300));
+        }
+    }
+
+  private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    std::string word() {
+        static const char* const syllables[] = {
+            "ka",  "lo", "mer", "ti", "san", "bra", "ve", "qu",  "do", "ren", "ul", "fi",
+            "gor", "es", "ha",  "nu", "pel", "zo",  "wa", "cri", "te", "yon", "bi", "ox"};
+        std::string w;
+        for (int n = 2 + pick(2); n > 0; --n) w += syllables[pick(24)];
+        if (pick(3) == 0) w[0] = static_cast<char>(w[0] - 32);
+        if (pick(40) == 0) w[w.size() / 2] = '\x82'; // e acute
+        return w;
+    }
+
+    std::string words(int n) {
+        std::string out = word();
+        while (--n > 0) out += " " + word();
+        return out.substr(0, 30);
+    }
+
+    std::mt19937 random_;
+};
+
+} // namespace kestralo::bench
