@@ -15,12 +15,12 @@
 
 namespace kestralo {
 
-namespace {
-
 void upperCase(char* text) {
     for (char* p = text; *p; ++p)
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
 }
+
+namespace {
 
 constexpr size_t name_capacity = 35; // characters of a 36-byte name buffer
 constexpr int slot_width = 24;       // columns of a name in the directory list

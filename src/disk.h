@@ -12,6 +12,8 @@ namespace kestralo {
 // The file name requester of Load (mode 0, with the directory list), Save (1) or
 // Merge (2): 1 with the accepted name in `filename`, 0 when cancelled or invalid.
 int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode);
+// The letters a to z of a text as A to Z, in place: file names and listing titles.
+void upperCase(char* text);
 int addExt(char* filename);
 int showFiles(char* filename);
 void moveCsr(int& col, int& row);

@@ -5,6 +5,7 @@
 #include "screen.h"
 
 #include <cstring>
+#include <span>
 
 namespace kestralo {
 
@@ -18,6 +19,30 @@ void refuse() {
 // DEL and the no-break space at 0xFF are not typed.
 bool typeable(int key) {
     return (key >= 0x20 && key <= 0x7E) || (key >= 0x80 && key <= 0xFE);
+}
+
+// The keys that only end the editing, each with its exit code: plain keys by their
+// character code, extended keys by their scan code.
+struct KeyExit {
+    int key;
+    code exit;
+};
+constexpr KeyExit plain_exits[] = {
+    {key::tab, down},
+    {key::enter, cr},
+    {key::escape, esc},
+};
+constexpr KeyExit extended_exits[] = {
+    {key::shift_tab, up},   {key::f2, save},          {key::f3, help},   {key::f10, del},
+    {key::up, up},          {key::pgup, pgup},        {key::down, down}, {key::pgdn, pgdn},
+    {key::ctrl_end, c_end}, {key::ctrl_home, c_home},
+};
+
+// The exit code of key `k` in `table`; stay when it is not there.
+code exitFor(std::span<const KeyExit> table, int k) {
+    for (const KeyExit& e : table)
+        if (e.key == k) return e.exit;
+    return stay;
 }
 
 // Which exit codes end the editing in each mode; the others are ignored.
@@ -77,7 +102,10 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
     while (exitcode == stay) {
         int key1 = getch();
         int key2 = key1 == 0 ? getch() : 0;
-        if (key1 != 0) {
+        if (code exit = key1 != 0 ? exitFor(plain_exits, key1) : exitFor(extended_exits, key2);
+            exit != stay) {
+            exitcode = exit;
+        } else if (key1 != 0) {
             switch (key1) {
             case key::backspace:
                 if (*col > left_marg) {
@@ -88,9 +116,6 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                     refuse();
                 }
                 break;
-            case key::tab: exitcode = down; break;
-            case key::enter: exitcode = cr; break;
-            case key::escape: exitcode = esc; break;
             default:
                 if (typeable(key1)) {
                     int length = static_cast<int>(string_end - string_start);
@@ -117,7 +142,6 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
             }
         } else {
             switch (key2) {
-            case key::shift_tab: exitcode = up; break;
             case key::alt_x:
                 gotoxy(left_marg, row);
                 cputNC(' ', colors, field_len);
@@ -137,9 +161,6 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                 *col = left_marg;
                 gotoxy(*col, row);
                 break;
-            case key::f2: exitcode = save; break;
-            case key::f3: exitcode = help; break;
-            case key::f10: exitcode = del; break;
             case key::home:
                 if (string_pos != string_start) {
                     string_pos = string_start;
@@ -149,8 +170,6 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                     refuse();
                 }
                 break;
-            case key::up: exitcode = up; break;
-            case key::pgup: exitcode = pgup; break;
             case key::left:
                 if (*col > left_marg) {
                     --string_pos;
@@ -176,8 +195,6 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                     refuse();
                 }
                 break;
-            case key::down: exitcode = down; break;
-            case key::pgdn: exitcode = pgdn; break;
             case key::ins:
                 t_mode = -t_mode;
                 setCurType(t_mode);
@@ -189,8 +206,6 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                     refuse();
                 }
                 break;
-            case key::ctrl_end: exitcode = c_end; break;
-            case key::ctrl_home: exitcode = c_home; break;
             default: break;
             }
         }

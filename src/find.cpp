@@ -1,16 +1,13 @@
 #include "find.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "console.h"
 #include "disk.h"
 #include "editor.h"
 #include "enter.h"
+#include "findfilter.h"
 #include "mess.h"
 #include "screen.h"
 #include "store.h"
@@ -20,19 +17,6 @@ namespace kestralo {
 // ---------------------------------------------------------------------------
 // Find mode: the search requester, the search along the list and the result box.
 // ---------------------------------------------------------------------------
-
-int getSearchStr(char* string, int leftedge, int topedge, int& t_mode) {
-    int column = leftedge;
-    putMessage(26);
-    putPrompt(9);
-    clrMiddle();
-    drawBox("FIND", leftedge, topedge, 56, 5, box_colours::window);
-    drawInputMask("Text :", leftedge, topedge);
-    textattr(attr_field);
-    code exitcode = getStr(string, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode);
-    if (exitcode == esc || !string[0]) return 0;
-    return exitcode;
-}
 
 // Esc 1, Enter 2, Tab or Space 3, Shift+Tab 4; every other key is read whole and ignored.
 int getXKey() {
@@ -83,99 +67,17 @@ int instr(const char* str1, const char* str2) {
 
 namespace {
 
-// The search text folded once, with its first two letters prepared for the quick test: a
-// byte c stands for needle letter k when (c | spread[k]) == lower[k], which for a letter
-// takes its two cases and for any other byte only itself. Bytes from 0x80 on (accented
-// letters, ligatures) always pass the quick test and are left to the full one.
+// The search text folded once, with the quick test of its first two letters.
 struct Needle {
     Folded folded;
-    unsigned char lower[2];
-    unsigned char spread[2];
+    QuickTest quick;
 };
 
 Needle makeNeedle(const char* substr) {
     Needle n{};
     n.folded = fold(substr, 36);
-    for (int k = 0; k < 2; ++k) {
-        // The ASCII byte of that weight stands for all its forms; a weight that only bytes
-        // from 0x80 on have gets 0x80, which the quick test passes as a high byte anyway.
-        unsigned char ascii = 0x80;
-        for (int c = 1; c < 0x80; ++c)
-            if (orderKey(static_cast<unsigned char>(c)) == n.folded.weights[k])
-                ascii = static_cast<unsigned char>(c);
-        bool letter = ascii >= 'a' && ascii <= 'z';
-        n.spread[k] = letter ? 0x20 : 0;
-        n.lower[k] = ascii;
-    }
+    n.quick = makeQuickTest(n.folded.weights, n.folded.length);
     return n;
-}
-
-// Which of a record's two fields may hold the needle: those whose bytes (the ones after
-// the terminator included) have the needle's first two letters side by side. Most
-// records of a long list are passed over on this alone, a few vector compares each.
-constexpr unsigned hit_item = 1, hit_references = 2;
-constexpr int text_bytes = record_bytes; // the two fields, side by side from offset 0
-static_assert(offsetof(index_item, description) == 0 && offsetof(index_item, references) == 36);
-
-unsigned classify(uint64_t starts, unsigned tail_starts) {
-    constexpr uint64_t item_bits = (uint64_t{1} << 36) - 1;
-    unsigned hits = 0;
-    if (starts & item_bits) hits |= hit_item;
-    if ((starts & ~item_bits) || tail_starts) hits |= hit_references;
-    return hits;
-}
-
-// Where the bytes of a record stand for the needle's first two letters, and where they are
-// from 0x80 on: such a byte may be a form of any letter, or a ligature holding both.
-struct Marks {
-    uint64_t first, second, high;
-};
-
-#if defined(__SSE2__)
-Marks marks64(const unsigned char* bytes, const Needle& n) {
-    const __m128i spread0 = _mm_set1_epi8(static_cast<char>(n.spread[0]));
-    const __m128i lower0 = _mm_set1_epi8(static_cast<char>(n.lower[0]));
-    const __m128i spread1 = _mm_set1_epi8(static_cast<char>(n.spread[1]));
-    const __m128i lower1 = _mm_set1_epi8(static_cast<char>(n.lower[1]));
-    Marks m{0, 0, 0};
-    auto bits = [](__m128i v) {
-        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-    };
-    for (int offset = 0; offset < 64; offset += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-        m.high |= bits(v) << offset;
-        m.first |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread0), lower0)) << offset;
-        m.second |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread1), lower1)) << offset;
-    }
-    m.first |= m.high;
-    m.second |= m.high;
-    return m;
-}
-#else
-Marks marks64(const unsigned char* bytes, const Needle& n) {
-    Marks m{0, 0, 0};
-    for (int i = 0; i < 64; ++i) {
-        const uint64_t high = bytes[i] >= 0x80;
-        m.high |= high << i;
-        m.first |= (high | ((bytes[i] | n.spread[0]) == n.lower[0])) << i;
-        m.second |= (high | ((bytes[i] | n.spread[1]) == n.lower[1])) << i;
-    }
-    return m;
-}
-#endif
-
-unsigned mayHold(const index_item& rec, const Needle& n) {
-    if (n.folded.length == 0) return hit_item | hit_references;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
-    auto high = [&](int i) { return bytes[i] >= 0x80; };
-    auto at = [&](int i, int k) { return high(i) || (bytes[i] | n.spread[k]) == n.lower[k]; };
-    const Marks m = marks64(bytes, n);
-    if (n.folded.length == 1) return classify(m.first, at(64, 0) || at(65, 0));
-    // A start at i needs the second letter at i + 1, unless byte i is high; byte 64 comes
-    // from the tail.
-    uint64_t starts =
-        m.first & ((m.second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63) | m.high);
-    return classify(starts, (at(64, 0) && (at(65, 1) || high(64))) || high(65));
 }
 
 } // namespace
@@ -185,7 +87,7 @@ unsigned mayHold(const index_item& rec, const Needle& n) {
 index_item* findSubStr(const char* substr, index_item* record, int flow) {
     const Needle needle = makeNeedle(substr);
     while (record) {
-        const unsigned hits = mayHold(*record, needle);
+        const unsigned hits = mayHold(*record, needle.quick);
         if (((hits & hit_item) &&
              holds(fold(record->description, sizeof record->description), needle.folded)) ||
             ((hits & hit_references) &&
@@ -217,7 +119,7 @@ void find(ProgramState& state) {
         showMessage(22);
         return;
     }
-    answer = getSearchStr(string, leftedge, topedge, state.t_mode);
+    answer = strRequester("FIND", "Text :", string, leftedge, topedge, 36, 26, state.t_mode);
     if (!answer) return;
 
     while (answer) {

@@ -7,7 +7,6 @@
 namespace kestralo {
 
 void find(ProgramState& state);
-int getSearchStr(char* string, int leftedge, int topedge, int& t_mode);
 int getXKey();
 index_item* findSubStr(const char* substr, index_item* record, int flow);
 int instr(const char* str1, const char* str2);

@@ -38,11 +38,6 @@ void copyName(char* to, const char* from) {
     to[n] = '\0';
 }
 
-void upperCase(char* text) {
-    for (char* p = text; *p; ++p)
-        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
-}
-
 // The index file's name with ".TXT" for the ".IDX" that ends it; any other name is
 // proposed as it is.
 void proposeTextName(char* textfile) {

@@ -6,13 +6,28 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace kestralo {
 
 namespace {
 
+// The back end while none is installed: it shows nothing, never has a key waiting and
+// makes no sound. Nothing may wait for a key from it: a read ends the program.
+struct IdleBackend : Backend {
+    void present(const ScreenModel&) override {}
+    int readKey() override {
+        std::fputs("kestralo: a key was read with no console back end installed\n", stderr);
+        std::abort();
+    }
+    bool keyWaiting() override { return false; }
+    void playTone(int, int) override {}
+    void wait(int) override {}
+};
+
+IdleBackend idle_backend;
 ScreenModel model;
-Backend* backend = nullptr;
+Backend* backend = &idle_backend;
 int pending_scan = -1; // scan code still to hand out after a 0
 int sounding_hz = 0;
 std::chrono::steady_clock::time_point last_poll_present;
@@ -25,18 +40,14 @@ int clampRow(int row) {
 }
 
 void present() {
-    if (backend) backend->present(model);
+    backend->present(model);
 }
 
 } // namespace
 
 void setBackend(Backend* b) {
-    backend = b;
+    backend = b ? b : &idle_backend;
     pending_scan = -1;
-}
-
-Backend* currentBackend() {
-    return backend;
 }
 
 const ScreenModel& screenModel() {
@@ -140,7 +151,7 @@ int getch() {
         return scan;
     }
     present();
-    int k = backend ? backend->readKey() : 27;
+    int k = backend->readKey();
     if ((k & 0xFF) == 0) {
         pending_scan = (k >> 8) & 0xFF;
         return 0;
@@ -150,7 +161,6 @@ int getch() {
 
 int kbhit() {
     if (pending_scan >= 0) return 1;
-    if (!backend) return 0;
     // Polled once per printed entry: show progress now and then, not at every poll.
     auto now = std::chrono::steady_clock::now();
     if (now - last_poll_present > std::chrono::milliseconds(50)) {
@@ -166,7 +176,6 @@ void sound(int hz) {
 
 void delay(int ms) {
     present();
-    if (!backend) return;
     if (sounding_hz > 0)
         backend->playTone(sounding_hz, ms);
     else

@@ -22,9 +22,9 @@ struct ScreenModel {
     int cursor_shape = 2; // 0 hidden, 1 block, 2 underline
 };
 
-// The back end that shows the model and reads keys; the caller keeps it alive.
+// The back end that shows the model and reads keys; the caller keeps it alive. Null
+// installs the idle one, which shows nothing and has no keys.
 void setBackend(Backend* backend);
-Backend* currentBackend();
 const ScreenModel& screenModel();
 void resetConsole();
 // Shows the model at once: the model reaches the terminal by itself only when a key is

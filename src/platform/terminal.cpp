@@ -76,7 +76,9 @@ bool started = false;
 bool sixteen_colours = false;
 struct termios saved_termios;
 bool have_saved_termios = false;
-char restore_sequence[256]; // written by the signal handler, which may not call curses
+// The terminal's reset sequences, gathered at start-up while curses may be called: the
+// signal handlers only write them out, since a handler may not call curses.
+char restore_sequence[256];
 size_t restore_length = 0;
 
 void appendCapability(const char* name) {
