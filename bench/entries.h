@@ -6,6 +6,7 @@
 
 #include "store.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -19,7 +20,10 @@ class EntryMaker {
     // The texts of the next entry into `rec`.
     void make(index_item* rec) {
         std::string item = words(1 + pick(3));
-        if (pick(5) == 0) item += "^" + words(1 + pick(2));
+        if (pick(5) == 0) {
+            item.push_back('^');
+            item += words(1 + pick(2));
+        }
         std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
         int page = 1 + pick(1200);
         switch (pick(3)) {
@@ -50,8 +54,12 @@ class EntryMaker {
 
     std::string words(int n) {
         std::string out = word();
-        while (--n > 0) out += " " + word();
-        return out.substr(0, 30);
+        while (--n > 0) {
+            out.push_back(' ');
+            out += word();
+        }
+        out.resize(std::min<size_t>(out.size(), 30));
+        return out;
     }
 
     std::mt19937 random_;

@@ -106,9 +106,9 @@ int size(const benchmark::State& state) {
     return static_cast<int>(state.range(0));
 }
 
-void BM_Load(benchmark::State& state) {
+void timeLoad(benchmark::State& state, Order order) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), 1, order));
     for (auto _ : state) {
         EntryList list;
         readInto("A.IDX", list, false);
@@ -119,18 +119,13 @@ void BM_Load(benchmark::State& state) {
     setBytes(state, size(state));
 }
 
+void BM_Load(benchmark::State& state) {
+    timeLoad(state, Order::sorted);
+}
+
 // A file whose entries are not in order: loading sorts them.
 void BM_LoadShuffled(benchmark::State& state) {
-    BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::shuffled));
-    for (auto _ : state) {
-        EntryList list;
-        readInto("A.IDX", list, false);
-        state.PauseTiming();
-        freeList(list);
-        state.ResumeTiming();
-    }
-    setBytes(state, size(state));
+    timeLoad(state, Order::shuffled);
 }
 
 void BM_RawRead(benchmark::State& state) {

@@ -9,3 +9,9 @@ if(KESTRALO_BENCH)
   add_executable(kestralo_terminal_bench ${CMAKE_SOURCE_DIR}/bench/terminal_bench.cpp)
   target_link_libraries(kestralo_terminal_bench PRIVATE util)
 endif()
+
+# The side-by-side merge timing: bench/peers.sh BUILD_DIR runs it.
+if(KESTRALO_BENCH)
+  add_executable(kestralo_peers ${CMAKE_SOURCE_DIR}/bench/peers.cpp)
+  target_link_libraries(kestralo_peers PRIVATE kestralo_core)
+endif()

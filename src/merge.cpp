@@ -52,16 +52,6 @@ struct TwinRun {
     }
 };
 
-} // namespace
-
-bool inOrder(std::span<index_item* const> records) {
-    for (size_t i = 1; i < records.size(); ++i)
-        if (sortsBefore(records[i], records[i - 1])) return false;
-    return true;
-}
-
-namespace {
-
 // A record with the first sixteen primary weights of its text packed, most significant
 // first. Texts whose keys differ sort as their keys do; equal keys leave it to the
 // whole comparison. The keys sit side by side, so most comparisons never reach a record.
@@ -82,30 +72,37 @@ Keyed keyed(index_item* rec) {
     return k;
 }
 
-} // namespace
-
-void sortRecords(std::span<index_item*> records) {
-    std::vector<Keyed> keys(records.size());
-    for (size_t i = 0; i < records.size(); ++i) keys[i] = keyed(records[i]);
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
-        return sortsBefore(a.rec, b.rec);
-    });
-    for (size_t i = 0; i < records.size(); ++i) records[i] = keys[i].rec;
+// Key order first, the whole comparison where the keys are equal.
+int compareKeyed(const Keyed& a, const Keyed& b) {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    return compareItems(a.rec->description, b.rec->description);
 }
 
-int linkSorted(EntryList& list, std::span<index_item*> records) {
+std::vector<Keyed> keysOf(std::span<index_item* const> records) {
+    std::vector<Keyed> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i) keys[i] = keyed(records[i]);
+    return keys;
+}
+
+void sortKeyed(std::vector<Keyed>& keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Keyed& a, const Keyed& b) { return compareKeyed(a, b) < 0; });
+}
+
+// Links the records of `keys`, in the entry order, as link would one by one.
+int linkKeyed(EntryList& list, std::span<const Keyed> keys) {
     int added = 0;
     TwinRun run;
     index_item* previous = nullptr; // the last entry placed, which sorts before what follows
-    for (size_t i = 0; i < records.size();) {
-        const index_item* text = records[i];
+    for (size_t i = 0; i < keys.size();) {
+        const index_item* text = keys[i].rec;
         // Start behind the later of the last entry placed and the entries of lower
         // leading weights: both sort before this text.
         index_item* start = firstFrom(list, leadOf(text));
         index_item* below = start ? start->prior : list.last;
-        if (below && (!previous || compareItems(below->description, previous->description) > 0))
+        if (below && below != previous &&
+            (!previous || compareItems(below->description, previous->description) > 0))
             previous = below;
         index_item* current = previous ? previous->next : list.first;
         while (current && compareItems(current->description, text->description) < 0) {
@@ -119,12 +116,10 @@ int linkSorted(EntryList& list, std::span<index_item*> records) {
             current = current->next;
         }
         // Every record of this text: into a twin with room, or behind the last twin.
-        size_t end = i;
-        while (end < records.size() &&
-               compareItems(records[end]->description, text->description) == 0)
-            ++end;
+        size_t end = i + 1;
+        while (end < keys.size() && compareKeyed(keys[end], keys[i]) == 0) ++end;
         for (; i < end; ++i) {
-            index_item* rec = records[i];
+            index_item* rec = keys[i].rec;
             if (run.mergeRecord(rec)) {
                 freeRecord(rec);
                 continue;
@@ -138,9 +133,23 @@ int linkSorted(EntryList& list, std::span<index_item*> records) {
     return added;
 }
 
+} // namespace
+
+void sortRecords(std::span<index_item*> records) {
+    std::vector<Keyed> keys = keysOf(records);
+    sortKeyed(keys);
+    for (size_t i = 0; i < records.size(); ++i) records[i] = keys[i].rec;
+}
+
 int linkAll(EntryList& list, std::span<index_item*> records) {
-    if (!inOrder(records)) sortRecords(records);
-    return linkSorted(list, records);
+    std::vector<Keyed> keys = keysOf(records);
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (compareKeyed(keys[i - 1], keys[i]) > 0) {
+            sortKeyed(keys);
+            break;
+        }
+    }
+    return linkKeyed(list, keys);
 }
 
 void sortList(EntryList& list) {

@@ -10,16 +10,10 @@ namespace kestralo {
 
 // Puts the records in the entry order, stably: records of equal texts keep their order.
 void sortRecords(std::span<index_item*> records);
-// True when the records are in the entry order already.
-bool inOrder(std::span<index_item* const> records);
-
-// Links records that are in the entry order into the list, as link would one after the
-// other: the same entries, the same merges, the same twins. A record that merges is
-// freed. Returns how many became entries of their own.
-int linkSorted(EntryList& list, std::span<index_item*> records);
-
-// Links each record as link would, in the order given, in n log n: records out of the
-// entry order are sorted (stably) first. Returns how many became entries of their own.
+// Links the records into the list as link would one after the other in the order given
+// (the same entries, the same merges, the same twins), in n log n: records out of the
+// entry order are sorted stably first, then placed with one walk along the list; a
+// record that merges is freed. Returns how many became entries of their own.
 int linkAll(EntryList& list, std::span<index_item*> records);
 
 // Puts the entries of the list in the entry order, stably, merging nothing.
