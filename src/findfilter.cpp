@@ -48,42 +48,43 @@ unsigned classify(uint64_t starts, unsigned tail_starts) {
     return hits;
 }
 
-// Where the bytes of a record stand for the needle's first two letters, and where they are
-// from 0x80 on: such a byte may be a form of any letter, or a ligature holding both.
-struct Marks {
-    uint64_t first, second, high;
-};
-
 #if defined(__SSE2__)
-Marks marks64(const unsigned char* bytes, const QuickTest& n) {
-    const __m128i spread0 = _mm_set1_epi8(static_cast<char>(n.spread[0]));
-    const __m128i lower0 = _mm_set1_epi8(static_cast<char>(n.lower[0]));
-    const __m128i spread1 = _mm_set1_epi8(static_cast<char>(n.spread[1]));
-    const __m128i lower1 = _mm_set1_epi8(static_cast<char>(n.lower[1]));
-    Marks m{0, 0, 0};
-    auto bits = [](__m128i v) {
-        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-    };
+// Bit i set where byte i stands for needle letter k (both cases of a letter) or is high.
+uint64_t marks64(const unsigned char* bytes, const QuickTest& n, int k) {
+    const __m128i spread = _mm_set1_epi8(static_cast<char>(n.spread[k]));
+    const __m128i lower = _mm_set1_epi8(static_cast<char>(n.lower[k]));
+    uint64_t mask = 0;
     for (int offset = 0; offset < 64; offset += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-        m.high |= bits(v) << offset;
-        m.first |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread0), lower0)) << offset;
-        m.second |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread1), lower1)) << offset;
+        // The byte's own top bit marks a high byte, as a match's all-ones does.
+        __m128i marked = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, spread), lower), v);
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marked))) << offset;
     }
-    m.first |= m.high;
-    m.second |= m.high;
-    return m;
+    return mask;
+}
+
+// Bit i set where byte i is from 0x80 on.
+uint64_t high64(const unsigned char* bytes) {
+    uint64_t mask = 0;
+    for (int offset = 0; offset < 64; offset += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
+        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << offset;
+    }
+    return mask;
 }
 #else
-Marks marks64(const unsigned char* bytes, const QuickTest& n) {
-    Marks m{0, 0, 0};
-    for (int i = 0; i < 64; ++i) {
-        const uint64_t high = bytes[i] >= 0x80;
-        m.high |= high << i;
-        m.first |= (high | ((bytes[i] | n.spread[0]) == n.lower[0])) << i;
-        m.second |= (high | ((bytes[i] | n.spread[1]) == n.lower[1])) << i;
-    }
-    return m;
+uint64_t marks64(const unsigned char* bytes, const QuickTest& n, int k) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        mask |= static_cast<uint64_t>(bytes[i] >= 0x80 || (bytes[i] | n.spread[k]) == n.lower[k])
+                << i;
+    return mask;
+}
+
+uint64_t high64(const unsigned char* bytes) {
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(bytes[i] >= 0x80) << i;
+    return mask;
 }
 #endif
 
@@ -94,13 +95,16 @@ unsigned mayHold(const index_item& rec, const QuickTest& n) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
     auto high = [&](int i) { return bytes[i] >= 0x80; };
     auto at = [&](int i, int k) { return high(i) || (bytes[i] | n.spread[k]) == n.lower[k]; };
-    const Marks m = marks64(bytes, n);
-    if (n.length == 1) return classify(m.first, at(64, 0) || at(65, 0));
+    const uint64_t first = marks64(bytes, n, 0);
+    if (n.length == 1) return classify(first, at(64, 0) || at(65, 0));
     // A start at i needs the second letter at i + 1, unless byte i is high; byte 64 comes
     // from the tail.
-    uint64_t starts =
-        m.first & ((m.second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63) | m.high);
-    return classify(starts, (at(64, 0) && (at(65, 1) || high(64))) || high(65));
+    const bool tail_starts = (at(64, 0) && (at(65, 1) || high(64))) || high(65);
+    if (!first && !tail_starts) return 0;
+    const uint64_t second = marks64(bytes, n, 1);
+    const uint64_t starts =
+        first & ((second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63) | high64(bytes));
+    return classify(starts, tail_starts);
 }
 
 } // namespace kestralo

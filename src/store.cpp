@@ -146,28 +146,16 @@ int compareByWeights(const unsigned char* a, const unsigned char* b) {
     }
 }
 
-} // namespace
-
-const std::array<unsigned char, 256> order_weight = order_tables.primary;
-
-std::size_t primaryWeights(std::string_view text, unsigned char* out) {
-    std::size_t count = 0;
-    for (char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        out[count++] = order_tables.primary[c];
-        if (order_tables.second[c]) out[count++] = order_tables.second[c];
-    }
-    return count;
-}
-
-int compareItems(const char* a, const char* b) {
+// The order byte by byte while the bytes weigh alike one to one, noting accents that differ
+// within a part; a ligature hands over to the walk by weights. Kept out of line, so that
+// the common first test of compareItems stays small enough to inline into the list walks.
+[[gnu::noinline]] int compareByBytes(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
     const unsigned char *part_p = p, *part_q = q;
     bool accents_differ = false; // in the part since the last caret
     const auto& primary = order_tables.primary;
     const auto& second = order_tables.second;
-    // Most texts part on a plain letter: walk the bytes while they weigh alike one to one.
     for (;; ++p, ++q) {
         const unsigned char x = *p, y = *q;
         if (x == y) {
@@ -191,6 +179,33 @@ int compareItems(const char* a, const char* b) {
         if (primary[x] != primary[y]) return primary[x] - primary[y];
         accents_differ = true;
     }
+}
+
+} // namespace
+
+const std::array<unsigned char, 256> order_weight = order_tables.primary;
+
+std::size_t primaryWeights(std::string_view text, unsigned char* out) {
+    std::size_t count = 0;
+    for (char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        out[count++] = order_tables.primary[c];
+        if (order_tables.second[c]) out[count++] = order_tables.second[c];
+    }
+    return count;
+}
+
+int compareItems(const char* a, const char* b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(a);
+    const auto* q = reinterpret_cast<const unsigned char*>(b);
+    // Most texts part on their first different byte, two letters or signs of different
+    // weights; the same bytes before it hold no accent that differs.
+    while (*p == *q && *p) ++p, ++q;
+    if (*p == *q) return 0;
+    const auto& primary = order_tables.primary;
+    const auto& second = order_tables.second;
+    if (primary[*p] != primary[*q] && !second[*p] && !second[*q]) return primary[*p] - primary[*q];
+    return compareByBytes(a, b);
 }
 
 void copyTexts(index_item& to, const index_item& from) {
