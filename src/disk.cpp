@@ -1,6 +1,7 @@
 #include "disk.h"
 
 #include "console.h"
+#include "cp437.h"
 #include "dosfs.h"
 #include "editor.h"
 #include "indexfile.h"
@@ -41,7 +42,7 @@ bool reachable(const std::string& name) {
     if (name.size() > name_capacity) return false;
     char typed[name_capacity + 1];
     std::memcpy(typed, name.c_str(), name.size() + 1);
-    return addExt(typed) && hostPath(typed) == name;
+    return addExt(typed) && hostPath(typed) == cp437ToUtf8(name);
 }
 
 void showName(const std::string& name) {

@@ -199,6 +199,18 @@ TEST_F(DirectoryList, LongNameIsProposedWholeAndLeadsToItsFile) {
     EXPECT_EQ(hostPath(name), on_disk);
 }
 
+TEST_F(DirectoryList, AccentedNameIsShownInCodePage437AndLeadsToItsFile) {
+    dir.write("caf\u00e9.idx", "bytes");
+    dir.write("\u20acuro.idx", ""); // no such character in the code page
+    char name[36] = "";
+    keys.ch(key::enter);
+    EXPECT_EQ(getFilename(name, 13, 5, 0, t_mode), 1);
+    EXPECT_EQ(textAt(4, 12, 9), "caf\x82.idx ");
+    EXPECT_EQ(textAt(4, 13, 9), std::string(9, ' '));
+    EXPECT_STREQ(name, "CAF\x82.IDX");
+    EXPECT_EQ(hostPath(name), "caf\u00e9.idx");
+}
+
 TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
     for (int i = 1; i <= 34; ++i) {
         char name[16];

@@ -1,3 +1,5 @@
+#include "cp437.h"
+#include "disk.h"
 #include "dosfs.h"
 #include "files_fixture.h"
 #include "harness.h"
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +44,84 @@ TEST(DosNames, PathsOfThisSystem) {
     ASSERT_TRUE(fp);
     EXPECT_EQ(std::fgetc(fp.get()), 'x');
     EXPECT_EQ(dosOpen("BOOKS", "rb"), nullptr); // a directory opens as no file
+}
+
+// Writes `bytes` as the whole new contents of the file.
+bool replaceWith(const char* dosname, const std::string& bytes) {
+    ReplaceFile file;
+    return replaceOpen(file, dosname) && replaceWrite(file, bytes.data(), bytes.size()) &&
+           replaceCommit(file);
+}
+
+size_t filesIn(const fs::path& path) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(path), {}));
+}
+
+// The names of the directory, each as its bytes.
+std::set<std::string> namesIn(const fs::path& path) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path)) names.insert(entry.path().filename());
+    return names;
+}
+
+// The program spells names in code page 437; the system's names are UTF-8.
+TEST(DosNames, AccentedNamesAreUtf8OnTheSystem) {
+    TempDir dir;
+    fs::create_directory(dir.path / "R\u00e9sum\u00e9");
+    dir.write("caf\u00e9.idx", "x");
+    const struct {
+        const char* dosname;
+        const char* path;
+    } cases[] = {
+        {"CAF\x82.IDX", "caf\u00e9.idx"}, // a to z in any case, the accented letter as it is
+        {"caf\x82.idx", "caf\u00e9.idx"},
+        {"CAF\x90.IDX", "CAF\u00c9.IDX"}, // another letter: a new file
+        {"R\x82SUM\x82\\M\x81LLER.IDX", "R\u00e9sum\u00e9/M\u00fcLLER.IDX"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hostPath(c.dosname), c.path) << c.dosname;
+    FilePtr fp(dosOpen("CAF\x82.IDX", "rb"));
+    ASSERT_TRUE(fp);
+    EXPECT_EQ(std::fgetc(fp.get()), 'x');
+
+    // Saved as typed: the name upper-cased for a to z, written in UTF-8.
+    char name[36] = "m\x81ller";
+    ASSERT_EQ(addExt(name), 1);
+    ASSERT_TRUE(replaceWith(name, "new"));
+    EXPECT_EQ(namesIn(dir.path),
+              (std::set<std::string>{"M\xc3\xbcLLER.IDX", "R\u00e9sum\u00e9", "caf\u00e9.idx"}));
+    ASSERT_TRUE(replaceWith("caf\x82.IDX", "again"));
+    EXPECT_EQ(dir.read("caf\u00e9.idx"), "again");
+    EXPECT_EQ(filesIn(dir.path), 3u);
+}
+
+// Every name listed is spelled in code page 437 and opens its file; a name that the code
+// page cannot spell exactly is left out.
+TEST(DosNames, DirectoryListSpellsNamesInCodePage437) {
+    TempDir dir;
+    const std::string thirty = std::string(30, 'n');
+    const std::vector<std::string> on_disk = {
+        "caf\u00e9.idx",
+        "M\u00fcller.IDX",
+        "\u00c5ngstr\u00f6m \u00bd.idx",
+        thirty + "\u00e9.IDX",       // 35 characters in 36 bytes
+        thirty + "\u00e9\u00e9.IDX", // 36 characters
+        "caf\xe9.idx",               // not UTF-8
+        "\u20acuro.idx",             // no such character in the code page
+        "a\u2013b.idx",              // an en dash, which the code page spells as '-'
+        "\u263a.idx",                // the glyph of a control byte
+        "\u00a0nbsp.idx",            // the code page's last byte, typed as a space
+    };
+    for (const std::string& name : on_disk) dir.write(name, name);
+    const std::vector<std::string> listed = findIndexFiles(35);
+    EXPECT_EQ(listed, (std::vector<std::string>{"caf\x82.idx", "M\x81ller.IDX", thirty + "\x82.IDX",
+                                                "\x8Fngstr\x94m \xAB.idx"}));
+    for (size_t i = 0; i < listed.size(); ++i) {
+        FilePtr fp(dosOpen(listed[i].c_str(), "rb"));
+        ASSERT_TRUE(fp) << i;
+        char bytes[64] = {};
+        EXPECT_EQ(cp437ToUtf8(listed[i]),
+                  std::string(bytes, std::fread(bytes, 1, sizeof bytes, fp.get())));
+    }
 }
 
 TEST(ReplaceFile, ReplacesWholeAndFollowsLinks) {
@@ -88,17 +169,6 @@ TEST(ReplaceFile, AbandonedReplacementLeavesNothing) {
     ReplaceFile file;
     EXPECT_FALSE(replaceOpen(file, "D.IDX"));
     EXPECT_FALSE(replaceOpen(file, "NODIR\\A.IDX"));
-}
-
-// Writes `bytes` as the whole new contents of the file.
-bool replaceWith(const char* dosname, const std::string& bytes) {
-    ReplaceFile file;
-    return replaceOpen(file, dosname) && replaceWrite(file, bytes.data(), bytes.size()) &&
-           replaceCommit(file);
-}
-
-size_t filesIn(const fs::path& path) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(path), {}));
 }
 
 TEST(ReplaceFile, HardLinkedFileGetsTheContentsUnderEveryName) {

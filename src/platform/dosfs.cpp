@@ -1,5 +1,7 @@
 #include "dosfs.h"
 
+#include "cp437.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -9,7 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,36 @@ namespace {
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+// Names are compared with case ignored for a to z alone, as the program upper-cases
+// them, whatever the locale says of other bytes.
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+int compareNoCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(asciiLower(a[i]));
+        const auto y = static_cast<unsigned char>(asciiLower(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// A name read from the system (UTF-8) in code page 437, as the program shows and types
+// it; false when the name is not UTF-8 or holds a character the code page lacks or
+// stands in for (a name shown otherwise than it is spelled could not be loaded).
+bool shownName(std::string_view host, std::string& name) {
+    name.clear();
+    char32_t c;
+    for (size_t at = 0, took; (took = decodeUtf8(host.substr(at), c)) != 0; at += took) {
+        const int byte = unicodeToCp437(c);
+        if (byte < 0) return false;
+        name += static_cast<char>(byte);
+    }
+    return cp437ToUtf8(name) == host;
 }
 
 std::string join(const std::string& dir, const std::string& name) {
@@ -35,7 +67,7 @@ std::string matchComponent(const std::string& dir, const std::string& name) {
     if (!d) return name;
     std::string found = name;
     while (dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        if (compareNoCase(e->d_name, name) == 0) {
             found = e->d_name;
             break;
         }
@@ -46,12 +78,13 @@ std::string matchComponent(const std::string& dir, const std::string& name) {
 
 // Case-blind order of names, a to z as A to Z; names equal but for case by their bytes.
 bool nameBefore(const std::string& a, const std::string& b) {
-    int order = strcasecmp(a.c_str(), b.c_str());
+    int order = compareNoCase(a, b);
     return order != 0 ? order < 0 : a < b;
 }
 
 bool endsWithIdx(const std::string& name) {
-    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".idx") == 0;
+    return name.size() > 4 &&
+           compareNoCase(std::string_view(name).substr(name.size() - 4), ".idx") == 0;
 }
 
 // The write seam: for each step the call that fails (0: none) and the calls made.
@@ -297,7 +330,8 @@ constexpr size_t write_chunk = 1 << 16;
 } // namespace
 
 std::string hostPath(const char* dosname) {
-    std::string name = dosname;
+    // The program's names are code page 437; the system's are UTF-8.
+    std::string name = cp437ToUtf8(dosname);
     if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
         name.erase(0, 2);
     for (char& c : name)
@@ -366,12 +400,14 @@ std::vector<std::string> findIndexFiles(std::size_t longest) {
     std::vector<std::string> names;
     DIR* d = opendir(".");
     if (!d) return names;
+    std::string name;
     while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name[0] == '.' || name.size() > longest || !endsWithIdx(name)) continue;
+        const std::string host = e->d_name;
+        if (host[0] == '.' || !endsWithIdx(host) || !shownName(host, name) || name.size() > longest)
+            continue;
         struct stat st;
-        if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        names.push_back(std::move(name));
+        if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        names.push_back(name);
     }
     closedir(d);
     std::sort(names.begin(), names.end(), nameBefore);

@@ -16,8 +16,9 @@
 
 namespace kestralo {
 
-// The path of this system that a DOS-style name stands for. A component that does not
-// exist keeps the spelling given, so a new file gets the name as the program shows it.
+// The path of this system that a DOS-style name (code page 437) stands for, in UTF-8.
+// A component that does not exist keeps the spelling given, so a new file gets the name
+// as the program shows it.
 std::string hostPath(const char* dosname);
 // fopen on hostPath(dosname). A name that is not a regular file opens for no mode.
 std::FILE* dosOpen(const char* dosname, const char* mode);
@@ -50,8 +51,9 @@ bool stampPath(const std::string& path, FileStamp& stamp);
 bool stampStream(std::FILE* fp, FileStamp& stamp);
 
 // The regular, non-hidden files of the current directory whose names end in ".IDX" in
-// any case, spelled as on disk, sorted with case ignored. Names longer than `longest`
-// characters are left out.
+// any case, spelled as on disk but in code page 437, sorted with case ignored. Names
+// longer than `longest` characters are left out, and so are names that are not UTF-8 or
+// that code page 437 cannot spell exactly.
 std::vector<std::string> findIndexFiles(std::size_t longest);
 
 // A file being replaced whole. Until commit succeeds the old file stays as it was;

@@ -136,6 +136,37 @@ TEST(TerminalFiles, LongNamesSavedListedAndLoaded) {
     EXPECT_EQ(t.waitExit(), 0);
 }
 
+// Accented names: UTF-8 on disk, listed and loaded as shown, typed to find a file made
+// elsewhere.
+TEST(TerminalFiles, AccentedNamesSavedListedAndLoaded) {
+    Directory dir;
+    writeFile(dir.path / "caf\u00e9.idx", indexBytes("caf\x82|2", {"caf\x82|2"}));
+    Tmux t(TmuxOptions{.directory = dir.path});
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    ASSERT_TRUE(enterEntries(t, {"pear|9"}));
+    saveAs(t, "M\u00fcller");
+    ASSERT_TRUE(t.waitFor("\u2550 M\u00fcLLER.IDX \u2550"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_EQ(readFile(dir.path / "M\xc3\xbcLLER.IDX"), indexBytes("pear|9", {"pear|9"}));
+
+    t.keys({"l"});
+    ASSERT_TRUE(t.waitFor("DISK FILES"));
+    EXPECT_EQ(t.line(12).find("\u2551\u2502 caf\u00e9.idx "), 0u) << t.line(12);
+    EXPECT_EQ(t.line(13).find("\u2551\u2502 M\u00fcLLER.IDX "), 0u) << t.line(13);
+    EXPECT_NE(t.line(7).find("File :  caf\u00e9.idx"), std::string::npos) << t.line(7);
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("\u2550 CAF\u00e9.IDX \u2550"));
+    ASSERT_TRUE(t.waitFor("Total Entries:    1"));
+    loadTyped(t, "m\u00fcller.idx");
+    ASSERT_TRUE(t.waitFor("\u2550 M\u00fcLLER.IDX \u2550"));
+    loadTyped(t, "CAF\u00e9");
+    ASSERT_TRUE(t.waitFor("\u2550 CAF\u00e9.IDX \u2550"));
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 2);
+    t.keys({"q"});
+    EXPECT_EQ(t.waitExit(), 0);
+}
+
 // One entry typed into an index that then counts `total` entries.
 void addEntry(Tmux& t, const std::string& item, const std::string& pages, int total) {
     t.keys({"e"});
