@@ -142,6 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Orders, BulkLink,
                                            BulkCase{"ShuffledIntoAList", 2000, shuffled},
                                            BulkCase{"SortedIntoAList", 2000, sorted},
                                            BulkCase{"TwinsIntoAList", 500, twins}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 } // namespace

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"csv", "book.csv"}, FormatCase{"latex", "book.tex"},
                     FormatCase{"makeindex", "book.mkidx"}, FormatCase{"rtf", "book.rtf"},
                     FormatCase{"markdown", "book.md"}, FormatCase{"html", "book.html"}),
-    [](const auto& info) { return std::string(info.param.format); });
+    [](const auto& param_info) { return std::string(param_info.param.format); });
 
 TEST(Export, WritesToStandardOutputWithoutDashO) {
     TempDir dir;
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a.idx:2: expected \\indexentry{KEY}{PAGE}\n"
                  "a.idx:3: expected \\indexentry{KEY}{PAGE}\n"
                  "kestralo import: 2 errors; out.idx not written\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct UsageCase {
     const char* name;
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"ImportUnknownExtension", {"import", "-o", "b.idx", "a.txt"}},
                     UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
                     UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Help, EverySubcommandAnswersHelp) {
     for (const char* sub : {"export", "import", "check"}) {

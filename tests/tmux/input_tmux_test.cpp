@@ -134,6 +134,8 @@ TEST_P(UnusableTerminal, IsRefusedWithOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminal, ::testing::Values("dumb", "no-such-terminal"),
-                         [](const auto& info) { return kestralo::test::testName(info.param); });
+                         [](const auto& param_info) {
+                             return kestralo::test::testName(param_info.param);
+                         });
 
 } // namespace
