@@ -52,7 +52,7 @@ struct TwinRun {
     }
 };
 
-// A record with the first sixteen primary weights of its text packed, most significant
+// A record with the first sixteen primary weights of its heading packed, most significant
 // first. Texts whose keys differ sort as their keys do; equal keys leave it to the
 // whole comparison. The keys sit side by side, so most comparisons never reach a record.
 struct Keyed {
@@ -63,7 +63,7 @@ struct Keyed {
 Keyed keyed(index_item* rec) {
     unsigned char weights[2 * sizeof rec->description];
     std::string_view text(rec->description, strnlen(rec->description, sizeof rec->description));
-    size_t count = primaryWeights(text, weights);
+    size_t count = headingWeights(text, weights);
     Keyed k{0, 0, rec};
     for (size_t i = 0; i < 16; ++i) {
         uint64_t& half = i < 8 ? k.high : k.low;

@@ -195,6 +195,10 @@ std::size_t primaryWeights(std::string_view text, unsigned char* out) {
     return count;
 }
 
+std::size_t headingWeights(std::string_view text, unsigned char* out) {
+    return primaryWeights(text.substr(0, text.find('^')), out);
+}
+
 int compareItems(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);

@@ -44,6 +44,11 @@ inline unsigned char orderKey(unsigned char c) {
 // returns how many it wrote to `out`, which holds twice the text's length.
 std::size_t primaryWeights(std::string_view text, unsigned char* out);
 
+// The same weights up to the first caret: the heading's. Where two texts' heading weights
+// differ, read as runs padded with zeros, the entry order is theirs; where they are equal,
+// accents in the heading may still decide before anything behind the caret does.
+std::size_t headingWeights(std::string_view text, unsigned char* out);
+
 // The leading weight of an entry: what `EntryList::lead` is indexed by.
 inline unsigned char leadOf(const index_item* rec) {
     return orderKey(static_cast<unsigned char>(rec->description[0]));

@@ -294,6 +294,17 @@ TEST_F(Load, FileInTheFormerOrderComesInTheEntryOrder) {
     EXPECT_EQ(shot.invariants, "");
 }
 
+// Headings that differ by an accent alone each keep their sub-entries under them.
+TEST_F(Load, AccentedTwinHeadingsKeepTheirSubEntries) {
+    dir.write("BOOK.IDX", indexBytes("r|", {cp437("Café^au lait|2"), "Cafe^prices|1",
+                                            cp437("Café|3"), "Cafe|4", "Cafe^zinc|5"}));
+    load();
+    Snapshot shot = run();
+    EXPECT_EQ(shot.list, (Strings{"Cafe|4", "Cafe^prices|1", "Cafe^zinc|5", cp437("Café|3"),
+                                  cp437("Café^au lait|2")}));
+    EXPECT_EQ(shot.invariants, "");
+}
+
 TEST_F(Load, ReadOnlyFileLoads) {
     dir.write("BOOK.IDX", indexBytes("r|", {"pear|1"}));
     fs::permissions(dir.path / "BOOK.IDX", fs::perms::owner_read);
