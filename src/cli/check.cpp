@@ -69,7 +69,9 @@ std::string foldedItem(const char* item) {
 }
 
 bool badBlanks(const char* item) {
-    for (const std::string& part : itemLevels(item)) {
+    const ItemLevels levels = itemLevels(item);
+    for (int i = 0; i < levels.count; ++i) {
+        const std::string_view part = levels.part[i];
         if (part.empty()) continue;
         if (part.front() == ' ' || part.back() == ' ' || part.find("  ") != std::string::npos)
             return true;
@@ -82,14 +84,15 @@ std::string headingOf(const char* item) {
     return caret ? std::string(item, caret) : std::string(item);
 }
 
-void checkReferences(Report& report, int place, const index_item* rec,
+void checkReferences(Report& report, int place, const index_item* rec, std::vector<Reference>& refs,
                      std::vector<std::string>& see_targets) {
     struct Seen {
         page_style style;
         int first, last;
     };
     std::vector<Seen> pages;
-    for (const Reference& r : parseReferences(rec->references)) {
+    parseReferences(rec->references, refs);
+    for (const Reference& r : refs) {
         switch (r.kind) {
         case ref_kind::other:
             report.finding(place, rec->description,
@@ -98,7 +101,7 @@ void checkReferences(Report& report, int place, const index_item* rec,
                            utf8(r.text).c_str());
             break;
         case ref_kind::see:
-        case ref_kind::see_also: see_targets.push_back(r.target); break;
+        case ref_kind::see_also: see_targets.emplace_back(r.target); break;
         case ref_kind::page: {
             const Seen now{r.style, r.first, r.last};
             bool repeated = false;
@@ -149,59 +152,83 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     std::vector<const index_item*> entries;
     for (const index_item* rec = index.list.first; rec; rec = rec->next) entries.push_back(rec);
 
-    // Items and the headings of sub-entries in entry order, for the look-ups below.
+    // The entries are in the entry order, as loading leaves them: a heading comes right
+    // before its sub-entries (the caret sorts first), twins stand together.
+    auto twins = [&](size_t a, size_t b) {
+        return compareItems(entries[a]->description, entries[b]->description) == 0;
+    };
+    // Items and the headings of sub-entries in the entry order, for see targets.
     auto before = [](const char* a, const char* b) { return compareItems(a, b) < 0; };
     std::vector<std::string> heading_texts;
-    heading_texts.reserve(entries.size());
-    for (const index_item* rec : entries)
-        if (std::strchr(rec->description, '^'))
-            heading_texts.push_back(headingOf(rec->description));
-    std::vector<const char*> headings, mains, items;
-    for (const std::string& h : heading_texts) headings.push_back(h.c_str());
-    for (const index_item* rec : entries)
-        if (!std::strchr(rec->description, '^')) mains.push_back(rec->description);
-    for (const index_item* rec : entries) items.push_back(rec->description);
-    std::sort(items.begin(), items.end(), before);
-    std::sort(headings.begin(), headings.end(), before);
-    std::sort(mains.begin(), mains.end(), before);
-    auto among = [&](const std::vector<const char*>& texts, const std::string& text) {
-        return std::binary_search(texts.begin(), texts.end(), text.c_str(), before);
+    std::vector<const char*> headings, items;
+    bool looked_up = false;
+    auto isEntry = [&](const std::string& text) {
+        if (!looked_up) {
+            looked_up = true;
+            for (const index_item* rec : entries) {
+                items.push_back(rec->description);
+                if (std::strchr(rec->description, '^'))
+                    heading_texts.push_back(headingOf(rec->description));
+            }
+            for (const std::string& h : heading_texts) headings.push_back(h.c_str());
+            for (std::vector<const char*>* texts : {&items, &headings})
+                if (!std::is_sorted(texts->begin(), texts->end(), before))
+                    std::sort(texts->begin(), texts->end(), before);
+        }
+        return std::binary_search(items.begin(), items.end(), text.c_str(), before) ||
+               std::binary_search(headings.begin(), headings.end(), text.c_str(), before);
     };
 
     std::unordered_map<std::string, const char*> folded; // first item of each folded form
-    std::vector<std::string> reported_headings;
+    folded.reserve(entries.size());
+    std::vector<Reference> refs;
+    std::vector<std::string> targets;
+    const char* last_main = nullptr;
+    std::string last_orphan;
     for (size_t i = 0; i < entries.size(); ++i) {
         const index_item* rec = entries[i];
         const int place = static_cast<int>(i) + 1;
         const char* item = rec->description;
+        const bool twin = i > 0 && twins(i - 1, i);
 
         auto [known, fresh] = folded.try_emplace(foldedItem(item), item);
         if (!fresh && std::strcmp(known->second, item) != 0 &&
             compareItems(known->second, item) != 0)
             report.finding(place, item, "differs from \"%s\" only in accents, case or spacing",
                            utf8(known->second).c_str());
-        if (i > 0 && compareItems(entries[i - 1]->description, item) == 0)
-            report.finding(place, item, "twin kept apart from the entry before it");
+        if (twin) report.finding(place, item, "twin kept apart from the entry before it");
         if (badBlanks(item)) report.finding(place, item, "leading, trailing or double blanks");
 
-        const bool sub = std::strchr(item, '^') != nullptr;
-        if (sub) {
+        if (std::strchr(item, '^')) {
             const std::string heading = headingOf(item);
-            if (!among(mains, heading) &&
-                std::find(reported_headings.begin(), reported_headings.end(), heading) ==
-                    reported_headings.end()) {
+            const bool has_main = last_main && compareItems(last_main, heading.c_str()) == 0;
+            if (!has_main &&
+                (last_orphan.empty() || compareItems(last_orphan.c_str(), heading.c_str()) != 0)) {
                 report.finding(place, item, "sub-entry without a main entry \"%s\"",
                                utf8(heading).c_str());
-                reported_headings.push_back(heading);
+                last_orphan = heading;
             }
-        } else if (!rec->references[0] && !among(headings, item)) {
-            report.finding(place, item, "main entry with neither references nor sub-entries");
+        } else {
+            last_main = item;
+            if (!twin) {
+                // The entry and its twins have no references, and no sub-entry follows.
+                size_t next = i;
+                bool referenced = false;
+                for (; next < entries.size() && (next == i || twins(i, next)); ++next)
+                    referenced = referenced || entries[next]->references[0];
+                const bool has_sub =
+                    next < entries.size() && std::strchr(entries[next]->description, '^') &&
+                    compareItems(headingOf(entries[next]->description).c_str(), item) == 0;
+                if (!referenced && !has_sub)
+                    report.finding(place, item,
+                                   "main entry with neither references nor sub-entries");
+            }
         }
 
-        std::vector<std::string> targets;
-        checkReferences(report, place, rec, targets);
+        targets.clear();
+        checkReferences(report, place, rec, refs, targets);
         for (const std::string& target : targets)
-            if (!among(items, target) && !among(headings, target))
+            if (!isEntry(target))
                 report.finding(place, item, "see target \"%s\" is no entry", utf8(target).c_str());
     }
     std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, report.findings,

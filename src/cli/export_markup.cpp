@@ -11,39 +11,48 @@ namespace kestralo {
 namespace {
 
 // A letter group's title.
-std::string groupTitle(char group) {
-    return group ? std::string(1, group) : std::string("Symbols");
-}
-
-// "text, references" of one line, in code page 437 bytes.
-std::string lineBody(const IndexLine& line) {
-    if (line.references.empty()) return line.text;
-    return line.text + ", " + line.references;
+std::string_view groupTitle(char group) {
+    static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    return group ? std::string_view(letters).substr(group - 'A', 1) : "Symbols";
 }
 
 bool startsGroup(const std::vector<IndexLine>& lines, size_t i) {
     return i == 0 || (lines[i].level == 0 && lines[i].group != lines[i - 1].group);
 }
 
+// The text of a line, then ", " and its references when it has any, each byte through
+// `append`.
+template <typename Append> void appendBody(std::string& out, const IndexLine& line, Append append) {
+    append(out, line.text);
+    if (line.references.empty()) return;
+    out += ", ";
+    append(out, line.references);
+}
+
 // ---- Markdown ----
 
-void appendMarkdownText(std::string& out, const std::string& bytes) {
-    for (char c : cp437ToUtf8(bytes)) {
-        if (std::strchr("\\`*_{}[]()<>#+-.!|~&", c) && c != '\0') out += '\\';
-        out += c;
+void appendMarkdownText(std::string& out, std::string_view bytes) {
+    for (unsigned char byte : bytes) {
+        if (std::strchr("\\`*_{}[]()<>#+-.!|~&", byte) && byte != 0) out += '\\';
+        appendGlyph(out, byte);
     }
 }
 
 } // namespace
 
 bool writeMarkdown(std::string& out, const ExportInput& in) {
-    const std::vector<IndexLine> lines = indexLines(in.entries);
+    const IndexLines index = indexLines(in.entries);
+    const std::vector<IndexLine>& lines = index.lines;
     out += "# Index\n";
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (startsGroup(lines, i)) out += "\n## " + groupTitle(lines[i].group) + "\n\n";
+        if (startsGroup(lines, i)) {
+            out += "\n## ";
+            out += groupTitle(lines[i].group);
+            out += "\n\n";
+        }
         out.append(2 * lines[i].level, ' ');
         out += "- ";
-        appendMarkdownText(out, lineBody(lines[i]));
+        appendBody(out, lines[i], appendMarkdownText);
         out += '\n';
     }
     return true;
@@ -53,15 +62,15 @@ bool writeMarkdown(std::string& out, const ExportInput& in) {
 
 namespace {
 
-void appendHtmlText(std::string& out, const std::string& bytes) {
-    for (char c : cp437ToUtf8(bytes)) {
-        switch (c) {
+void appendHtmlText(std::string& out, std::string_view bytes) {
+    for (unsigned char byte : bytes) {
+        switch (byte) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
-        default: out += c;
+        default: appendGlyph(out, byte);
         }
     }
 }
@@ -69,7 +78,8 @@ void appendHtmlText(std::string& out, const std::string& bytes) {
 } // namespace
 
 bool writeHtml(std::string& out, const ExportInput& in) {
-    const std::vector<IndexLine> lines = indexLines(in.entries);
+    const IndexLines index = indexLines(in.entries);
+    const std::vector<IndexLine>& lines = index.lines;
     out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Index</title>\n"
            "<style>\nul.index, ul.index ul { list-style: none; padding-left: 1.5em; }\n"
            "</style>\n</head>\n<body>\n<h1>Index</h1>\n";
@@ -81,9 +91,12 @@ bool writeHtml(std::string& out, const ExportInput& in) {
         const IndexLine& line = lines[i];
         if (startsGroup(lines, i)) {
             closeTo(-1);
-            const std::string title = groupTitle(line.group);
-            out += "<h2 id=\"" + std::string(line.group ? title : "symbols") + "\">" + title +
-                   "</h2>\n";
+            const std::string_view title = groupTitle(line.group);
+            out += "<h2 id=\"";
+            out += line.group ? title : "symbols";
+            out += "\">";
+            out += title;
+            out += "</h2>\n";
         }
         if (line.level > open) {
             // A deeper level opens its list inside the item above it.
@@ -94,7 +107,7 @@ bool writeHtml(std::string& out, const ExportInput& in) {
             out += "</li>\n";
         }
         out += "<li>";
-        appendHtmlText(out, lineBody(line));
+        appendBody(out, line, appendHtmlText);
     }
     closeTo(-1);
     out += "</body>\n</html>\n";
@@ -105,7 +118,7 @@ bool writeHtml(std::string& out, const ExportInput& in) {
 
 namespace {
 
-void appendRtfText(std::string& out, const std::string& bytes) {
+void appendRtfText(std::string& out, std::string_view bytes) {
     for (unsigned char byte : bytes) {
         const char32_t c = cp437_to_unicode[byte];
         if (c == '\\' || c == '{' || c == '}') {
@@ -143,14 +156,17 @@ constexpr const char* rtf_level_format[max_levels] = {
 } // namespace
 
 bool writeRtf(std::string& out, const ExportInput& in) {
-    const std::vector<IndexLine> lines = indexLines(in.entries);
+    const IndexLines index = indexLines(in.entries);
+    const std::vector<IndexLine>& lines = index.lines;
     out += rtf_head;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (startsGroup(lines, i))
-            out += "\\pard\\plain\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24 " +
-                   groupTitle(lines[i].group) + "\\par\n";
+        if (startsGroup(lines, i)) {
+            out += "\\pard\\plain\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24 ";
+            out += groupTitle(lines[i].group);
+            out += "\\par\n";
+        }
         out += rtf_level_format[lines[i].level];
-        appendRtfText(out, lineBody(lines[i]));
+        appendBody(out, lines[i], appendRtfText);
         out += "\\par\n";
     }
     out += "}\n";

@@ -8,11 +8,23 @@
 
 namespace kestralo {
 
+void appendGlyph(std::string& out, unsigned char byte) {
+    if (byte >= 0x20 && byte < 0x7F)
+        out += static_cast<char>(byte);
+    else
+        appendUtf8(out, cp437_to_unicode[byte]);
+}
+
+void appendGlyphs(std::string& out, std::string_view bytes) {
+    for (unsigned char byte : bytes) appendGlyph(out, byte);
+}
+
 bool writeText(std::string& out, const ExportInput& in) {
-    for (const IndexLine& line : indexLines(in.entries)) {
-        std::string head(5 * line.level, ' ');
+    std::string head;
+    for (const IndexLine& line : indexLines(in.entries).lines) {
+        head.assign(5 * line.level, ' ');
         head += line.text;
-        out += cp437ToUtf8(formattedLine(head, line.references));
+        appendGlyphs(out, formattedLine(head, line.references));
         out += '\n';
     }
     return true;
@@ -60,16 +72,18 @@ bool writeTsv(std::string& out, const ExportInput& in) {
 namespace {
 
 // One field of RFC 4180: quoted when it holds a comma, a quote or a line break.
-void appendCsvField(std::string& out, const std::string& bytes) {
-    std::string text = cp437ToUtf8(bytes);
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
+void appendCsvField(std::string& out, std::string_view bytes) {
+    if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
+        appendGlyphs(out, bytes);
         return;
     }
     out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+    for (size_t at = 0;;) {
+        const size_t quote = bytes.find('"', at);
+        appendGlyphs(out, bytes.substr(at, quote - at));
+        if (quote == std::string_view::npos) break;
+        out += "\"\"";
+        at = quote + 1;
     }
     out += '"';
 }
@@ -78,7 +92,7 @@ void appendCsvField(std::string& out, const std::string& bytes) {
 
 bool writeCsv(std::string& out, const ExportInput& in) {
     out += "heading,subheading,subsubheading,references\r\n";
-    for (const IndexLine& line : indexLines(in.entries)) {
+    for (const IndexLine& line : indexLines(in.entries).lines) {
         if (line.made) continue;
         for (int level = 0; level < max_levels; ++level) {
             if (level <= line.level) appendCsvField(out, line.path[level]);

@@ -13,10 +13,11 @@ namespace kestralo {
 namespace {
 
 // LaTeX's special characters as commands. Braces and the double quote are written as
-// commands too, so that a text never unbalances makeindex's braces or meets its quote.
-void appendLatexText(std::string& out, const std::string& bytes) {
-    for (char c : cp437ToUtf8(bytes)) {
-        switch (c) {
+// commands too, so that a text never unbalances makeindex's braces or meets its quote;
+// with `quote`, makeindex's own characters get its quote character.
+void appendLatexText(std::string& out, std::string_view bytes, bool quote = false) {
+    for (unsigned char byte : bytes) {
+        switch (byte) {
         case '\\': out += "\\textbackslash{}"; break;
         case '{': out += "\\textbraceleft{}"; break;
         case '}': out += "\\textbraceright{}"; break;
@@ -31,15 +32,14 @@ void appendLatexText(std::string& out, const std::string& bytes) {
         case '%': out += "\\%"; break;
         case '&': out += "\\&"; break;
         case '_': out += "\\_"; break;
-        default: out += c;
+        case '!':
+        case '@':
+            if (quote) out += '"';
+            out += static_cast<char>(byte);
+            break;
+        default: appendGlyph(out, byte);
         }
     }
-}
-
-std::string latexText(const std::string& bytes) {
-    std::string out;
-    appendLatexText(out, bytes);
-    return out;
 }
 
 std::string romanNumeral(int value, bool upper) {
@@ -72,12 +72,12 @@ int seePageBase(const std::vector<Reference>& refs) {
     return last + 1;
 }
 
-// The locators of one line as makeindex writes them: pages of each style in order, a
-// run of three or more pages (or one holding a range) as "first--last", repeated pages
-// once, then the see references.
-std::vector<std::string> latexLocators(const std::string& references) {
-    const std::vector<Reference> refs = parseReferences(references);
-    std::vector<std::string> out;
+// The locators of one line as makeindex writes them, each handed to `emit`: pages of
+// each style in order, a run of three or more pages (or one holding a range) as
+// "first--last", repeated pages once, then the see references. What makeindex cannot
+// take is kept as written, after the rest.
+template <typename Emit>
+void forEachLatexLocator(const std::vector<Reference>& refs, std::string& locator, Emit emit) {
     struct Span {
         page_style style;
         int first, last;
@@ -100,22 +100,29 @@ std::vector<std::string> latexLocators(const std::string& references) {
         }
         const long length = static_cast<long>(run.last) - run.first + 1;
         if (length >= 3 || (run.range && length > 1)) {
-            out.push_back(pageText(run.style, run.first) + "--" + pageText(run.style, run.last));
+            locator = pageText(run.style, run.first) + "--" + pageText(run.style, run.last);
+            emit(locator);
         } else {
-            for (int page = run.first; page <= run.last; ++page)
-                out.push_back(pageText(run.style, page));
+            for (int page = run.first; page <= run.last; ++page) {
+                locator = pageText(run.style, page);
+                emit(locator);
+            }
         }
     }
     int see_page = seePageBase(refs);
     for (const Reference& r : refs) {
         if (r.kind != ref_kind::see && r.kind != ref_kind::see_also) continue;
-        out.push_back((r.kind == ref_kind::see ? "\\see{" : "\\seealso{") + latexText(r.target) +
-                      "}{" + std::to_string(see_page++) + "}");
+        locator = r.kind == ref_kind::see ? "\\see{" : "\\seealso{";
+        appendLatexText(locator, r.target);
+        locator += "}{" + std::to_string(see_page++) + "}";
+        emit(locator);
     }
-    // What makeindex cannot take is kept as written, after the rest.
-    for (const Reference& r : refs)
-        if (r.kind == ref_kind::other) out.push_back(latexText(r.text));
-    return out;
+    for (const Reference& r : refs) {
+        if (r.kind != ref_kind::other) continue;
+        locator.clear();
+        appendLatexText(locator, r.text);
+        emit(locator);
+    }
 }
 
 constexpr const char* item_command[max_levels] = {"  \\item ", "    \\subitem ",
@@ -126,27 +133,31 @@ constexpr size_t indent_length = 16; // the two tabs of a continued line, as it 
 } // namespace
 
 bool writeLatex(std::string& out, const ExportInput& in) {
-    const std::vector<IndexLine> lines = indexLines(in.entries);
+    const IndexLines index = indexLines(in.entries);
+    const std::vector<IndexLine>& lines = index.lines;
+    std::vector<Reference> refs;
+    std::string locator;
     out += "\\begin{theindex}\n";
     for (size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& line = lines[i];
         if (i > 0 && line.level == 0 && line.group != lines[i - 1].group)
             out += "\n\n  \\indexspace\n";
-        std::string text = item_command[line.level] + latexText(line.text);
-        size_t length = text.size();
         out += '\n';
-        out += text;
-        const char* delimiter = ", ";
-        for (const std::string& locator : latexLocators(line.references)) {
-            out += delimiter;
+        const size_t start = out.size();
+        out += item_command[line.level];
+        appendLatexText(out, line.text);
+        size_t length = out.size() - start;
+        parseReferences(line.references, refs);
+        forEachLatexLocator(refs, locator, [&](const std::string& text) {
+            out += ", ";
             length += 2;
-            if (length + locator.size() > line_max) {
+            if (length + text.size() > line_max) {
                 out += "\n\t\t";
                 length = indent_length;
             }
-            out += locator;
-            length += locator.size();
-        }
+            out += text;
+            length += text.size();
+        });
     }
     out += "\n\n\\end{theindex}\n";
     return true;
@@ -154,43 +165,49 @@ bool writeLatex(std::string& out, const ExportInput& in) {
 
 namespace {
 
-// makeindex's own characters in a text are quoted with its quote character.
-std::string makeindexText(const std::string& bytes) {
-    std::string out;
-    for (char c : latexText(bytes)) {
-        if (c == '!' || c == '@' || c == '|' || c == '"') out += '"';
-        out += c;
-    }
-    return out;
-}
-
 // The sort key of a line: its letter group, then its place in the list, so that
 // makeindex keeps the list's order and its letter groups.
-std::string sortKey(char group, size_t place) {
+void appendSortKey(std::string& out, char group, size_t place) {
     char key[24];
-    std::snprintf(key, sizeof key, "%c%08zu", group ? group - 'A' + 'a' : '.', place);
-    return key;
+    std::snprintf(key, sizeof key, "%c%08zu@", group ? group - 'A' + 'a' : '.', place);
+    out += key;
+}
+
+std::string itemText(const IndexLine& line) {
+    std::string item;
+    for (int level = 0; level <= line.level; ++level) {
+        if (level) item += '^';
+        item += line.path[level];
+    }
+    return cp437ToUtf8(item);
 }
 
 } // namespace
 
 bool writeMakeindex(std::string& out, const ExportInput& in) {
-    const std::vector<IndexLine> lines = indexLines(in.entries);
+    const IndexLines index = indexLines(in.entries);
+    const std::vector<IndexLine>& lines = index.lines;
     bool whole = true;
-    std::string keys[max_levels];
+    std::string keys[max_levels]; // the key of each level down to the current line
+    std::string key;
+    std::vector<Reference> refs;
     for (size_t i = 0; i < lines.size(); ++i) {
         const IndexLine& line = lines[i];
-        keys[line.level] = sortKey(line.group, i) + "@" + makeindexText(line.text);
+        std::string& own = keys[line.level];
+        own.clear();
+        if (line.level) own = keys[line.level - 1] + '!';
+        appendSortKey(own, line.group, i);
+        appendLatexText(own, line.text, true);
         if (line.made) continue;
-        std::string key;
-        for (int level = 0; level <= line.level; ++level) {
-            if (level) key += '!';
-            key += keys[level];
-        }
-        auto entry = [&](const std::string& encap, const std::string& page) {
-            out += "\\indexentry{" + key + encap + "}{" + page + "}\n";
+        auto entry = [&](std::string_view encap, std::string_view page) {
+            out += "\\indexentry{";
+            out += own;
+            out += encap;
+            out += "}{";
+            out += page;
+            out += "}\n";
         };
-        const std::vector<Reference> refs = parseReferences(line.references);
+        parseReferences(line.references, refs);
         int see_page = seePageBase(refs);
         for (const Reference& r : refs) {
             switch (r.kind) {
@@ -204,16 +221,16 @@ bool writeMakeindex(std::string& out, const ExportInput& in) {
                 break;
             case ref_kind::see:
             case ref_kind::see_also:
-                entry(std::string(r.kind == ref_kind::see ? "|see{" : "|seealso{") +
-                          makeindexText(r.target) + "}",
-                      std::to_string(see_page++));
+                key = r.kind == ref_kind::see ? "|see{" : "|seealso{";
+                appendLatexText(key, r.target, true);
+                key += '}';
+                entry(key, std::to_string(see_page++));
                 break;
             case ref_kind::other:
                 std::fprintf(in.err,
-                             "%s: \"%s\": reference \"%s\" left out: makeindex takes "
-                             "page numbers, roman numerals, ranges and see references\n",
-                             in.name, cp437ToUtf8(line.path[0]).c_str(),
-                             cp437ToUtf8(r.text).c_str());
+                             "%s: \"%s\": reference \"%s\" left out: makeindex takes page "
+                             "numbers, roman numerals, ranges and see references\n",
+                             in.name, itemText(line).c_str(), cp437ToUtf8(r.text).c_str());
                 whole = false;
                 break;
             }

@@ -5,6 +5,7 @@
 #include "readers.h"
 #include "store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <getopt.h>
 #include <sys/stat.h>
@@ -166,6 +167,9 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             ++result.errors;
             continue;
         }
+        // About one entry a line: room for them at once, not by growing.
+        result.entries.reserve(result.entries.size() +
+                               std::count(bytes.begin(), bytes.end(), '\n') + 1);
         chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
     }
     if (result.errors) {

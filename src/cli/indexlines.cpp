@@ -6,20 +6,19 @@
 
 namespace kestralo {
 
-std::vector<std::string> itemLevels(const char* item) {
-    std::vector<std::string> parts;
-    const char* p = item;
-    while (static_cast<int>(parts.size()) < max_levels - 1) {
-        const char* caret = std::strchr(p, '^');
-        if (!caret) break;
-        parts.emplace_back(p, caret);
-        p = caret + 1;
+ItemLevels itemLevels(std::string_view item) {
+    ItemLevels levels;
+    while (levels.count < max_levels - 1) {
+        const size_t caret = item.find('^');
+        if (caret == std::string_view::npos) break;
+        levels.part[levels.count++] = item.substr(0, caret);
+        item.remove_prefix(caret + 1);
     }
-    parts.emplace_back(p);
-    return parts;
+    levels.part[levels.count++] = item;
+    return levels;
 }
 
-char letterGroup(const std::string& heading) {
+char letterGroup(std::string_view heading) {
     if (heading.empty()) return 0;
     const unsigned char weight = orderKey(static_cast<unsigned char>(heading[0]));
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -29,56 +28,62 @@ char letterGroup(const std::string& heading) {
 
 namespace {
 
-bool samePart(const std::string& a, const std::string& b) {
-    return compareItems(a.c_str(), b.c_str()) == 0;
-}
-
-void joinReferences(std::string& into, const char* more) {
-    if (!more[0]) return;
-    if (!into.empty()) into += ", ";
-    into += more;
+// Two parts of items (each shorter than an item) in the entry order.
+bool samePart(std::string_view a, std::string_view b) {
+    char x[sizeof(index_item::description)] = {}, y[sizeof(index_item::description)] = {};
+    std::memcpy(x, a.data(), std::min(a.size(), sizeof x - 1));
+    std::memcpy(y, b.data(), std::min(b.size(), sizeof y - 1));
+    return compareItems(x, y) == 0;
 }
 
 } // namespace
 
-std::vector<IndexLine> indexLines(std::span<const index_item* const> entries) {
-    std::vector<IndexLine> lines;
-    // The parts of the line above, to tell which headings a sub-entry lacks.
-    std::vector<std::string> open;
+IndexLines indexLines(std::span<const index_item* const> entries) {
+    IndexLines result;
+    std::vector<IndexLine>& lines = result.lines;
+    lines.reserve(entries.size());
+    ItemLevels open; // the parts of the line above, to tell which headings a sub-entry lacks
     char group = 0;
     const index_item* previous = nullptr;
     for (const index_item* rec : entries) {
         if (previous && compareItems(previous->description, rec->description) == 0) {
-            joinReferences(lines.back().references, rec->references);
+            if (!rec->references[0]) continue;
+            IndexLine& line = lines.back();
+            if (line.references.empty()) {
+                line.references = rec->references;
+                continue;
+            }
+            std::string& joined = result.joined.emplace_back(line.references);
+            joined += ", ";
+            joined += rec->references;
+            line.references = joined;
             continue;
         }
         previous = rec;
-        std::vector<std::string> parts = itemLevels(rec->description);
-        const int depth = static_cast<int>(parts.size());
+        const ItemLevels parts = itemLevels(rec->description);
         // How many of the leading parts the lines above already show.
         int shown = 0;
-        while (shown < depth - 1 && shown < static_cast<int>(open.size()) &&
-               samePart(open[shown], parts[shown]))
+        while (shown < parts.count - 1 && shown < open.count &&
+               samePart(open.part[shown], parts.part[shown]))
             ++shown;
         if (shown == 0) {
-            // A new heading: its letter group, or the one before it for a heading
-            // that starts with no letter and follows the letters.
-            char letter = letterGroup(parts[0]);
+            // A new heading: its letter group, or the one before it for a heading that
+            // starts with no letter and follows the letters.
+            const char letter = letterGroup(parts.part[0]);
             if (letter || lines.empty() || group == 0) group = letter;
         }
-        for (int level = shown; level < depth; ++level) {
-            IndexLine line;
+        for (int level = shown; level < parts.count; ++level) {
+            IndexLine& line = lines.emplace_back();
             line.level = level;
-            line.text = parts[level];
-            line.made = level < depth - 1;
+            line.text = parts.part[level];
+            line.made = level < parts.count - 1;
             line.group = group;
-            for (int i = 0; i <= level; ++i) line.path[i] = parts[i];
-            if (!line.made) joinReferences(line.references, rec->references);
-            lines.push_back(std::move(line));
+            line.path = parts.part;
+            if (!line.made) line.references = rec->references;
         }
-        open = std::move(parts);
+        open = parts;
     }
-    return lines;
+    return result;
 }
 
 } // namespace kestralo

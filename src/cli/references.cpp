@@ -63,8 +63,6 @@ Reference classify(std::string_view text) {
         if (!parsePage(end, end_style, ref.last) || end_style != ref.style || ref.last < ref.first)
             return ref;
         ref.range = true;
-        ref.first_text = start;
-        ref.last_text = end;
     }
     ref.kind = ref_kind::page;
     return ref;
@@ -116,8 +114,8 @@ int romanValue(std::string_view text, bool& upper) {
     return canonical == lower ? value : 0;
 }
 
-std::vector<Reference> parseReferences(std::string_view field) {
-    std::vector<Reference> refs;
+void parseReferences(std::string_view field, std::vector<Reference>& refs) {
+    refs.clear();
     while (!field.empty()) {
         const size_t comma = field.find(',');
         std::string_view part = trim(field.substr(0, comma));
@@ -125,7 +123,6 @@ std::vector<Reference> parseReferences(std::string_view field) {
         if (comma == std::string_view::npos) break;
         field.remove_prefix(comma + 1);
     }
-    return refs;
 }
 
 } // namespace kestralo

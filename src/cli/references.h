@@ -20,17 +20,17 @@ enum class page_style { roman_lower = 0, roman_upper = 1, arabic = 2 };
 
 struct Reference {
     ref_kind kind = ref_kind::other;
-    std::string text; // the reference as written, blanks around it removed
+    std::string_view text; // the reference as written, blanks around it removed
     page_style style = page_style::arabic;
-    int first = 0;                     // the page, or the first page of a range
-    int last = 0;                      // the same page, or the last page of a range
-    bool range = false;                // written as two pages joined by '-'
-    std::string first_text, last_text; // the two pages of a range as written
-    std::string target;                // what a see or see also reference names
+    int first = 0;           // the page, or the first page of a range
+    int last = 0;            // the same page, or the last page of a range
+    bool range = false;      // written as two pages joined by '-'
+    std::string_view target; // what a see or see also reference names
 };
 
-// The references of a references field, split at its commas; empty parts are left out.
-std::vector<Reference> parseReferences(std::string_view field);
+// The references of a references field, split at its commas, into `refs` (emptied
+// first); empty parts are left out. The texts are views of `field`.
+void parseReferences(std::string_view field, std::vector<Reference>& refs);
 
 // The value of a roman numeral in its usual form ("iv", "XII"), or 0; `upper` tells its case.
 int romanValue(std::string_view text, bool& upper);

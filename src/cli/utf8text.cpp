@@ -38,8 +38,17 @@ int unescape(std::string_view s, size_t& length) {
 std::string toCp437(std::string_view text, int column, bool escapes,
                     std::vector<MissingChar>& missing) {
     std::string out;
+    out.reserve(text.size());
     char32_t before = 0; // the character of the last byte written, for a combining accent
     while (!text.empty()) {
+        const auto lead = static_cast<unsigned char>(text[0]);
+        if (lead >= 0x20 && lead < 0x7F && !(escapes && lead == '\\')) {
+            out += static_cast<char>(lead); // printable ASCII stands for itself
+            before = lead;
+            text.remove_prefix(1);
+            ++column;
+            continue;
+        }
         if (escapes && text[0] == '\\') {
             size_t length;
             const int byte = unescape(text.substr(1), length);
@@ -79,7 +88,10 @@ std::string toCp437(std::string_view text, int column, bool escapes,
 int utf8Length(std::string_view text) {
     int n = 0;
     char32_t c;
-    for (size_t step; (step = decodeUtf8(text, c)) > 0; text.remove_prefix(step)) ++n;
+    for (size_t step; !text.empty(); text.remove_prefix(step)) {
+        step = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : decodeUtf8(text, c);
+        ++n;
+    }
     return n;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kestralo {
 
@@ -32,5 +33,9 @@ bool writeHtml(std::string& out, const ExportInput& in);
 // The lossless form's first line, and the escapes of its texts.
 inline constexpr const char* tsv_signature = "kestralo-tsv\t1";
 void appendTsvText(std::string& out, const char* text);
+
+// A code page 437 byte, or each byte of a text, as the UTF-8 of its glyph, appended.
+void appendGlyph(std::string& out, unsigned char byte);
+void appendGlyphs(std::string& out, std::string_view bytes);
 
 } // namespace kestralo

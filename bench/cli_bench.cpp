@@ -1,0 +1,123 @@
+// Export in every format, import and check of indexes of 1,000 to 100,000 entries, beside
+// loading the same index: each should cost no more than a few loads.
+#include "cli.h"
+#include "indexfile.h"
+#include "indexio.h"
+#include "store.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace kestralo;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of its own for the files of one run.
+struct BenchDir {
+    fs::path previous = fs::current_path();
+    fs::path path;
+    BenchDir() {
+        char pattern[] = "/tmp/kestralo-cli-bench-XXXXXX";
+        path = mkdtemp(pattern);
+        fs::current_path(path);
+    }
+    ~BenchDir() {
+        fs::current_path(previous);
+        fs::remove_all(path);
+    }
+};
+
+// An index of n entries in the entry order: headings with sub-entries on two levels,
+// twins, accents, ranges and see references.
+void writeBook(const char* name, int n) {
+    EntryList list;
+    static const char* const refs[] = {"12, 45-47, 80", "iv, 3", "see Item 00000001", "5, 6, 7, 8",
+                                       ""};
+    for (int i = 0; i < n; ++i) {
+        index_item* rec = newRecord();
+        const int heading = i / 4;
+        switch (i % 4) {
+        case 0: std::snprintf(rec->description, 36, "Caf\x82 %07d", heading); break;
+        case 1: std::snprintf(rec->description, 36, "Caf\x82 %07d^sub", heading); break;
+        case 2: std::snprintf(rec->description, 36, "Caf\x82 %07d^sub^subsub", heading); break;
+        case 3: std::snprintf(rec->description, 36, "Caf\x82 %07d^sub^subsub", heading); break;
+        }
+        std::snprintf(rec->references, 30, "%s", refs[i % 5]);
+        appendRecord(list, rec);
+    }
+    if (writeIndex(name, list.first, list.first) != write_done) std::abort();
+    freeList(list);
+}
+
+int runQuietly(std::vector<std::string> args) {
+    args.insert(args.begin(), "kestralo");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    static std::FILE* null = std::fopen("/dev/null", "w+");
+    return runSubcommand(static_cast<int>(args.size()), argv.data(), {null, null, null});
+}
+
+void BM_Load(benchmark::State& state) {
+    BenchDir dir;
+    writeBook("BOOK.IDX", state.range(0));
+    for (auto _ : state) {
+        LoadedIndex index;
+        if (!loadIndexPath("BOOK.IDX", index, stdin, stderr)) std::abort();
+        benchmark::DoNotOptimize(index.total);
+    }
+}
+
+void BM_Export(benchmark::State& state, const char* format) {
+    BenchDir dir;
+    writeBook("BOOK.IDX", state.range(0));
+    const std::string option = std::string("--format=") + format;
+    for (auto _ : state)
+        if (runQuietly({"export", option, "-o", "out", "BOOK.IDX"}) > 1) std::abort();
+}
+
+// A tsv export read back entry by entry (--exact) and as data entry adds entries.
+void BM_Import(benchmark::State& state, bool exact) {
+    BenchDir dir;
+    writeBook("BOOK.IDX", state.range(0));
+    if (runQuietly({"export", "--format=tsv", "-o", "book.tsv", "BOOK.IDX"}) != 0) std::abort();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove("NEW.IDX");
+        state.ResumeTiming();
+        std::vector<std::string> args = {"import", "-o", "NEW.IDX", "book.tsv"};
+        if (exact) args.insert(args.begin() + 1, "--exact");
+        if (runQuietly(args) != 0) std::abort();
+    }
+}
+
+void BM_Check(benchmark::State& state) {
+    BenchDir dir;
+    writeBook("BOOK.IDX", state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(runQuietly({"check", "BOOK.IDX"}));
+}
+
+} // namespace
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Load) SIZES;
+BENCHMARK_CAPTURE(BM_Export, text, "text") SIZES;
+BENCHMARK_CAPTURE(BM_Export, tsv, "tsv") SIZES;
+BENCHMARK_CAPTURE(BM_Export, csv, "csv") SIZES;
+BENCHMARK_CAPTURE(BM_Export, latex, "latex") SIZES;
+BENCHMARK_CAPTURE(BM_Export, makeindex, "makeindex") SIZES;
+BENCHMARK_CAPTURE(BM_Export, rtf, "rtf") SIZES;
+BENCHMARK_CAPTURE(BM_Export, markdown, "markdown") SIZES;
+BENCHMARK_CAPTURE(BM_Export, html, "html") SIZES;
+BENCHMARK_CAPTURE(BM_Import, exact, true) SIZES;
+BENCHMARK_CAPTURE(BM_Import, as_entered, false) SIZES;
+BENCHMARK(BM_Check) SIZES;
+
+BENCHMARK_MAIN();
