@@ -316,6 +316,31 @@ TEST_F(PrintMenu, DiskFileIsUtf8WithEveryByteOfATextAsItsGlyph) {
               "     Grün . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 9");
 }
 
+// Accented twins in the entry order, and a heading the list lacks: its line ends the first
+// page, and the second opens with it continued.
+TEST_F(PrintMenu, DiskListingWithAccentsAndAnOrphanHeading) {
+    unsetenv("KESTRALO_PRINT_CHARSET");
+    buildList(list,
+              {"Apfel|1", cp437("Äpfel|2"), cp437("Straße|4"), "Wien^Kaffeehaus|7", "Wien^Oper|9"});
+    keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key);
+    keys().type("d").ch(enter_key).ch(enter_key).type("e");
+    run("BOOK.IDX");
+    std::vector<std::string> lines(40, "");
+    lines[6] = "       * * BOOK.IDX * *";
+    lines[8] = "     Apfel. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1";
+    lines[9] = "     Äpfel. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 2";
+    lines[10] = "     Straße . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 4";
+    lines[11] = "     Wien";
+    lines[13] = "                                      (1)";
+    lines[26] = "     Wien (continued...)";
+    lines[27] = "          Kaffeehaus. . . . . . . . . . . . . . . . . . . . . . . . . . . 7";
+    lines[28] = "          Oper. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 9";
+    lines[33] = "                                      (2)";
+    std::string expected;
+    for (const std::string& line : lines) expected += line + "\r\n";
+    EXPECT_EQ(dir.read("BOOK.TXT"), expected);
+}
+
 TEST_F(PrintMenu, PrintCharsetCp437SendsTheBytesWithoutControlCodes) {
     struct Case {
         const char* charset;             // null: not set
