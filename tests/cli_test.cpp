@@ -144,6 +144,21 @@ TEST(Export, WritesToStandardOutputWithoutDashO) {
     EXPECT_EQ(piped.out, r.out);
 }
 
+TEST(Export, AnOutputThatCannotBeWrittenIsReportedAndLeftAlone) {
+    TempDir dir;
+    writeEntries("book.idx", book);
+    CliRun r = run({"export", "-o", "no/such/dir/book.txt", "book.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "no/such/dir/book.txt: cannot open for writing\n");
+    r = run({"export", "missing.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "missing.idx: cannot open: No such file or directory\n");
+    dir.write("short.idx", "ELORVAN");
+    EXPECT_EQ(run({"check", "short.idx"}).err,
+              "short.idx: cannot read the file: it is too short\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
 TEST(Export, PageAndItemSelectAsTheListingsDo) {
     TempDir dir;
     writeEntries("a.idx", {{"Alpha", "12, 112"},
