@@ -59,6 +59,26 @@ TEST(Instr, AccentsAndLigatures) {
     }
 }
 
+TEST(FindSubStr, AccentsFallAwayAlongTheList) {
+    EntryList list;
+    buildList(list, {"Apple|1", test::cp437("Café Müller|2"), "Muster|3", test::cp437("Straße|4")});
+    const std::pair<std::string, const char*> cases[] = {
+        {"muller", "Café Müller"}, {"CAFE", "Café Müller"}, {test::cp437("MÜ"), "Café Müller"},
+        {"strasse", "Straße"},     {"e mu", "Café Müller"}, {"strase", nullptr},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const index_item* found = findSubStr(text.c_str(), list.first, 1);
+        if (expected) {
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->description, test::cp437(expected));
+        } else {
+            EXPECT_EQ(found, nullptr);
+        }
+    }
+    freeList(list);
+}
+
 TEST(FindSubStr, Table) {
     EntryList list;
     buildList(list, {"Aardvark|1", "Apple pie|12", "Cherry|", "Grape|apple 5", "Lemon|3, 112",

@@ -377,6 +377,29 @@ TEST_F(Listing, ItemFilterMatchesAnywhereIgnoringCase) {
     EXPECT_EQ(textAt(2, 2, 29), "Sending item #   3 to printer");
 }
 
+TEST_F(Listing, ItemFilterIgnoresAccents) {
+    entries({"Apfel|1", cp437("Äpfel|2"), "Muller|3", cp437("Müller|4"), cp437("Straße|5")});
+    const struct {
+        std::string text;
+        std::vector<std::string> heads; // the entry lines, cut before the leader
+    } cases[] = {
+        {"muller", {"     Muller", "     Müller"}},
+        {cp437("ÄPF"), {"     Apfel", "     Äpfel"}},
+        {"strasse", {"     Straße"}},
+        {"mueller", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int listed = -1;
+        auto pages = splitPages(
+            job([&](std::FILE* fp) { listed = printItem(fp, list.first, c.text.c_str(), "", 66); }),
+            66);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(listed, static_cast<int>(c.heads.size()));
+        for (size_t i = 0; i < c.heads.size(); ++i) EXPECT_EQ(head(pages[0][8 + i]), c.heads[i]);
+    }
+}
+
 TEST_F(Listing, FilteredProgressLeavesMessageLineUntilFirstMatch) {
     entries({"Apple|1"});
     putMessage(7);
