@@ -90,12 +90,12 @@ void readInto(const char* name, EntryList& list, bool merge) {
     benchmark::DoNotOptimize(total);
 }
 
-std::string readAll(const char* name) {
-    std::string bytes(fs::file_size(name), '\0');
+// Reads the whole file into `bytes`, which keeps its memory from one read to the next.
+void readAll(const char* name, std::string& bytes) {
+    bytes.resize(fs::file_size(name));
     std::FILE* fp = std::fopen(name, "rb");
     if (std::fread(bytes.data(), 1, bytes.size(), fp) != bytes.size()) std::abort();
     std::fclose(fp);
-    return bytes;
 }
 
 void setBytes(benchmark::State& state, int n) {
@@ -131,7 +131,11 @@ void BM_LoadShuffled(benchmark::State& state) {
 void BM_RawRead(benchmark::State& state) {
     BenchDir dir;
     writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
-    for (auto _ : state) benchmark::DoNotOptimize(readAll("A.IDX"));
+    std::string bytes;
+    for (auto _ : state) {
+        readAll("A.IDX", bytes);
+        benchmark::DoNotOptimize(bytes.data());
+    }
     setBytes(state, size(state));
 }
 
@@ -150,7 +154,8 @@ void BM_Save(benchmark::State& state) {
 void BM_RawWrite(benchmark::State& state) {
     BenchDir dir;
     writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
-    const std::string bytes = readAll("A.IDX");
+    std::string bytes;
+    readAll("A.IDX", bytes);
     for (auto _ : state) {
         std::FILE* fp = std::fopen("A.TMP", "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), fp);

@@ -160,14 +160,15 @@ void BM_FreeIndex(benchmark::State& state) {
 
 } // namespace
 
-// First, while no other record is live: the heap it measures is its own.
+// First, while no other record is live: the heap measured is the list's own, and the
+// list freed holds every record, as the program's index does.
 BENCHMARK(BM_HeapPerEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveEntry)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_SaveLastEntry)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BrowseEnd)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BrowseLetter)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_FindStep)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_PlainScan)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

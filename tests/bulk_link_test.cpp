@@ -1,5 +1,6 @@
 // Linking many records at once (merging a file) gives exactly the list that linking
 // them one after the other from the head gives: the same order, merges and twins.
+#include "case_names.h"
 #include "harness.h"
 #include "merge.h"
 #include "store.h"
@@ -142,6 +143,6 @@ INSTANTIATE_TEST_SUITE_P(Orders, BulkLink,
                                            BulkCase{"ShuffledIntoAList", 2000, shuffled},
                                            BulkCase{"SortedIntoAList", 2000, sorted},
                                            BulkCase{"TwinsIntoAList", 500, twins}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         test::caseName<BulkCase>);
 
 } // namespace

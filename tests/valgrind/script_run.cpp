@@ -3,6 +3,7 @@
 #include "console.h"
 #include "headless.h"
 #include "kestralo.h"
+#include "store.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -72,5 +73,10 @@ int main() {
     std::filesystem::remove_all(pattern);
     std::printf("%s, %zu keys left, %s\n", quit ? "quit" : "script ended", keys.keys.size(),
                 listing ? "listing written" : "no listing");
+    // Records live in slabs the leak checker cannot see into: count what was never freed.
+    if (long left = liveRecords(); left != 0) {
+        std::printf("%ld records never freed\n", left);
+        return 1;
+    }
     return status;
 }
