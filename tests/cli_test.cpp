@@ -186,6 +186,34 @@ TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
     EXPECT_EQ(dir.read("book.ind"), dir.read("book.tex"));
 }
 
+TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
+    // Each entry one way pages can meet: runs of two and of three, a range with pages in
+    // and after it, a range of one page, overlapping ranges, repeats, roman pages of both
+    // cases beside arabic ones, see references beside pages, and enough to wrap the line.
+    TempDir dir;
+    writeEntries("a.idx", {{"A", "12, 13"},
+                           {"B", "5, 7, 6"},
+                           {"C", "45-47, 46, 48, 50"},
+                           {"D", "50-50, 51"},
+                           {"E", "3, 3, iii, ii, 2"},
+                           {"F", "see G, 4, see also H"},
+                           {"G", "9-10"},
+                           {"H", "1"},
+                           {"I", "100, 300, 500, 700, 900"},
+                           {"I", "1100, 1300, 1500, 1700"},
+                           {"I", "1900, 2100, 2300, 2500"},
+                           {"J", "3-5, 4-8, 20-21"},
+                           {"K", "XI, iv, 3, II"},
+                           {"L", "iii-v, vi, see M"},
+                           {"M", "7"}});
+    ASSERT_EQ(run({"export", "--format=makeindex", "-o", "a.mk", "a.idx"}).status, 0);
+    ASSERT_EQ(run({"export", "--format=latex", "-o", "a.tex", "a.idx"}).status, 0);
+    int status;
+    shell("makeindex -q -o a.ind a.mk 2>&1", status);
+    ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
+    EXPECT_EQ(dir.read("a.tex"), dir.read("a.ind"));
+}
+
 TEST(Export, MakeindexNamesWhatItLeavesOut) {
     TempDir dir;
     writeEntries("a.idx", {{"Alpha", "12f, 3"}});

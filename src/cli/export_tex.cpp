@@ -72,34 +72,45 @@ int seePageBase(const std::vector<Reference>& refs) {
     return last + 1;
 }
 
-// The locators of one line as makeindex writes them, each handed to `emit`: pages of
-// each style in order, a run of three or more pages (or one holding a range) as
-// "first--last", repeated pages once, then the see references. What makeindex cannot
-// take is kept as written, after the rest.
-template <typename Emit>
-void forEachLatexLocator(const std::vector<Reference>& refs, std::string& locator, Emit emit) {
-    struct Span {
-        page_style style;
-        int first, last;
-        bool range;
-    };
-    std::vector<Span> spans;
+// Pages of one style that follow one another, and whether makeindex writes them as a
+// range: a run of three or more pages, or one that holds a range.
+struct PageRun {
+    page_style style;
+    int first, last;
+    bool as_range;
+};
+
+// The page references of a line as makeindex joins them: each style in order, repeated
+// and overlapping pages once.
+std::vector<PageRun> pageRuns(const std::vector<Reference>& refs) {
+    std::vector<PageRun> spans;
     for (const Reference& r : refs)
-        if (r.kind == ref_kind::page)
-            spans.push_back({r.style, r.first, r.last, r.range && r.last > r.first});
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        if (r.kind == ref_kind::page) spans.push_back({r.style, r.first, r.last, r.range});
+    std::sort(spans.begin(), spans.end(), [](const PageRun& a, const PageRun& b) {
         if (a.style != b.style) return a.style < b.style;
         return a.first < b.first;
     });
+    std::vector<PageRun> runs;
     for (size_t i = 0; i < spans.size();) {
-        Span run = spans[i++];
+        PageRun run = spans[i++];
         while (i < spans.size() && spans[i].style == run.style && spans[i].first <= run.last + 1) {
             run.last = std::max(run.last, spans[i].last);
-            run.range = run.range || spans[i].range;
+            run.as_range = run.as_range || spans[i].as_range;
             ++i;
         }
         const long length = static_cast<long>(run.last) - run.first + 1;
-        if (length >= 3 || (run.range && length > 1)) {
+        run.as_range = length >= 3 || (run.as_range && length > 1);
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+// The locators of one line as makeindex writes them, each handed to `emit`: the page
+// runs, then the see references. What makeindex cannot take is kept as written, last.
+template <typename Emit>
+void forEachLatexLocator(const std::vector<Reference>& refs, std::string& locator, Emit emit) {
+    for (const PageRun& run : pageRuns(refs)) {
+        if (run.as_range) {
             locator = pageText(run.style, run.first) + "--" + pageText(run.style, run.last);
             emit(locator);
         } else {
@@ -209,16 +220,19 @@ bool writeMakeindex(std::string& out, const ExportInput& in) {
         };
         parseReferences(line.references, refs);
         int see_page = seePageBase(refs);
+        // The pages joined first, so that makeindex meets no overlapping ranges.
+        for (const PageRun& run : pageRuns(refs)) {
+            if (run.as_range) {
+                entry("|(", pageText(run.style, run.first));
+                entry("|)", pageText(run.style, run.last));
+            } else {
+                for (int page = run.first; page <= run.last; ++page)
+                    entry("", pageText(run.style, page));
+            }
+        }
         for (const Reference& r : refs) {
             switch (r.kind) {
-            case ref_kind::page:
-                if (r.range) {
-                    entry("|(", pageText(r.style, r.first));
-                    entry("|)", pageText(r.style, r.last));
-                } else {
-                    entry("", pageText(r.style, r.first));
-                }
-                break;
+            case ref_kind::page: break;
             case ref_kind::see:
             case ref_kind::see_also:
                 key = r.kind == ref_kind::see ? "|see{" : "|seealso{";
