@@ -106,6 +106,20 @@ void fillEnterMask(const index_item* rec, int leftedge, int topedge) {
     cputs(rec->references);
 }
 
+namespace {
+
+// Moves `rec` to its neighbour `to`; beeps when there is none. True when it moved.
+bool stepTo(index_item*& rec, index_item* to) {
+    if (!to) {
+        beep(250);
+        return false;
+    }
+    rec = to;
+    return true;
+}
+
+} // namespace
+
 void find(ProgramState& state) {
     char string[36] = {};
     const int leftedge = 13;
@@ -152,20 +166,10 @@ void find(ProgramState& state) {
                 }
                 break;
             case 3:
-                if (rec->next) {
-                    rec = rec->next;
-                    flow = 1;
-                } else {
-                    beep(250);
-                }
+                if (stepTo(rec, rec->next)) flow = 1;
                 break;
             case 4:
-                if (rec->prior) {
-                    rec = rec->prior;
-                    flow = -1;
-                } else {
-                    beep(250);
-                }
+                if (stepTo(rec, rec->prior)) flow = -1;
                 break;
             }
         } else if (flag) {
@@ -262,18 +266,8 @@ void edit(ProgramState& state, index_item*& rec, int leftedge, int topedge) {
         case FormResult::remove:
             if (deleteEntry(state, rec)) answer = FormResult::leave;
             break;
-        case FormResult::previous:
-            if (rec->prior)
-                rec = rec->prior;
-            else
-                beep(250);
-            break;
-        case FormResult::next:
-            if (rec->next)
-                rec = rec->next;
-            else
-                beep(250);
-            break;
+        case FormResult::previous: stepTo(rec, rec->prior); break;
+        case FormResult::next: stepTo(rec, rec->next); break;
         case FormResult::first: rec = state.list.first; break;
         case FormResult::last: rec = state.list.last; break;
         case FormResult::leave:

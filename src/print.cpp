@@ -98,12 +98,26 @@ void diskJob(ProgramState& state) {
     if (!closeTextFile(fp)) showMessage(20);
 }
 
+// One entry's line of a listing, formatted (mode 1) or raw, its number shown on the
+// message line; returns the entry after it.
+const index_item* putEntryLine(std::FILE* fp, const index_item* rec, int mode, int& itemnum,
+                               bool printer) {
+    char string[81];
+    showProgress(itemnum, printer);
+    ++itemnum;
+    if (mode)
+        makePLine(rec, string);
+    else
+        makeLine(rec, string);
+    putTextLine(fp, margin, {string});
+    return rec->next;
+}
+
 // The filtered listings: a heading naming the filter, the raw lines of the entries
 // that pass `matches`, and the end line.
 template <typename Test>
 int printMatches(std::FILE* fp, const index_item* rec, const char* heading, const char* text,
                  const char* name, int pagesize, Test matches) {
-    char string[81];
     int pagenum = 1, itemnum = 1, line;
     putPrompt(36);
     printHeader(fp, head_lines);
@@ -123,11 +137,7 @@ int printMatches(std::FILE* fp, const index_item* rec, const char* heading, cons
             rec = rec->next;
             continue;
         }
-        showProgress(itemnum, printer);
-        ++itemnum;
-        makeLine(rec, string);
-        putTextLine(fp, margin, {string});
-        rec = rec->next;
+        rec = putEntryLine(fp, rec, 0, itemnum, printer);
         if (!rec) {
             ++line;
             break;
@@ -397,7 +407,6 @@ void drawAbortMask(int leftedge, int topedge) {
 
 void printLines(std::FILE* fp, const index_item* rec, const char* name, int pagesize, int mode) {
     char heading[36];
-    char string[81];
     int page = 1, itemnum = 1, line;
     putMessage(49);
     putPrompt(36);
@@ -420,14 +429,7 @@ void printLines(std::FILE* fp, const index_item* rec, const char* name, int page
                 ++line;
             }
         }
-        showProgress(itemnum, printer);
-        ++itemnum;
-        if (mode)
-            makePLine(rec, string);
-        else
-            makeLine(rec, string);
-        putTextLine(fp, margin, {string});
-        rec = rec->next;
+        rec = putEntryLine(fp, rec, mode, itemnum, printer);
         if (!rec) {
             ++line;
             break;

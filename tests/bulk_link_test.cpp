@@ -138,6 +138,23 @@ TEST_P(BulkLink, GivesTheListOfTheOneByOneWalk) {
     freeList(list);
 }
 
+// A heading's accents order it before the text after its caret does: "OO^x" before
+// "\x94\x94" (o umlaut twice), though "OO^x" has more letters where they first differ.
+TEST(SortRecords, HeadingsDifferingInAccentsSortAsCompareItemsOrdersThem) {
+    const std::vector<std::string> texts = {"\x94\x94", "OO^x", "oo", "\x94\x94^a", "OO", "oo^b"};
+    std::vector<std::string> expected = texts;
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return compareItems(a.c_str(), b.c_str()) < 0;
+    });
+    std::vector<index_item*> records;
+    for (const std::string& t : texts) records.push_back(record({t, ""}));
+    sortRecords(records);
+    std::vector<std::string> got;
+    for (const index_item* rec : records) got.push_back(rec->description);
+    EXPECT_EQ(got, expected);
+    for (index_item* rec : records) freeRecord(rec);
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, BulkLink,
                          ::testing::Values(BulkCase{"ShuffledIntoEmpty", 0, shuffled},
                                            BulkCase{"ShuffledIntoAList", 2000, shuffled},

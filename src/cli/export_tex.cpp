@@ -43,14 +43,8 @@ void appendLatexText(std::string& out, std::string_view bytes, bool quote = fals
 }
 
 std::string romanNumeral(int value, bool upper) {
-    static constexpr struct {
-        const char* numeral;
-        int value;
-    } steps[] = {{"m", 1000}, {"cm", 900}, {"d", 500}, {"cd", 400}, {"c", 100},
-                 {"xc", 90},  {"l", 50},   {"xl", 40}, {"x", 10},   {"ix", 9},
-                 {"v", 5},    {"iv", 4},   {"i", 1}};
     std::string out;
-    for (const auto& step : steps)
+    for (const RomanStep& step : roman_steps)
         for (; value >= step.value; value -= step.value) out += step.numeral;
     if (upper)
         for (char& c : out) c = static_cast<char>(c - 'a' + 'A');

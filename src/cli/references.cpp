@@ -73,12 +73,6 @@ Reference classify(std::string_view text) {
 int romanValue(std::string_view text, bool& upper) {
     if (text.empty() || text.size() > 15) return 0;
     upper = std::isupper(static_cast<unsigned char>(text[0])) != 0;
-    static constexpr struct {
-        const char* numeral;
-        int value;
-    } steps[] = {{"m", 1000}, {"cm", 900}, {"d", 500}, {"cd", 400}, {"c", 100},
-                 {"xc", 90},  {"l", 50},   {"xl", 40}, {"x", 10},   {"ix", 9},
-                 {"v", 5},    {"iv", 4},   {"i", 1}};
     std::string lower;
     for (char c : text) {
         if ((std::isupper(static_cast<unsigned char>(c)) != 0) != upper) return 0;
@@ -90,7 +84,7 @@ int romanValue(std::string_view text, bool& upper) {
     // The usual form only: the numeral made from the value must be the text.
     for (const char* p = lower.c_str(); *p;) {
         bool matched = false;
-        for (const auto& step : steps) {
+        for (const RomanStep& step : roman_steps) {
             size_t n = std::char_traits<char>::length(step.numeral);
             if (std::string_view(p).starts_with(step.numeral)) {
                 value += step.value;
@@ -103,7 +97,7 @@ int romanValue(std::string_view text, bool& upper) {
     }
     std::string canonical;
     for (int rest = value; rest > 0;) {
-        for (const auto& step : steps) {
+        for (const RomanStep& step : roman_steps) {
             if (step.value <= rest) {
                 canonical += step.numeral;
                 rest -= step.value;

@@ -32,6 +32,16 @@ struct Reference {
 // first); empty parts are left out. The texts are views of `field`.
 void parseReferences(std::string_view field, std::vector<Reference>& refs);
 
+// The steps of a roman numeral in its usual form, largest first, in lower case.
+struct RomanStep {
+    const char* numeral;
+    int value;
+};
+inline constexpr RomanStep roman_steps[] = {
+    {"m", 1000}, {"cm", 900}, {"d", 500}, {"cd", 400}, {"c", 100}, {"xc", 90}, {"l", 50},
+    {"xl", 40},  {"x", 10},   {"ix", 9},  {"v", 5},    {"iv", 4},  {"i", 1},
+};
+
 // The value of a roman numeral in its usual form ("iv", "XII"), or 0; `upper` tells its case.
 int romanValue(std::string_view text, bool& upper);
 
