@@ -11,7 +11,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <getopt.h>
-#include <unordered_map>
 #include <vector>
 
 namespace kestralo {
@@ -52,20 +51,59 @@ std::string utf8(std::string_view bytes) {
     return cp437ToUtf8(bytes);
 }
 
-// The item with accents, case and runs of blanks aside: what tells near-twins.
-std::string foldedItem(const char* item) {
-    std::string key;
+// The item with accents, case and runs of blanks aside, into `key`: what tells
+// near-twins. Blanks around a caret go too.
+void foldItem(const char* item, std::string& key) {
+    key.clear();
+    const char caret = static_cast<char>(orderKey('^'));
     bool blank = true; // leading blanks go
     for (const char* p = item; *p; ++p) {
         if (*p == ' ') {
             blank = true;
             continue;
         }
-        if (blank && !key.empty() && key.back() != '^') key += ' ';
+        const char weight = static_cast<char>(orderKey(static_cast<unsigned char>(*p)));
+        if (blank && !key.empty() && key.back() != caret && weight != caret) key += ' ';
         blank = false;
-        key += static_cast<char>(orderKey(static_cast<unsigned char>(*p)));
+        key += weight;
     }
-    return key;
+}
+
+// For each entry, the first entry before it that differs from it only in accents, case
+// or spacing (and is no twin of it), or -1. Entries are grouped by the hash of their
+// folded items, so that this costs a sort, not a table lookup per entry.
+std::vector<int> nearTwins(const std::vector<const index_item*>& entries) {
+    struct Folded {
+        size_t hash;
+        int place;
+    };
+    std::vector<Folded> folded(entries.size());
+    std::string key, leader_key;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        foldItem(entries[i]->description, key);
+        folded[i] = {std::hash<std::string>{}(key), static_cast<int>(i)};
+    }
+    std::sort(folded.begin(), folded.end(), [](const Folded& a, const Folded& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.place < b.place;
+    });
+    std::vector<int> near(entries.size(), -1);
+    for (size_t start = 0; start < folded.size();) {
+        size_t end = start + 1;
+        while (end < folded.size() && folded[end].hash == folded[start].hash) ++end;
+        if (end - start > 1) {
+            const char* leader = entries[folded[start].place]->description;
+            foldItem(leader, leader_key);
+            for (size_t k = start + 1; k < end; ++k) {
+                const char* item = entries[folded[k].place]->description;
+                foldItem(item, key);
+                if (key == leader_key && std::strcmp(leader, item) != 0 &&
+                    compareItems(leader, item) != 0)
+                    near[folded[k].place] = folded[start].place;
+            }
+        }
+        start = end;
+    }
+    return near;
 }
 
 bool badBlanks(const char* item) {
@@ -179,8 +217,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
                std::binary_search(headings.begin(), headings.end(), text.c_str(), before);
     };
 
-    std::unordered_map<std::string, const char*> folded; // first item of each folded form
-    folded.reserve(entries.size());
+    const std::vector<int> near = nearTwins(entries);
     std::vector<Reference> refs;
     std::vector<std::string> targets;
     const char* last_main = nullptr;
@@ -191,11 +228,9 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         const char* item = rec->description;
         const bool twin = i > 0 && twins(i - 1, i);
 
-        auto [known, fresh] = folded.try_emplace(foldedItem(item), item);
-        if (!fresh && std::strcmp(known->second, item) != 0 &&
-            compareItems(known->second, item) != 0)
+        if (near[i] >= 0)
             report.finding(place, item, "differs from \"%s\" only in accents, case or spacing",
-                           utf8(known->second).c_str());
+                           utf8(entries[near[i]]->description).c_str());
         if (twin) report.finding(place, item, "twin kept apart from the entry before it");
         if (badBlanks(item)) report.finding(place, item, "leading, trailing or double blanks");
 
