@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "harness.h"
 #include "indexfile.h"
+#include "references.h"
 #include "store.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +451,24 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     const CliRun clean = run({"check", "b.idx"});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "b.idx: 0 findings in 3 entries\n");
+}
+
+// Roman page numbers are read in their usual form only, and written back the same way.
+TEST(References, RomanNumeralsInTheirUsualFormOnly) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"iv", 4}, {"XII", 12}, {"mcmxcix", 1999}, {"iiii", 0},
+                 {"ic", 0}, {"vx", 0},   {"xIv", 0},        {"x7", 0}};
+    for (const auto& c : cases) {
+        bool upper = false;
+        EXPECT_EQ(romanValue(c.text, upper), c.value) << c.text;
+    }
+    for (int value = 1; value < 4000; ++value) {
+        bool upper = false;
+        ASSERT_EQ(romanValue(romanNumeral(value, true), upper), value) << value;
+        EXPECT_TRUE(upper);
+    }
 }
 
 } // namespace

@@ -42,15 +42,6 @@ void appendLatexText(std::string& out, std::string_view bytes, bool quote = fals
     }
 }
 
-std::string romanNumeral(int value, bool upper) {
-    std::string out;
-    for (const RomanStep& step : roman_steps)
-        for (; value >= step.value; value -= step.value) out += step.numeral;
-    if (upper)
-        for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string pageText(page_style style, int value) {
     if (style == page_style::arabic) return std::to_string(value);
     return romanNumeral(value, style == page_style::roman_upper);

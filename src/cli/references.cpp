@@ -1,7 +1,6 @@
 #include "references.h"
 
 #include <cctype>
-#include <cstring>
 #include <strings.h>
 
 namespace kestralo {
@@ -70,6 +69,15 @@ Reference classify(std::string_view text) {
 
 } // namespace
 
+std::string romanNumeral(int value, bool upper) {
+    std::string out;
+    for (const RomanStep& step : roman_steps)
+        for (; value >= step.value; value -= step.value) out += step.numeral;
+    if (upper)
+        for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
 int romanValue(std::string_view text, bool& upper) {
     if (text.empty() || text.size() > 15) return 0;
     upper = std::isupper(static_cast<unsigned char>(text[0])) != 0;
@@ -78,10 +86,8 @@ int romanValue(std::string_view text, bool& upper) {
         if ((std::isupper(static_cast<unsigned char>(c)) != 0) != upper) return 0;
         lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    // Read greedily; a letter that begins no numeral makes the text none.
     int value = 0;
-    for (char c : lower)
-        if (!std::strchr("mdclxvi", c)) return 0;
-    // The usual form only: the numeral made from the value must be the text.
     for (const char* p = lower.c_str(); *p;) {
         bool matched = false;
         for (const RomanStep& step : roman_steps) {
@@ -95,17 +101,8 @@ int romanValue(std::string_view text, bool& upper) {
         }
         if (!matched) return 0;
     }
-    std::string canonical;
-    for (int rest = value; rest > 0;) {
-        for (const RomanStep& step : roman_steps) {
-            if (step.value <= rest) {
-                canonical += step.numeral;
-                rest -= step.value;
-                break;
-            }
-        }
-    }
-    return canonical == lower ? value : 0;
+    // The usual form only: the numeral made from the value must be the text.
+    return romanNumeral(value, false) == lower ? value : 0;
 }
 
 void parseReferences(std::string_view field, std::vector<Reference>& refs) {

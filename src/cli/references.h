@@ -42,6 +42,8 @@ inline constexpr RomanStep roman_steps[] = {
     {"xl", 40},  {"x", 10},   {"ix", 9},  {"v", 5},    {"iv", 4},  {"i", 1},
 };
 
+// The roman numeral of a value in its usual form, in lower case or in capitals.
+std::string romanNumeral(int value, bool upper);
 // The value of a roman numeral in its usual form ("iv", "XII"), or 0; `upper` tells its case.
 int romanValue(std::string_view text, bool& upper);
 
