@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "indexfile.h"
 #include "indexio.h"
+#include "merge.h"
 #include "readers.h"
 #include "store.h"
 
@@ -70,19 +71,6 @@ bool exists(const char* path) {
     return lstat(path, &st) == 0;
 }
 
-// Every entry as a record of an index file, so that the program's own merging takes them.
-std::string asRecords(const std::vector<ImportEntry>& entries) {
-    std::string bytes(entries.size() * record_bytes, '\0');
-    index_item rec{};
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::memcpy(rec.description, entries[i].item.c_str(), entries[i].item.size() + 1);
-        std::memcpy(rec.references, entries[i].references.c_str(),
-                    entries[i].references.size() + 1);
-        packRecord(&rec, reinterpret_cast<unsigned char*>(bytes.data() + i * record_bytes));
-    }
-    return bytes;
-}
-
 void setTexts(index_item& rec, const ImportEntry& entry) {
     std::memcpy(rec.description, entry.item.c_str(), entry.item.size() + 1);
     std::memcpy(rec.references, entry.references.c_str(), entry.references.size() + 1);
@@ -90,10 +78,19 @@ void setTexts(index_item& rec, const ImportEntry& entry) {
 
 // Adds the entries one by one as the Merge utility adds a file's records.
 bool linkEntries(const std::vector<ImportEntry>& entries, LoadedIndex& index) {
-    if (entries.empty()) return true;
-    std::string records = asRecords(entries);
-    FilePtr fp(fmemopen(records.data(), records.size(), "rb"));
-    return fp && linkRecords(fp.get(), index.list, &index.total) == read_done;
+    std::vector<index_item*> records;
+    records.reserve(entries.size());
+    for (const ImportEntry& entry : entries) {
+        index_item* rec = newRecord();
+        if (!rec) {
+            for (index_item* r : records) freeRecord(r);
+            return false;
+        }
+        setTexts(*rec, entry);
+        records.push_back(rec);
+    }
+    index.total += linkAll(index.list, records);
+    return true;
 }
 
 // The entry that holds the texts added last, as data entry shows it afterwards.
