@@ -15,9 +15,6 @@ bool sortsBefore(const index_item* a, const index_item* b) {
     return compareItems(a->description, b->description) < 0;
 }
 
-// References fit together when their lengths add up to less than this.
-constexpr size_t joined_room = 28;
-
 // The entries of one text, in list order, with the length of their references. A new
 // record merges into the first of them with room for its references; since lengths only
 // grow and new twins go behind the others, the first twin with room for n bytes only

@@ -246,7 +246,7 @@ void appendRecord(EntryList& list, index_item* rec) {
 
 bool mergeInto(index_item* current, const index_item* rec) {
     size_t combined = std::strlen(current->references) + std::strlen(rec->references);
-    if (combined >= 28) return false;
+    if (combined >= joined_room) return false;
     if (combined != 0) {
         std::strcat(current->references, ", ");
         std::strcat(current->references, rec->references);

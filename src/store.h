@@ -65,6 +65,9 @@ int link(EntryList& list, index_item*& rec);
 // null for the head). The result equals link's: entries before the first one whose
 // text does not sort before the new one are skipped either way.
 int linkFrom(EntryList& list, index_item*& rec, index_item* hint);
+// Two references fields fit one field behind ", " when their lengths add up to less
+// than this.
+inline constexpr std::size_t joined_room = 28;
 // Appends the references of `rec` to those of `current` behind ", " when the two fit
 // one field (an empty pair takes no separator); false, and nothing changed, when not.
 bool mergeInto(index_item* current, const index_item* rec);
