@@ -2,6 +2,7 @@
 
 #include "store.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -13,17 +14,26 @@ namespace kestralo {
 QuickTest makeQuickTest(const unsigned char* weights, std::size_t length) {
     QuickTest q{};
     q.length = length;
-    for (std::size_t k = 0; k < 2; ++k) {
-        const unsigned char weight = k < length ? weights[k] : 0;
-        // The ASCII byte of that weight stands for all its forms; a weight that only bytes
-        // from 0x80 on have gets 0x80, which the test passes as a high byte anyway.
-        unsigned char ascii = 0x80;
-        for (int c = 1; c < 0x80; ++c)
-            if (orderKey(static_cast<unsigned char>(c)) == weight)
-                ascii = static_cast<unsigned char>(c);
-        bool letter = ascii >= 'a' && ascii <= 'z';
+    for (std::size_t k = 0; k < 2 && k < length; ++k) {
+        // The ASCII byte of that weight stands for all its forms; a weight of a byte from
+        // 0x80 on alone (a Greek letter, a sign) is that byte's.
+        int byte = 0;
+        for (int c = 255; c > 0; --c)
+            if (orderKey(static_cast<unsigned char>(c)) == weights[k] && (byte >= 0x80 || !byte))
+                byte = c;
+        bool letter = byte >= 'a' && byte <= 'z';
         q.spread[k] = letter ? 0x20 : 0;
-        q.lower[k] = ascii;
+        q.lower[k] = static_cast<unsigned char>(byte);
+    }
+    for (int c = 0x80; c < 0x100; ++c) {
+        const char byte = static_cast<char>(c);
+        unsigned char own[2];
+        const std::size_t count = primaryWeights({&byte, 1}, own);
+        const bool two = length > 1;
+        unsigned char& marks = q.high[c - 0x80];
+        if (own[count - 1] == weights[0] || (!two && own[0] == weights[0])) marks |= high_first;
+        if (two && own[0] == weights[1]) marks |= high_second;
+        if (two && count == 2 && own[0] == weights[0] && own[1] == weights[1]) marks |= high_both;
     }
     return q;
 }
@@ -48,62 +58,79 @@ unsigned classify(uint64_t starts, unsigned tail_starts) {
     return hits;
 }
 
+// Bits of the bytes below 0x80 that stand for letter k, and of the bytes from 0x80 on.
+struct Marks {
+    uint64_t letter, high;
+};
+
 #if defined(__SSE2__)
-// Bit i set where byte i stands for needle letter k (both cases of a letter) or is high.
-uint64_t marks64(const unsigned char* bytes, const QuickTest& n, int k) {
+Marks marks64(const unsigned char* bytes, const QuickTest& n, int k) {
     const __m128i spread = _mm_set1_epi8(static_cast<char>(n.spread[k]));
     const __m128i lower = _mm_set1_epi8(static_cast<char>(n.lower[k]));
-    uint64_t mask = 0;
+    Marks m{0, 0};
+    auto bits = [](__m128i v) {
+        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+    };
     for (int offset = 0; offset < 64; offset += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-        // The byte's own top bit marks a high byte, as a match's all-ones does.
-        __m128i marked = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, spread), lower), v);
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marked))) << offset;
+        m.letter |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread), lower)) << offset;
+        m.high |= bits(v) << offset;
     }
-    return mask;
-}
-
-// Bit i set where byte i is from 0x80 on.
-uint64_t high64(const unsigned char* bytes) {
-    uint64_t mask = 0;
-    for (int offset = 0; offset < 64; offset += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-        mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << offset;
-    }
-    return mask;
+    return m;
 }
 #else
-uint64_t marks64(const unsigned char* bytes, const QuickTest& n, int k) {
-    uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i)
-        mask |= static_cast<uint64_t>(bytes[i] >= 0x80 || (bytes[i] | n.spread[k]) == n.lower[k])
-                << i;
-    return mask;
-}
-
-uint64_t high64(const unsigned char* bytes) {
-    uint64_t mask = 0;
-    for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(bytes[i] >= 0x80) << i;
-    return mask;
+Marks marks64(const unsigned char* bytes, const QuickTest& n, int k) {
+    Marks m{0, 0};
+    for (int i = 0; i < 64; ++i) {
+        m.letter |= static_cast<uint64_t>((bytes[i] | n.spread[k]) == n.lower[k]) << i;
+        m.high |= static_cast<uint64_t>(bytes[i] >= 0x80) << i;
+    }
+    return m;
 }
 #endif
+
+// The bytes from 0x80 on, marked by what they may stand for.
+struct HighMarks {
+    uint64_t first = 0, second = 0, both = 0;
+};
+
+HighMarks highMarks(const unsigned char* bytes, uint64_t high, const QuickTest& n) {
+    HighMarks h;
+    for (; high; high &= high - 1) {
+        const int i = std::countr_zero(high);
+        const unsigned marks = n.high[bytes[i] - 0x80];
+        const uint64_t bit = uint64_t{1} << i;
+        if (marks & high_first) h.first |= bit;
+        if (marks & high_second) h.second |= bit;
+        if (marks & high_both) h.both |= bit;
+    }
+    return h;
+}
 
 } // namespace
 
 unsigned mayHold(const index_item& rec, const QuickTest& n) {
     if (n.length == 0) return hit_item | hit_references;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&rec);
-    auto high = [&](int i) { return bytes[i] >= 0x80; };
-    auto at = [&](int i, int k) { return high(i) || (bytes[i] | n.spread[k]) == n.lower[k]; };
-    const uint64_t first = marks64(bytes, n, 0);
-    if (n.length == 1) return classify(first, at(64, 0) || at(65, 0));
-    // A start at i needs the second letter at i + 1, unless byte i is high; byte 64 comes
-    // from the tail.
-    const bool tail_starts = (at(64, 0) && (at(65, 1) || high(64))) || high(65);
-    if (!first && !tail_starts) return 0;
-    const uint64_t second = marks64(bytes, n, 1);
+    auto has = [&](int i, int k, unsigned mark) {
+        return bytes[i] >= 0x80 ? (n.high[bytes[i] - 0x80] & mark) != 0
+                                : (bytes[i] | n.spread[k]) == n.lower[k];
+    };
+    const Marks m = marks64(bytes, n, 0);
+    const HighMarks h = m.high ? highMarks(bytes, m.high, n) : HighMarks{};
+    const uint64_t first = m.letter | h.first;
+    if (n.length == 1) return classify(first, has(64, 0, high_first) || has(65, 0, high_first));
+    // A start at i needs the second letter at i + 1, unless byte i holds both; byte 64 comes
+    // from the tail, and a start at byte 65 can only be a ligature.
+    auto holdsBoth = [&](int i) {
+        return bytes[i] >= 0x80 && (n.high[bytes[i] - 0x80] & high_both) != 0;
+    };
+    const bool tail_starts =
+        (has(64, 0, high_first) && has(65, 1, high_second)) || holdsBoth(64) || holdsBoth(65);
+    if (!first && !h.both && !tail_starts) return 0;
+    const uint64_t second = marks64(bytes, n, 1).letter | h.second;
     const uint64_t starts =
-        first & ((second >> 1) | (static_cast<uint64_t>(at(64, 1)) << 63) | high64(bytes));
+        (first & ((second >> 1) | (static_cast<uint64_t>(has(64, 1, high_second)) << 63))) | h.both;
     return classify(starts, tail_starts);
 }
 

@@ -10,15 +10,20 @@
 
 namespace kestralo {
 
-// The search text's first two letters prepared for the test: a byte c stands for
-// letter k when (c | spread[k]) == lower[k], which for a letter takes its two cases
-// and for any other byte only itself. Bytes from 0x80 on (accented letters,
-// ligatures) always pass and are left to the full comparison.
+// The search text's first two letters prepared for the test: a byte c below 0x80 stands
+// for letter k when (c | spread[k]) == lower[k], which for a letter takes its two cases
+// and for any other byte only itself. What a byte from 0x80 on (an accented letter, a
+// ligature, a sign) may stand for is looked up in `high`.
 struct QuickTest {
     std::size_t length; // of the folded search text
     unsigned char lower[2];
     unsigned char spread[2];
+    unsigned char high[128]; // of byte 0x80 + i: the high_* bits below
 };
+
+// The first letter (a form of it, or a ligature's second half), the second letter (a form
+// of it, or a ligature's first half), or both in turn (a ligature).
+inline constexpr unsigned char high_first = 1, high_second = 2, high_both = 4;
 
 // The test for a search text of `length` primary weights.
 QuickTest makeQuickTest(const unsigned char* weights, std::size_t length);
