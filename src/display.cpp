@@ -22,17 +22,17 @@ int getDKey(int style) {
         int k = getch();
         if (k == 0) {
             switch (getch()) {
-            case key::home: result = 1; break;
-            case key::pgup: result = 2; break;
-            case key::end: result = 3; break;
-            case key::pgdn: result = 4; break;
-            case key::ins: result = 5; break;
+            case key::home: result = browse_key::first_page; break;
+            case key::pgup: result = browse_key::previous_page; break;
+            case key::end: result = browse_key::last_page; break;
+            case key::pgdn: result = browse_key::next_page; break;
+            case key::ins: result = browse_key::style; break;
             default: break;
             }
         } else if (k == key::escape) {
-            result = 0;
+            result = browse_key::leave;
         } else if (k == key::space) {
-            result = 4;
+            result = browse_key::next_page;
         } else if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) {
             result = k;
         }
@@ -87,14 +87,14 @@ void display(ProgramState& state) {
     putPrompt(21);
     index_item* rec = first;
     int line = showPage(rec, toggle);
-    for (int answer = getDKey(toggle); answer != 0; answer = getDKey(toggle)) {
+    for (int answer = getDKey(toggle); answer != browse_key::leave; answer = getDKey(toggle)) {
         index_item* temp;
         switch (answer) {
-        case 1:
+        case browse_key::first_page:
             rec = first;
             line = showPage(rec, toggle);
             break;
-        case 2:
+        case browse_key::previous_page:
             temp = windBack(last, rec, line);
             if (temp == first) {
                 putMessage(31);
@@ -104,7 +104,7 @@ void display(ProgramState& state) {
                 line = showPage(rec, toggle);
             }
             break;
-        case 3:
+        case browse_key::last_page:
             if (rec) {
                 line = page_lines;
                 rec = nullptr;
@@ -112,7 +112,7 @@ void display(ProgramState& state) {
             rec = windBack(last, rec, line);
             line = showPage(rec, toggle);
             break;
-        case 4:
+        case browse_key::next_page:
             if (rec) {
                 line = showPage(rec, toggle);
             } else {
@@ -120,7 +120,7 @@ void display(ProgramState& state) {
                 beep(250);
             }
             break;
-        case 5:
+        case browse_key::style:
             toggle = -toggle;
             showStyle(toggle);
             rec = windBack(last, rec, line);

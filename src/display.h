@@ -8,6 +8,11 @@ namespace kestralo {
 
 // Browses the list from its first entry in the run's style until Esc.
 void display(ProgramState& state);
+// What getDKey answers for the browse keys; a letter comes back as itself.
+namespace browse_key {
+inline constexpr int leave = 0, first_page = 1, previous_page = 2, last_page = 3, next_page = 4,
+                     style = 5;
+} // namespace browse_key
 int getDKey(int toggle);
 int showPage(index_item*& rec, int toggle);
 index_item* windBack(index_item* last, index_item* rec, int line);

@@ -18,19 +18,20 @@ namespace kestralo {
 // Find mode: the search requester, the search along the list and the result box.
 // ---------------------------------------------------------------------------
 
-// Esc 1, Enter 2, Tab or Space 3, Shift+Tab 4; every other key is read whole and ignored.
+// Esc, Enter, Tab or Space, and Shift+Tab as their match_key; every other key is read
+// whole and ignored.
 int getXKey() {
     for (;;) {
         int k = getch();
         if (k == 0) {
-            if (getch() == key::shift_tab) return 4;
+            if (getch() == key::shift_tab) return match_key::back;
             continue;
         }
         switch (k) {
-        case key::escape: return 1;
-        case key::enter: return 2;
+        case key::escape: return match_key::leave;
+        case key::enter: return match_key::edit;
         case key::tab:
-        case key::space: return 3;
+        case key::space: return match_key::forward;
         default: break;
         }
     }
@@ -153,8 +154,8 @@ void find(ProgramState& state) {
             putPrompt(29);
             answer = getXKey();
             switch (answer) {
-            case 1: answer = 0; break;
-            case 2:
+            case match_key::leave: answer = 0; break;
+            case match_key::edit:
                 edit(state, rec, leftedge, topedge);
                 if (!rec) {
                     // The last entry is gone: the index is empty and nameless again.
@@ -165,10 +166,10 @@ void find(ProgramState& state) {
                     answer = 0;
                 }
                 break;
-            case 3:
+            case match_key::forward:
                 if (stepTo(rec, rec->next)) flow = 1;
                 break;
-            case 4:
+            case match_key::back:
                 if (stepTo(rec, rec->prior)) flow = -1;
                 break;
             }
@@ -182,7 +183,7 @@ void find(ProgramState& state) {
                 flow = 1;
             }
             showMessage(32);
-            if (answer == 1 || answer == 2) answer = 0;
+            if (answer == match_key::leave || answer == match_key::edit) answer = 0;
         } else {
             showMessage(27);
             answer = 0;

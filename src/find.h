@@ -7,6 +7,10 @@
 namespace kestralo {
 
 void find(ProgramState& state);
+// What getXKey answers at a match.
+namespace match_key {
+inline constexpr int leave = 1, edit = 2, forward = 3, back = 4;
+} // namespace match_key
 int getXKey();
 index_item* findSubStr(const char* substr, index_item* record, int flow);
 int instr(const char* str1, const char* str2);
