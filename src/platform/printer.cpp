@@ -1,5 +1,6 @@
 #include "printer.h"
 
+#include "cp437.h"
 #include "listingout.h"
 
 #include <cups/cups.h>
@@ -174,14 +175,16 @@ bool startJob(Job* job, const char* title, int lines) {
     if (!job->dest) return false;
     job->info = cupsCopyDestInfo(job->http, job->dest);
     if (!job->info) return false;
-    const char* jobname = title[0] ? title : "KESTRALO";
+    // The title is code page 437; the scheduler takes job names in UTF-8 and lists a
+    // name that is not as "Untitled".
+    const std::string jobname = title[0] ? cp437ToUtf8(title) : "KESTRALO";
     const bool raw = job->encoder.charset == Charset::cp437;
     cups_option_t* options = nullptr;
     const int num = raw ? 0 : textFilterOptions(job, lines, options);
     bool started = false;
-    if (cupsCreateDestJob(job->http, job->dest, job->info, &job->id, jobname, num, options) <=
-        IPP_STATUS_OK_EVENTS_COMPLETE) {
-        started = cupsStartDestDocument(job->http, job->dest, job->info, job->id, jobname,
+    if (cupsCreateDestJob(job->http, job->dest, job->info, &job->id, jobname.c_str(), num,
+                          options) <= IPP_STATUS_OK_EVENTS_COMPLETE) {
+        started = cupsStartDestDocument(job->http, job->dest, job->info, job->id, jobname.c_str(),
                                         raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT, 0, nullptr,
                                         1) == HTTP_STATUS_CONTINUE;
         if (!started) cupsCancelDestJob(job->http, job->dest, job->id);

@@ -8,6 +8,7 @@
 #include "state.h"
 #include "store.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -122,6 +123,22 @@ TEST_F(Scheduler, FormattedListingArrivesByteForByte) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0], fruit_listing_p20);
     EXPECT_FALSE(shown("Printer not ready."));
+}
+
+// The job takes the printout title as its name, in UTF-8 as the scheduler lists names.
+TEST_F(Scheduler, AnAccentedTitleNamesTheJobInUtf8) {
+    useQueue("QUEUE");
+    enterFruitAndPrintMenu();
+    typed.type("f").type("caf\x82").ch(key::enter).ch(key::escape);
+    runScript();
+    ASSERT_FALSE(jobsOf("QUEUE", 1).empty());
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "QUEUE", 0, CUPS_WHICHJOBS_ALL);
+    std::string titles; // one a line
+    for (int i = 0; i < count; ++i)
+        titles += std::string(jobs[i].title ? jobs[i].title : "") + "\n";
+    cupsFreeJobs(count, jobs);
+    EXPECT_NE(("\n" + titles).find("\nCAF\xC3\xA9\n"), std::string::npos) << titles;
 }
 
 TEST_F(Scheduler, PageListingArrivesAsTheCaptureHasIt) {
