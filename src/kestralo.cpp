@@ -76,7 +76,7 @@ int mainMenu(ProgramState& state, int leftedge, int topedge) {
     clrMiddle();
     if (!state.credits_shown) {
         state.main_menu.row = topedge + 2;
-        textattr(0x0F);
+        textattr(attr_credits);
         for (int i = 0; i < 5; ++i) {
             gotoxy(5, 11 + i);
             cputs(credit_lines[i]);
@@ -122,7 +122,7 @@ bool clrMem(ProgramState& state) {
 
 bool cleanUp(ProgramState& state) {
     if (state.warnflag == 1 && !getOK(17, 13)) return false;
-    textattr(0x07);
+    textattr(attr_plain);
     clrscr();
     _setcursortype(2);
     freeList(state.list);

@@ -98,7 +98,7 @@ void highLight(const char* string, int col, int row, int colors) {
 
 void initScreen(const char* filename, const int* total) {
     _setcursortype(0);
-    textattr(0x07);
+    textattr(attr_plain);
     clrscr();
     putTitle("KESTRALO", 1, 1, 80, attr_frame);
     textattr(attr_status);

@@ -4,12 +4,15 @@
 namespace kestralo {
 
 // Attributes of the layout.
-inline constexpr int attr_status = 0x70; // message, count and prompt lines
-inline constexpr int attr_frame = 0x03;  // frame and title line
-inline constexpr int attr_border = 0x17; // box borders
-inline constexpr int attr_label = 0x1E;  // box titles, labels, menu items
-inline constexpr int attr_bar = 0x4F;    // menu highlight bar
-inline constexpr int attr_field = 0x07;  // fields and lists
+inline constexpr int attr_status = 0x70;  // message, count and prompt lines
+inline constexpr int attr_frame = 0x03;   // frame and title line
+inline constexpr int attr_border = 0x17;  // box borders
+inline constexpr int attr_label = 0x1E;   // box titles, labels, menu items
+inline constexpr int attr_bar = 0x4F;     // menu highlight bar
+inline constexpr int attr_field = 0x07;   // fields and lists
+inline constexpr int attr_plain = 0x07;   // the whole screen when it is cleared
+inline constexpr int attr_credits = 0x0F; // the credits of the first main menu
+inline constexpr int attr_about = 0x4F;   // the text of the About box
 
 // The colours of a box: its background, its border and its title, as PC colour numbers.
 struct BoxColours {

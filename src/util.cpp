@@ -52,7 +52,7 @@ int utilities(ProgramState& state) {
 }
 
 void drawAboutMask(int leftedge, int topedge) {
-    textattr(0x4F);
+    textattr(attr_about);
     for (int i = 0; i < 5; ++i) {
         gotoxy(leftedge + 5, topedge + 2 + i);
         cputs(about_lines[i]);

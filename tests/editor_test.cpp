@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "b",
                 4,
                 0},
-        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 0xFF, extendedKey(0x3E)}, "ab", 2, 0},
+        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 0xFF, extendedKey(key::f4)}, "ab", 2, 0},
         KeyCase{"OverwriteReplaces", "abc", 0, {INS, 'x', 'y', INS}, "xyc", 2, 0},
         KeyCase{"OverwriteAtEndAppends", "ab", 2, {INS, 'c', INS}, "abc", 3, 0}),
     test::caseName<KeyCase>);

@@ -34,7 +34,7 @@ bool runProgram(HeadlessBackend& keys, ProgramState** observer = nullptr);
 
 // A key that no mode acts on (F5). Queued behind a script, it is asked for only once
 // every key before it has done its work.
-constexpr int idle_scan = 0x3F;
+constexpr int idle_scan = key::f5;
 
 // The program run on a key script, with a look at what the script left: the keys queued
 // so far, then the idle key, and the look taken just before the idle key is read.

@@ -18,7 +18,7 @@ std::vector<int> soakKeys() {
     for (int c : {8, 9, 13, 27, 32, 127, 1}) keys.push_back(c);
     for (int scan : {key::f1, key::f2, key::f3, key::f10, key::home, key::end, key::up, key::down,
                      key::left, key::right, key::pgup, key::pgdn, key::ins, key::del, key::alt_x,
-                     key::shift_tab, key::ctrl_home, key::ctrl_end, 0x3E})
+                     key::shift_tab, key::ctrl_home, key::ctrl_end, key::f4})
         keys.push_back(extendedKey(scan));
     return keys;
 }

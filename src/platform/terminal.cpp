@@ -62,13 +62,6 @@ int pcScan(int curses_key) {
     return 0;
 }
 
-// The PC scan codes of Alt with a letter (A to Z) and with a digit (0 to 9).
-constexpr unsigned char alt_letter_scan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                               0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                               0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr unsigned char alt_digit_scan[10] = {0x81, 0x78, 0x79, 0x7A, 0x7B,
-                                              0x7C, 0x7D, 0x7E, 0x7F, 0x80};
-
 constexpr int no_key = -2;           // input that was read whole and means nothing here
 constexpr int refusal_tone_ms = 250; // the length of the refusal beep
 
@@ -389,13 +382,13 @@ struct TerminalBackend : Backend {
         }
         if (next == 'O') {
             int final = readInput(get_escdelay());
-            if (final == ERR) return extendedKey(alt_letter_scan['O' - 'A']);
+            if (final == ERR) return extendedKey(key::alt_letter['O' - 'A']);
             if (final >= KEY_MIN) giveBack(final);
             return no_key;
         }
-        if (next >= 'a' && next <= 'z') return extendedKey(alt_letter_scan[next - 'a']);
-        if (next >= 'A' && next <= 'Z') return extendedKey(alt_letter_scan[next - 'A']);
-        if (next >= '0' && next <= '9') return extendedKey(alt_digit_scan[next - '0']);
+        if (next >= 'a' && next <= 'z') return extendedKey(key::alt_letter[next - 'a']);
+        if (next >= 'A' && next <= 'Z') return extendedKey(key::alt_letter[next - 'A']);
+        if (next >= '0' && next <= '9') return extendedKey(key::alt_digit[next - '0']);
         if (next >= 0x80) readCharacter(next); // Alt with a character of its own: all of it
         return no_key;
     }
