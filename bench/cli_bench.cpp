@@ -1,5 +1,6 @@
 // Export in every format, import and check of indexes of 1,000 to 100,000 entries, beside
 // loading the same index: each should cost no more than a few loads.
+#include "bench_dir.h"
 #include "cli.h"
 #include "indexfile.h"
 #include "indexio.h"
@@ -19,20 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A directory of its own for the files of one run.
-struct BenchDir {
-    fs::path previous = fs::current_path();
-    fs::path path;
-    BenchDir() {
-        char pattern[] = "/tmp/kestralo-cli-bench-XXXXXX";
-        path = mkdtemp(pattern);
-        fs::current_path(path);
-    }
-    ~BenchDir() {
-        fs::current_path(previous);
-        fs::remove_all(path);
-    }
-};
+using kestralo::bench::BenchDir;
 
 // An index of n entries in the entry order: headings with sub-entries on two levels,
 // twins, accents, ranges and see references.

@@ -1,5 +1,6 @@
 // Loading, saving and merging index files of 1,000 to 1,000,000 entries, beside the
 // cost of reading and writing the same bytes raw and of loading both files of a merge.
+#include "bench_dir.h"
 #include "dosfs.h"
 #include "entries.h"
 #include "indexfile.h"
@@ -23,20 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A directory of its own for the files of one run.
-struct BenchDir {
-    fs::path previous = fs::current_path();
-    fs::path path;
-    BenchDir() {
-        char pattern[] = "/tmp/kestralo-bench-XXXXXX";
-        path = mkdtemp(pattern);
-        fs::current_path(path);
-    }
-    ~BenchDir() {
-        fs::current_path(previous);
-        fs::remove_all(path);
-    }
-};
+using kestralo::bench::BenchDir;
 
 enum class Order { sorted, shuffled };
 
