@@ -100,7 +100,7 @@ int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode
     drawInputMask("File :", leftedge, topedge);
     if (mode == 0) showFiles(buffer);
     textattr(attr_field);
-    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode) == esc) return 0;
+    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode) == code::esc) return 0;
     if (!addExt(buffer)) {
         showMessage(52);
         return 0;
@@ -119,8 +119,8 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
     drawInputMask(label, leftedge, topedge);
     textattr(attr_field);
     code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1, t_mode);
-    if (exitcode == esc || !string[0]) return 0;
-    return exitcode;
+    if (exitcode == code::esc || !string[0]) return 0;
+    return static_cast<int>(exitcode);
 }
 
 void moveCsr(int& col, int& row) {

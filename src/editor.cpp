@@ -28,29 +28,30 @@ struct KeyExit {
     code exit;
 };
 constexpr KeyExit plain_exits[] = {
-    {key::tab, down},
-    {key::enter, cr},
-    {key::escape, esc},
+    {key::tab, code::down},
+    {key::enter, code::cr},
+    {key::escape, code::esc},
 };
 constexpr KeyExit extended_exits[] = {
-    {key::shift_tab, up},   {key::f2, save},          {key::f3, help},   {key::f10, del},
-    {key::up, up},          {key::pgup, pgup},        {key::down, down}, {key::pgdn, pgdn},
-    {key::ctrl_end, c_end}, {key::ctrl_home, c_home},
+    {key::shift_tab, code::up},     {key::f2, code::save},   {key::f3, code::help},
+    {key::f10, code::del},          {key::up, code::up},     {key::pgup, code::pgup},
+    {key::down, code::down},        {key::pgdn, code::pgdn}, {key::ctrl_end, code::c_end},
+    {key::ctrl_home, code::c_home},
 };
 
 // The exit code of key `k` in `table`; stay when it is not there.
 code exitFor(std::span<const KeyExit> table, int k) {
     for (const KeyExit& e : table)
         if (e.key == k) return e.exit;
-    return stay;
+    return code::stay;
 }
 
 // Which exit codes end the editing in each mode; the others are ignored.
 code filterExit(code exitcode, int mode) {
-    if (mode == 1) return (exitcode == cr || exitcode == esc) ? exitcode : stay;
-    if (mode == 2 &&
-        (exitcode == pgup || exitcode == pgdn || exitcode == c_end || exitcode == c_home))
-        return stay;
+    if (mode == 1) return (exitcode == code::cr || exitcode == code::esc) ? exitcode : code::stay;
+    if (mode == 2 && (exitcode == code::pgup || exitcode == code::pgdn || exitcode == code::c_end ||
+                      exitcode == code::c_home))
+        return code::stay;
     return exitcode;
 }
 
@@ -98,12 +99,12 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
     }
     gotoxy(*col, row);
 
-    code exitcode = stay;
-    while (exitcode == stay) {
+    code exitcode = code::stay;
+    while (exitcode == code::stay) {
         int key1 = getch();
         int key2 = key1 == 0 ? getch() : 0;
         if (code exit = key1 != 0 ? exitFor(plain_exits, key1) : exitFor(extended_exits, key2);
-            exit != stay) {
+            exit != code::stay) {
             exitcode = exit;
         } else if (key1 != 0) {
             switch (key1) {
@@ -175,7 +176,7 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                     --string_pos;
                     gotoxy(--*col, row);
                 } else {
-                    exitcode = left;
+                    exitcode = code::left;
                 }
                 break;
             case key::right:
@@ -183,7 +184,7 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
                     ++string_pos;
                     gotoxy(++*col, row);
                 } else {
-                    exitcode = right;
+                    exitcode = code::right;
                 }
                 break;
             case key::end:

@@ -53,7 +53,8 @@ static_assert(std::size(moves) == code_count);
 
 // Codes outside the table move as `stay` does.
 FieldMove lookUp(code exitcode, int column) {
-    return moves[(exitcode >= 0 && exitcode < code_count) ? exitcode : stay][column];
+    const int row = static_cast<int>(exitcode);
+    return moves[(row >= 0 && row < code_count) ? row : static_cast<int>(code::stay)][column];
 }
 
 } // namespace

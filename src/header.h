@@ -17,7 +17,7 @@ struct index_item {
 inline constexpr int record_bytes = 36 + 30;
 
 // Exit codes of getStr; the values are fixed.
-enum code {
+enum class code : int {
     stay = 0,
     save = 1,
     esc = 2,

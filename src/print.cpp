@@ -249,8 +249,8 @@ int prePrint(int leftedge, int topedge, char* name, const char* title, int mode,
     int column = leftedge;
     code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1, t_mode);
     int result = 0;
-    if (exitcode != esc) {
-        result = exitcode;
+    if (exitcode != code::esc) {
+        result = static_cast<int>(exitcode);
         upperCase(name);
     }
     if (mode == 0 && checkPrinter(2) == 0) {

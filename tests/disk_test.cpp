@@ -114,7 +114,8 @@ TEST_F(Requester, RefusedNameShowsMessage52AndKeepsName) {
 TEST_F(Requester, StrRequester) {
     char text[36] = "12";
     keys.type("34").ch(key::enter);
-    EXPECT_EQ(strRequester("ENTER PAGE", "Page :", text, 13, 5, 36, 7, t_mode), cr);
+    EXPECT_EQ(strRequester("ENTER PAGE", "Page :", text, 13, 5, 36, 7, t_mode),
+              static_cast<int>(code::cr));
     EXPECT_STREQ(text, "1234");
     EXPECT_NE(rowText(5).find(" ENTER PAGE "), std::string::npos);
     EXPECT_EQ(textAt(18, 7, 6), "Page :");
@@ -122,7 +123,8 @@ TEST_F(Requester, StrRequester) {
 
     char lines[4] = "";
     keys.type("1234").ch(key::enter);
-    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, 13, 5, 4, 53, t_mode), cr);
+    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, 13, 5, 4, 53, t_mode),
+              static_cast<int>(code::cr));
     EXPECT_STREQ(lines, "123");
     EXPECT_EQ(keys.beeps(), 1); // the fourth digit was refused
 

@@ -15,6 +15,7 @@ const List three = {"Apple|3", "Banana|5", "Cherry|4"};
 } // namespace
 
 TEST(CalcEditField, EveryMovingKeySwitchesFieldsAndOnlyF2Stores) {
+    using enum code;
     struct Case {
         code exitcode;
         int field1, field2;
@@ -25,8 +26,10 @@ TEST(CalcEditField, EveryMovingKeySwitchesFieldsAndOnlyF2Stores) {
         {c_end, 10, 10}, {help, 5, 5}, {del, 6, 6},  {stay, 3, 3},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 1)), c.field1) << c.exitcode;
-        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 2)), c.field2) << c.exitcode;
+        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 1)), c.field1)
+            << static_cast<int>(c.exitcode);
+        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 2)), c.field2)
+            << static_cast<int>(c.exitcode);
     }
 }
 

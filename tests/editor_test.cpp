@@ -12,6 +12,8 @@ using namespace kestralo;
 
 namespace {
 
+using enum code; // the exit codes by their names
+
 constexpr int margin = 26, row = 8;
 
 struct Field {
