@@ -1,4 +1,4 @@
-// File names and the requesters, the index file format, loading and saving.
+// File names and their requesters, the directory list, loading and saving.
 #pragma once
 
 #include "dosfs.h"
@@ -14,7 +14,12 @@ namespace kestralo {
 int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode);
 // The letters a to z of a text as A to Z, in place: file names and listing titles.
 void upperCase(char* text);
+// A typed file name made ready to use, in place: ".IDX" added to a name without a period,
+// upper-cased; 0 when it is refused (empty, longer than 35 characters, a control
+// character, or nothing after the last separator).
 int addExt(char* filename);
+// The index files of the current directory in the list under the requester, a page of
+// 33 at a time; the first is proposed in `filename`. 0 when there is none.
 int showFiles(char* filename);
 void moveCsr(int& col, int& row);
 void drawInputMask(const char* label, int leftedge, int topedge);
