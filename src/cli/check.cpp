@@ -51,21 +51,28 @@ std::string utf8(std::string_view bytes) {
     return cp437ToUtf8(bytes);
 }
 
-// The item with accents, case and runs of blanks aside, into `key`: what tells
-// near-twins. Blanks around a caret go too.
-void foldItem(const char* item, std::string& key) {
-    key.clear();
+// The item with accents, case and runs of blanks aside: what tells near-twins. Blanks
+// around a caret go too. Each byte gives at most a blank and its weight.
+struct FoldedItem {
+    char bytes[2 * sizeof(index_item::description)];
+    size_t size = 0;
+    std::string_view text() const { return {bytes, size}; }
+};
+
+void foldItem(const char* item, FoldedItem& key) {
+    key.size = 0;
     const char caret = static_cast<char>(orderKey('^'));
     bool blank = true; // leading blanks go
-    for (const char* p = item; *p; ++p) {
+    for (const char* p = item; *p && key.size + 2 <= sizeof key.bytes; ++p) {
         if (*p == ' ') {
             blank = true;
             continue;
         }
         const char weight = static_cast<char>(orderKey(static_cast<unsigned char>(*p)));
-        if (blank && !key.empty() && key.back() != caret && weight != caret) key += ' ';
+        if (blank && key.size && key.bytes[key.size - 1] != caret && weight != caret)
+            key.bytes[key.size++] = ' ';
         blank = false;
-        key += weight;
+        key.bytes[key.size++] = weight;
     }
 }
 
@@ -78,10 +85,10 @@ std::vector<int> nearTwins(const std::vector<const index_item*>& entries) {
         int place;
     };
     std::vector<Folded> folded(entries.size());
-    std::string key, leader_key;
+    FoldedItem key, leader_key;
     for (size_t i = 0; i < entries.size(); ++i) {
         foldItem(entries[i]->description, key);
-        folded[i] = {std::hash<std::string>{}(key), static_cast<int>(i)};
+        folded[i] = {std::hash<std::string_view>{}(key.text()), static_cast<int>(i)};
     }
     std::sort(folded.begin(), folded.end(), [](const Folded& a, const Folded& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.place < b.place;
@@ -96,7 +103,7 @@ std::vector<int> nearTwins(const std::vector<const index_item*>& entries) {
             for (size_t k = start + 1; k < end; ++k) {
                 const char* item = entries[folded[k].place]->description;
                 foldItem(item, key);
-                if (key == leader_key && std::strcmp(leader, item) != 0 &&
+                if (key.text() == leader_key.text() && std::strcmp(leader, item) != 0 &&
                     compareItems(leader, item) != 0)
                     near[folded[k].place] = folded[start].place;
             }

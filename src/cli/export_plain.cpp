@@ -4,19 +4,62 @@
 #include "lines.h"
 #include "writers.h"
 
+#include <array>
 #include <cstring>
 
 namespace kestralo {
 
+namespace {
+
+// The UTF-8 of each byte's glyph, worked out once: the exports append it for every byte
+// of every text.
+struct GlyphUtf8 {
+    char bytes[4];
+    unsigned char size;
+};
+
+const GlyphUtf8* glyphTable() {
+    static const auto table = [] {
+        std::array<GlyphUtf8, 256> t{};
+        std::string utf8;
+        for (int byte = 0; byte < 256; ++byte) {
+            utf8.clear();
+            appendUtf8(utf8, cp437_to_unicode[byte]);
+            std::memcpy(t[byte].bytes, utf8.data(), utf8.size());
+            t[byte].size = static_cast<unsigned char>(utf8.size());
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+bool printableAscii(unsigned char byte) {
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+} // namespace
+
 void appendGlyph(std::string& out, unsigned char byte) {
-    if (byte >= 0x20 && byte < 0x7F)
+    if (printableAscii(byte)) {
         out += static_cast<char>(byte);
-    else
-        appendUtf8(out, cp437_to_unicode[byte]);
+        return;
+    }
+    const GlyphUtf8& glyph = glyphTable()[byte];
+    out.append(glyph.bytes, glyph.size);
 }
 
 void appendGlyphs(std::string& out, std::string_view bytes) {
-    for (unsigned char byte : bytes) appendGlyph(out, byte);
+    const GlyphUtf8* table = glyphTable();
+    for (size_t at = 0; at < bytes.size();) {
+        // Printable ASCII stands for itself: a run of it goes in one append.
+        size_t end = at;
+        while (end < bytes.size() && printableAscii(static_cast<unsigned char>(bytes[end]))) ++end;
+        out.append(bytes.data() + at, end - at);
+        if (end == bytes.size()) break;
+        const GlyphUtf8& glyph = table[static_cast<unsigned char>(bytes[end])];
+        out.append(glyph.bytes, glyph.size);
+        at = end + 1;
+    }
 }
 
 bool writeText(std::string& out, const ExportInput& in) {
@@ -47,7 +90,7 @@ void appendTsvText(std::string& out, const char* text) {
                 out += hex[byte >> 4];
                 out += hex[byte & 15];
             } else {
-                appendUtf8(out, cp437_to_unicode[byte]);
+                appendGlyph(out, byte);
             }
         }
     }

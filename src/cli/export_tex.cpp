@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace kestralo {
 
@@ -164,9 +165,18 @@ namespace {
 // The sort key of a line: its letter group, then its place in the list, so that
 // makeindex keeps the list's order and its letter groups.
 void appendSortKey(std::string& out, char group, size_t place) {
-    char key[24];
-    std::snprintf(key, sizeof key, "%c%08zu@", group ? group - 'A' + 'a' : '.', place);
-    out += key;
+    // Written by hand: a formatted print per line costs more than the rest of the line.
+    char digits[24];
+    char* start = std::end(digits);
+    do {
+        *--start = static_cast<char>('0' + place % 10);
+        place /= 10;
+    } while (place);
+    out += group ? static_cast<char>(group - 'A' + 'a') : '.';
+    const auto width = static_cast<size_t>(std::end(digits) - start);
+    if (width < 8) out.append(8 - width, '0');
+    out.append(start, std::end(digits));
+    out += '@';
 }
 
 std::string itemText(const IndexLine& line) {
@@ -191,7 +201,10 @@ bool writeMakeindex(std::string& out, const ExportInput& in) {
         const IndexLine& line = lines[i];
         std::string& own = keys[line.level];
         own.clear();
-        if (line.level) own = keys[line.level - 1] + '!';
+        if (line.level) {
+            own = keys[line.level - 1];
+            own += '!';
+        }
         appendSortKey(own, line.group, i);
         appendLatexText(own, line.text, true);
         if (line.made) continue;

@@ -40,13 +40,18 @@ std::string toCp437(std::string_view text, int column, bool escapes,
     std::string out;
     out.reserve(text.size());
     char32_t before = 0; // the character of the last byte written, for a combining accent
+    auto plain = [escapes](unsigned char byte) {
+        return byte >= 0x20 && byte < 0x7F && !(escapes && byte == '\\');
+    };
     while (!text.empty()) {
-        const auto lead = static_cast<unsigned char>(text[0]);
-        if (lead >= 0x20 && lead < 0x7F && !(escapes && lead == '\\')) {
-            out += static_cast<char>(lead); // printable ASCII stands for itself
-            before = lead;
-            text.remove_prefix(1);
-            ++column;
+        // Printable ASCII stands for itself: a run of it goes in one append.
+        size_t run = 0;
+        while (run < text.size() && plain(static_cast<unsigned char>(text[run]))) ++run;
+        if (run) {
+            out.append(text.data(), run);
+            before = static_cast<unsigned char>(text[run - 1]);
+            text.remove_prefix(run);
+            column += static_cast<int>(run);
             continue;
         }
         if (escapes && text[0] == '\\') {
