@@ -229,7 +229,7 @@ void showSizeNotice() {
 }
 
 // The bytes of one UTF-8 character that begins with `lead`.
-int utf8Length(int lead) {
+int sequenceLength(int lead) {
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
@@ -303,7 +303,7 @@ struct TerminalBackend : Backend {
     // The rest of a character whose first byte is `lead`; U+FFFD when it is malformed.
     char32_t readCharacter(int lead) {
         std::string bytes(1, static_cast<char>(lead));
-        for (int n = utf8Length(lead); static_cast<int>(bytes.size()) < n;) {
+        for (int n = sequenceLength(lead); static_cast<int>(bytes.size()) < n;) {
             int next = readInput(get_escdelay());
             if (!isContinuation(next)) {
                 giveBack(next);
