@@ -51,11 +51,10 @@ bool subEntryHeading(const index_item* rec, char* heading) {
 bool orphanHeading(const index_item* rec, char* heading) {
     if (!subEntryHeading(rec, heading)) return false;
     if (!rec->prior) return true;
+    // The prior entry's item up to its caret, if it has one.
     char before[36];
     const char* prior = rec->prior->description;
-    const char* prior_caret = std::strchr(prior, '^');
-    const size_t prior_length =
-        prior_caret ? static_cast<size_t>(prior_caret - prior) : std::strlen(prior);
+    const size_t prior_length = std::strcspn(prior, "^");
     std::memcpy(before, prior, prior_length);
     before[prior_length] = '\0';
     return compareItems(before, heading) != 0;
