@@ -65,12 +65,13 @@ std::string_view withoutByteOrderMark(std::string_view bytes) {
     return bytes;
 }
 
-std::vector<std::string_view> splitTabs(std::string_view line) {
-    std::vector<std::string_view> fields;
+// Into `fields`, which the caller keeps from line to line.
+void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     for (;;) {
         const size_t tab = line.find('\t');
         fields.push_back(line.substr(0, tab));
-        if (tab == std::string_view::npos) return fields;
+        if (tab == std::string_view::npos) return;
         line.remove_prefix(tab + 1);
     }
 }
@@ -80,6 +81,7 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
 // ---- tsv ----
 
 void readTsv(std::string_view bytes, const ImportSource& source) {
+    std::vector<std::string_view> fields;
     forEachLine(withoutByteOrderMark(bytes), [&](std::string_view line, int number) {
         if (number == 1) {
             if (line != tsv_signature)
@@ -89,7 +91,7 @@ void readTsv(std::string_view bytes, const ImportSource& source) {
             return;
         }
         if (line.empty()) return;
-        std::vector<std::string_view> fields = splitTabs(line);
+        splitTabs(line, fields);
         const bool recent = number == 2 && fields.size() == 3 && fields[0] == "recent";
         if (recent) fields.erase(fields.begin());
         if (fields.size() != 2) {
