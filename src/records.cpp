@@ -3,6 +3,7 @@
 // back at once.
 #include "store.h"
 
+#include <cstring>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -92,7 +93,10 @@ index_item* newRecord() {
     if (allocations_left > 0) --allocations_left;
     index_item* rec = takeRecord();
     if (!rec) return nullptr;
-    *rec = index_item{};
+    // Copied from a zeroed record: assigning index_item{} compiles to a string store,
+    // slow for one small record at a time.
+    static const index_item zeroed{};
+    std::memcpy(rec, &zeroed, sizeof *rec);
     ++allocations_made;
     ++pool.live;
     return rec;
