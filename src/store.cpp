@@ -59,6 +59,9 @@ struct OrderTables {
     std::array<unsigned char, 256> primary;
     std::array<unsigned char, 256> second; // the weight of a ligature's second letter, or 0
     std::array<unsigned char, 256> accent;
+    // One byte for every byte of the same weight and accent, such as a letter's two cases;
+    // a ligature stands for itself. Two such bytes never decide an order.
+    std::array<unsigned char, 256> alike;
 };
 
 constexpr OrderTables order_tables = [] {
@@ -81,6 +84,14 @@ constexpr OrderTables order_tables = [] {
         if (letter[c]) t.primary[c] = t.primary[letter[c]];
     for (const Ligature& l : ligatures)
         t.second[l.byte] = t.primary[static_cast<unsigned char>(l.second)];
+    for (int c = 0; c < 256; ++c) {
+        t.alike[c] = static_cast<unsigned char>(c);
+        for (int d = 0; d < c && !t.second[c]; ++d)
+            if (!t.second[d] && t.primary[d] == t.primary[c] && t.accent[d] == t.accent[c]) {
+                t.alike[c] = static_cast<unsigned char>(d);
+                break;
+            }
+    }
     return t;
 }();
 
@@ -202,10 +213,13 @@ std::size_t headingWeights(std::string_view text, unsigned char* out) {
 int compareItems(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
-    // Most texts part on their first different byte, two letters or signs of different
-    // weights; the same bytes before it hold no accent that differs.
-    while (*p == *q && *p) ++p, ++q;
-    if (*p == *q) return 0;
+    // Most texts part on their first byte of a different weight, once bytes that differ
+    // by case alone are passed over; the bytes before it hold no accent that differs.
+    for (;; ++p, ++q) {
+        while (*p == *q && *p) ++p, ++q;
+        if (*p == *q) return 0;
+        if (order_tables.alike[*p] != order_tables.alike[*q]) break;
+    }
     const auto& primary = order_tables.primary;
     const auto& second = order_tables.second;
     if (primary[*p] != primary[*q] && !second[*p] && !second[*q]) return primary[*p] - primary[*q];
