@@ -22,7 +22,7 @@ constexpr const char* help_text =
     "       kestralo export|import|check [--help] ...\n"
     "\n"
     "A full-screen program for an 80x25 colour terminal, driven from the keyboard.\n"
-    "Index files (*.IDX) are read from and written to the current directory.\n"
+    "Index files (*.IDX) are listed from the current directory; a name may hold a path.\n"
     "Listings go to the default printer (LPDEST, PRINTER, or the CUPS default) or to\n"
     "a text file. See kestralo(1) for the keys of every mode.\n"
     "\n"
