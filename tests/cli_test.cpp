@@ -176,15 +176,22 @@ TEST(Export, PageAndItemSelectAsTheListingsDo) {
               "Pre-war. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1\n");
 }
 
+// Exports NAME.idx for makeindex and for LaTeX and runs makeindex on the first: the
+// index it makes must be the second.
+void expectMakeindexGivesLatex(const TempDir& dir, const std::string& name) {
+    const std::string idx = name + ".idx", mk = name + ".mk";
+    ASSERT_EQ(run({"export", "--format=makeindex", "-o", mk, idx}).status, 0);
+    ASSERT_EQ(run({"export", "--format=latex", "-o", name + ".tex", idx}).status, 0);
+    int status;
+    shell("makeindex -q -o " + name + ".ind " + mk + " 2>&1", status);
+    ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
+    EXPECT_EQ(dir.read(name + ".ind"), dir.read(name + ".tex"));
+}
+
 TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
     TempDir dir;
     writeEntries("book.idx", book);
-    ASSERT_EQ(run({"export", "--format=makeindex", "-o", "book.idx.mk", "book.idx"}).status, 0);
-    ASSERT_EQ(run({"export", "--format=latex", "-o", "book.tex", "book.idx"}).status, 0);
-    int status;
-    shell("makeindex -q -o book.ind book.idx.mk 2>&1", status);
-    ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
-    EXPECT_EQ(dir.read("book.ind"), dir.read("book.tex"));
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "book"));
 }
 
 TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
@@ -207,12 +214,7 @@ TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
                            {"K", "XI, iv, 3, II"},
                            {"L", "iii-v, vi, see M"},
                            {"M", "7"}});
-    ASSERT_EQ(run({"export", "--format=makeindex", "-o", "a.mk", "a.idx"}).status, 0);
-    ASSERT_EQ(run({"export", "--format=latex", "-o", "a.tex", "a.idx"}).status, 0);
-    int status;
-    shell("makeindex -q -o a.ind a.mk 2>&1", status);
-    ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
-    EXPECT_EQ(dir.read("a.tex"), dir.read("a.ind"));
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "a"));
 }
 
 TEST(Export, MakeindexNamesWhatItLeavesOut) {

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "file_bytes.h"
+
 #include "cp437.h"
 #include "editor.h"
 #include "headless.h"
@@ -31,10 +33,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return readFile(path / name);
 }
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {

@@ -1,5 +1,6 @@
 // Printing through a real print scheduler: a private one, started for these tests
 // with its own socket, spool and queues, whose capture backend stores every job.
+#include "file_bytes.h"
 #include "harness.h"
 #include "pdf_pages.h"
 #include "print.h"
@@ -37,16 +38,7 @@ int shell(const std::string& command, std::string& output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readFile(const fs::path& path) {
-    std::string bytes;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-        std::fclose(f);
-    }
-    return bytes;
-}
+using kestralo::test::readFile;
 
 class Scheduler : public ::testing::Test {
   protected:

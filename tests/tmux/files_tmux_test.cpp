@@ -2,6 +2,7 @@
 // started again in the same directory, the file picked from the directory list.
 #include "tmux_harness.h"
 
+#include "file_bytes.h"
 #include "files_fixture.h"
 
 #include <filesystem>
@@ -31,12 +32,7 @@ struct Directory {
     }
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using kestralo::test::readFile;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

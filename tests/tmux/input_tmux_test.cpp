@@ -1,6 +1,7 @@
 // What the real terminal hands the program: Alt keys in a form, a long paste into a
 // full field, and terminals the program cannot draw on.
 #include "case_names.h"
+#include "file_bytes.h"
 #include "tmux_harness.h"
 
 #include <algorithm>
@@ -14,10 +15,7 @@ using kestralo::test::TmuxOptions;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kestralo::test::readFile;
 
 TEST(TerminalInput, AltWithALetterLeavesTheFormAsItIs) {
     Tmux t;

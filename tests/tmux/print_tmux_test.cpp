@@ -1,4 +1,5 @@
 // Printing the index to a text file in the real terminal, through the menus.
+#include "file_bytes.h"
 #include "print_support.h"
 #include "tmux_harness.h"
 
@@ -14,12 +15,7 @@ using kestralo::test::Tmux;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using kestralo::test::readFile;
 
 // Esc to the main menu, Quit, Enter on the warning; the program ends with status 0.
 ::testing::AssertionResult quitWithoutSaving(Tmux& t) {
