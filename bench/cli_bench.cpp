@@ -1,5 +1,7 @@
 // Export in every format, import and check of indexes of 1,000 to 100,000 entries, beside
-// loading the same index: each should cost no more than a few loads.
+// loading the same index: each should cost no more than a few loads. The files lie in memory
+// (tmpfs where there is one), so that the figures are the program's work and not the time
+// the disk takes to flush an imported index; exports go to standard output.
 #include "bench_dir.h"
 #include "cli.h"
 #include "indexfile.h"
@@ -21,6 +23,12 @@ namespace {
 namespace fs = std::filesystem;
 
 using kestralo::bench::BenchDir;
+
+// A directory on tmpfs where the machine has one.
+fs::path memoryRoot() {
+    std::error_code error;
+    return fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::path("/tmp");
+}
 
 // An index of n entries in the entry order: headings with sub-entries on two levels,
 // twins, accents, ranges and see references.
@@ -54,7 +62,7 @@ int runQuietly(std::vector<std::string> args) {
 }
 
 void BM_Load(benchmark::State& state) {
-    BenchDir dir;
+    BenchDir dir(memoryRoot());
     writeBook("BOOK.IDX", state.range(0));
     for (auto _ : state) {
         LoadedIndex index;
@@ -64,16 +72,16 @@ void BM_Load(benchmark::State& state) {
 }
 
 void BM_Export(benchmark::State& state, const char* format) {
-    BenchDir dir;
+    BenchDir dir(memoryRoot());
     writeBook("BOOK.IDX", state.range(0));
     const std::string option = std::string("--format=") + format;
     for (auto _ : state)
-        if (runQuietly({"export", option, "-o", "out", "BOOK.IDX"}) > 1) std::abort();
+        if (runQuietly({"export", option, "BOOK.IDX"}) > 1) std::abort();
 }
 
 // A tsv export read back entry by entry (--exact) and as data entry adds entries.
 void BM_Import(benchmark::State& state, bool exact) {
-    BenchDir dir;
+    BenchDir dir(memoryRoot());
     writeBook("BOOK.IDX", state.range(0));
     if (runQuietly({"export", "--format=tsv", "-o", "book.tsv", "BOOK.IDX"}) != 0) std::abort();
     for (auto _ : state) {
@@ -87,7 +95,7 @@ void BM_Import(benchmark::State& state, bool exact) {
 }
 
 void BM_Check(benchmark::State& state) {
-    BenchDir dir;
+    BenchDir dir(memoryRoot());
     writeBook("BOOK.IDX", state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(runQuietly({"check", "BOOK.IDX"}));
 }
