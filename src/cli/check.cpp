@@ -1,16 +1,18 @@
 // kestralo check: what an index should not hold when it is delivered, one line per
 // finding, each naming its entry.
+#include "check_report.h"
+#include "check_twins.h"
 #include "cli.h"
-#include "cp437.h"
 #include "indexio.h"
 #include "indexlines.h"
 #include "references.h"
 #include "store.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstring>
 #include <getopt.h>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -31,88 +33,23 @@ constexpr const char* check_help =
     "\n"
     "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
 
-struct Report {
-    std::FILE* out;
-    const char* name;
-    int findings = 0;
-    void finding(int place, const char* item, const char* format, ...)
-        __attribute__((format(printf, 4, 5))) {
-        std::fprintf(out, "%s:%d: \"%s\": ", name, place, cp437ToUtf8(item).c_str());
-        va_list args;
-        va_start(args, format);
-        std::vfprintf(out, format, args);
-        va_end(args);
-        std::fputc('\n', out);
-        ++findings;
+// The part of an item before its first caret, the whole item when it has none.
+struct Heading {
+    char text[sizeof(index_item::description)];
+    size_t size;
+    explicit Heading(const char* item) {
+        size = 0;
+        for (; item[size] && item[size] != '^'; ++size) text[size] = item[size];
+        text[size] = '\0';
     }
+    std::string_view view() const { return {text, size}; }
 };
 
-std::string utf8(std::string_view bytes) {
-    return cp437ToUtf8(bytes);
+bool hasCaret(const char* item) {
+    return std::strchr(item, '^') != nullptr;
 }
 
-// The item with accents, case and runs of blanks aside: what tells near-twins. Blanks
-// around a caret go too. Each byte gives at most a blank and its weight.
-struct FoldedItem {
-    char bytes[2 * sizeof(index_item::description)];
-    size_t size = 0;
-    std::string_view text() const { return {bytes, size}; }
-};
-
-void foldItem(const char* item, FoldedItem& key) {
-    key.size = 0;
-    const char caret = static_cast<char>(orderKey('^'));
-    bool blank = true; // leading blanks go
-    for (const char* p = item; *p && key.size + 2 <= sizeof key.bytes; ++p) {
-        if (*p == ' ') {
-            blank = true;
-            continue;
-        }
-        const char weight = static_cast<char>(orderKey(static_cast<unsigned char>(*p)));
-        if (blank && key.size && key.bytes[key.size - 1] != caret && weight != caret)
-            key.bytes[key.size++] = ' ';
-        blank = false;
-        key.bytes[key.size++] = weight;
-    }
-}
-
-// For each entry, the first entry before it that differs from it only in accents, case
-// or spacing (and is no twin of it), or -1. Entries are grouped by the hash of their
-// folded items, so that this costs a sort, not a table lookup per entry.
-std::vector<int> nearTwins(const std::vector<const index_item*>& entries) {
-    struct Folded {
-        size_t hash;
-        int place;
-    };
-    std::vector<Folded> folded(entries.size());
-    FoldedItem key, leader_key;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        foldItem(entries[i]->description, key);
-        folded[i] = {std::hash<std::string_view>{}(key.text()), static_cast<int>(i)};
-    }
-    std::sort(folded.begin(), folded.end(), [](const Folded& a, const Folded& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.place < b.place;
-    });
-    std::vector<int> near(entries.size(), -1);
-    for (size_t start = 0; start < folded.size();) {
-        size_t end = start + 1;
-        while (end < folded.size() && folded[end].hash == folded[start].hash) ++end;
-        if (end - start > 1) {
-            const char* leader = entries[folded[start].place]->description;
-            foldItem(leader, leader_key);
-            for (size_t k = start + 1; k < end; ++k) {
-                const char* item = entries[folded[k].place]->description;
-                foldItem(item, key);
-                if (key.text() == leader_key.text() && std::strcmp(leader, item) != 0 &&
-                    compareItems(leader, item) != 0)
-                    near[folded[k].place] = folded[start].place;
-            }
-        }
-        start = end;
-    }
-    return near;
-}
-
+// Blanks at either end of a heading, sub-heading or sub-sub-heading, or two together.
 bool badBlanks(const char* item) {
     const ItemLevels levels = itemLevels(item);
     for (int i = 0; i < levels.count; ++i) {
@@ -124,47 +61,76 @@ bool badBlanks(const char* item) {
     return false;
 }
 
-std::string headingOf(const char* item) {
-    const char* caret = std::strchr(item, '^');
-    return caret ? std::string(item, caret) : std::string(item);
-}
+// Whether a see target names an entry: an item, or the heading of a sub-entry. The items
+// are taken in the entry order, sorted first only where the file does not hold them so.
+class EntryTexts {
+  public:
+    explicit EntryTexts(std::span<const index_item* const> entries) : entries_(entries) {}
 
-void checkReferences(Report& report, int place, const index_item* rec, std::vector<Reference>& refs,
-                     std::vector<std::string>& see_targets) {
+    bool names(std::string_view target) {
+        auto before = [](const char* a, const char* b) { return compareItems(a, b) < 0; };
+        if (!ready_) {
+            ready_ = true;
+            items_.reserve(entries_.size());
+            for (const index_item* rec : entries_) items_.push_back(rec->description);
+            if (!std::is_sorted(items_.begin(), items_.end(), before))
+                std::sort(items_.begin(), items_.end(), before);
+        }
+        char text[sizeof(index_item::references)];
+        const size_t size = std::min(target.size(), sizeof text - 1);
+        std::memcpy(text, target.data(), size);
+        text[size] = '\0';
+        // An item equal to the target, or a sub-entry under it, is the first item that does
+        // not sort before it: sub-entries follow their heading's own entry, before any
+        // item whose heading sorts after.
+        const auto at = std::lower_bound(items_.begin(), items_.end(), text, before);
+        if (at == items_.end()) return false;
+        if (hasCaret(text)) return compareItems(*at, text) == 0;
+        return compareItems(Heading(*at).text, text) == 0;
+    }
+
+  private:
+    std::span<const index_item* const> entries_;
+    std::vector<const char*> items_;
+    bool ready_ = false;
+};
+
+// The findings of an entry's references, in their order; the targets of its see and see
+// also references go to `see_targets`.
+void checkReferences(FindingReport& report, int place, const index_item* rec,
+                     std::vector<Reference>& refs, std::vector<std::string_view>& see_targets) {
     struct Seen {
         page_style style;
         int first, last;
     };
-    std::vector<Seen> pages;
+    Seen pages[sizeof(index_item::references)];
+    size_t seen = 0;
     parseReferences(rec->references, refs);
     for (const Reference& r : refs) {
         switch (r.kind) {
         case ref_kind::other:
-            report.finding(place, rec->description,
-                           "reference \"%s\" is no page number, roman numeral, range or see / "
-                           "see also",
-                           utf8(r.text).c_str());
+            report.finding(place, rec->description, "reference \"", r.text,
+                           "\" is no page number, roman numeral, range or see / see also");
             break;
         case ref_kind::see:
-        case ref_kind::see_also: see_targets.emplace_back(r.target); break;
+        case ref_kind::see_also: see_targets.push_back(r.target); break;
         case ref_kind::page: {
             const Seen now{r.style, r.first, r.last};
             bool repeated = false;
-            for (const Seen& s : pages)
-                if (s.style == now.style && s.first == now.first && s.last == now.last)
+            for (size_t k = 0; k < seen; ++k)
+                if (pages[k].style == now.style && pages[k].first == now.first &&
+                    pages[k].last == now.last)
                     repeated = true;
             if (repeated) {
-                report.finding(place, rec->description, "reference %s repeated",
-                               utf8(r.text).c_str());
-            } else if (!pages.empty()) {
-                const Seen& before = pages.back();
-                if (before.style > now.style ||
-                    (before.style == now.style && before.first > now.first))
+                report.finding(place, rec->description, "reference ", r.text, " repeated");
+            } else if (seen > 0) {
+                const Seen& last = pages[seen - 1];
+                if (last.style > now.style || (last.style == now.style && last.first > now.first))
                     report.finding(place, rec->description,
-                                   "references out of ascending order: %s after a later page",
-                                   utf8(r.text).c_str());
+                                   "references out of ascending order: ", r.text,
+                                   " after a later page");
             }
-            pages.push_back(now);
+            pages[seen++] = now;
             break;
         }
         }
@@ -193,89 +159,76 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     LoadedIndex index;
     if (!loadIndexPath(path, index, io.in, io.err)) return cli_input_problem;
 
-    Report report{io.out, path};
     std::vector<const index_item*> entries;
+    entries.reserve(static_cast<size_t>(index.total));
     for (const index_item* rec = index.list.first; rec; rec = rec->next) entries.push_back(rec);
+    const size_t count = entries.size();
 
     // The entries are in the entry order, as loading leaves them: a heading comes right
     // before its sub-entries (the caret sorts first), twins stand together.
-    auto twins = [&](size_t a, size_t b) {
-        return compareItems(entries[a]->description, entries[b]->description) == 0;
-    };
-    // Items and the headings of sub-entries in the entry order, for see targets.
-    auto before = [](const char* a, const char* b) { return compareItems(a, b) < 0; };
-    std::vector<std::string> heading_texts;
-    std::vector<const char*> headings, items;
-    bool looked_up = false;
-    auto isEntry = [&](const std::string& text) {
-        if (!looked_up) {
-            looked_up = true;
-            for (const index_item* rec : entries) {
-                items.push_back(rec->description);
-                if (std::strchr(rec->description, '^'))
-                    heading_texts.push_back(headingOf(rec->description));
-            }
-            for (const std::string& h : heading_texts) headings.push_back(h.c_str());
-            for (std::vector<const char*>* texts : {&items, &headings})
-                if (!std::is_sorted(texts->begin(), texts->end(), before))
-                    std::sort(texts->begin(), texts->end(), before);
-        }
-        return std::binary_search(items.begin(), items.end(), text.c_str(), before) ||
-               std::binary_search(headings.begin(), headings.end(), text.c_str(), before);
-    };
+    std::vector<bool> twin_before(count);
+    for (size_t i = 1; i < count; ++i)
+        twin_before[i] = compareItems(entries[i - 1]->description, entries[i]->description) == 0;
+    const std::vector<int> near = nearTwins(entries, twin_before);
 
-    const std::vector<int> near = nearTwins(entries);
+    FindingReport report(io.out, path);
+    EntryTexts entry_texts(entries);
     std::vector<Reference> refs;
-    std::vector<std::string> targets;
+    std::vector<std::string_view> targets;
     const char* last_main = nullptr;
-    std::string last_orphan;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    char last_orphan[sizeof(index_item::description)] = "";
+    for (size_t i = 0; i < count; ++i) {
         const index_item* rec = entries[i];
         const int place = static_cast<int>(i) + 1;
         const char* item = rec->description;
-        const bool twin = i > 0 && twins(i - 1, i);
+        const bool twin = twin_before[i];
 
         if (near[i] >= 0)
-            report.finding(place, item, "differs from \"%s\" only in accents, case or spacing",
-                           utf8(entries[near[i]]->description).c_str());
+            report.finding(place, item, "differs from \"", entries[near[i]]->description,
+                           "\" only in accents, case or spacing");
         if (twin) report.finding(place, item, "twin kept apart from the entry before it");
         if (badBlanks(item)) report.finding(place, item, "leading, trailing or double blanks");
 
-        if (std::strchr(item, '^')) {
-            const std::string heading = headingOf(item);
-            const bool has_main = last_main && compareItems(last_main, heading.c_str()) == 0;
-            if (!has_main &&
-                (last_orphan.empty() || compareItems(last_orphan.c_str(), heading.c_str()) != 0)) {
-                report.finding(place, item, "sub-entry without a main entry \"%s\"",
-                               utf8(heading).c_str());
-                last_orphan = heading;
+        if (hasCaret(item)) {
+            const Heading heading(item);
+            const bool has_main = last_main && compareItems(last_main, heading.text) == 0;
+            if (!has_main && (!last_orphan[0] || compareItems(last_orphan, heading.text) != 0)) {
+                report.finding(place, item, "sub-entry without a main entry \"", heading.view(),
+                               "\"");
+                std::memcpy(last_orphan, heading.text, heading.size + 1);
             }
         } else {
             last_main = item;
             if (!twin) {
                 // The entry and its twins have no references, and no sub-entry follows.
-                size_t next = i;
-                bool referenced = false;
-                for (; next < entries.size() && (next == i || twins(i, next)); ++next)
+                size_t next = i + 1;
+                bool referenced = rec->references[0] != '\0';
+                for (; next < count &&
+                       (next == i + 1 ? twin_before[next]
+                                      : compareItems(item, entries[next]->description) == 0);
+                     ++next)
                     referenced = referenced || entries[next]->references[0];
                 const bool has_sub =
-                    next < entries.size() && std::strchr(entries[next]->description, '^') &&
-                    compareItems(headingOf(entries[next]->description).c_str(), item) == 0;
+                    next < count && hasCaret(entries[next]->description) &&
+                    compareItems(Heading(entries[next]->description).text, item) == 0;
                 if (!referenced && !has_sub)
                     report.finding(place, item,
                                    "main entry with neither references nor sub-entries");
             }
         }
 
+        if (!rec->references[0]) continue;
         targets.clear();
         checkReferences(report, place, rec, refs, targets);
-        for (const std::string& target : targets)
-            if (!isEntry(target))
-                report.finding(place, item, "see target \"%s\" is no entry", utf8(target).c_str());
+        for (std::string_view target : targets)
+            if (!entry_texts.names(target))
+                report.finding(place, item, "see target \"", target, "\" is no entry");
     }
-    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, report.findings,
-                 report.findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
-    return report.findings ? cli_input_problem : cli_ok;
+    report.flush();
+    const int findings = report.findings();
+    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, findings,
+                 findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
+    return findings ? cli_input_problem : cli_ok;
 }
 
 } // namespace kestralo
