@@ -21,18 +21,20 @@ constexpr auto dots = [] {
 constexpr char ditto[] = "   ''               ";
 constexpr char indent[] = "     ";
 
-// The dots between a head and references of these lengths, so that the references end
-// in the line's last column; none when the two fill the line.
-std::string_view leader(size_t head, size_t refs) {
-    if (head + refs >= line_width) return {};
-    return std::string_view(dots.data() + (head % 2), line_width - head - refs);
+} // namespace
+
+std::string_view leaderDots(size_t head, size_t references) {
+    if (head + references >= line_width) return {};
+    return std::string_view(dots.data() + (head % 2), line_width - head - references);
 }
+
+namespace {
 
 // Head, then the leader and the references ending in the line's last column.
 void appendTail(char* string, const char* references) {
     if (!references[0]) return;
     size_t head = std::strlen(string);
-    std::string_view dotted = leader(head, std::strlen(references));
+    std::string_view dotted = leaderDots(head, std::strlen(references));
     std::memcpy(string + head, dotted.data(), dotted.size());
     std::strcpy(string + head + dotted.size(), references);
 }
@@ -76,14 +78,6 @@ void makePLine(const index_item* rec, char* string) {
         std::strcpy(string, rec->description);
     }
     appendTail(string, rec->references);
-}
-
-std::string formattedLine(std::string_view head, std::string_view references) {
-    std::string line(head);
-    if (references.empty()) return line;
-    line += leader(head.size(), references.size());
-    line += references;
-    return line;
 }
 
 } // namespace kestralo

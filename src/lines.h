@@ -3,7 +3,7 @@
 
 #include "header.h"
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace kestralo {
@@ -22,8 +22,9 @@ bool orphanHeading(const index_item* rec, char* heading);
 
 void makeLine(const index_item* rec, char* string);
 void makePLine(const index_item* rec, char* string);
-// A head and its references as one line of the formatted listing, of any length: the
-// leader dots stand in the listing's columns, the references end in its last column.
-std::string formattedLine(std::string_view head, std::string_view references);
+// The dots between a head and references of these lengths (in bytes) in a line of the
+// formatted listing, of any length: they stand in the listing's columns, so that the
+// references end in its last column; none when head and references fill the line.
+std::string_view leaderDots(size_t head, size_t references);
 
 } // namespace kestralo

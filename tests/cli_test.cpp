@@ -227,6 +227,53 @@ TEST(Export, MakeindexNamesWhatItLeavesOut) {
                      "numbers, roman numerals, ranges and see references\n");
 }
 
+TEST(Export, TwinsJoinTheReferencesTheyHave) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Ant", ""},
+                           {"ant", "3"},
+                           {"ANT", ""},
+                           {"Ant", "5"},
+                           {"Bee", "1"},
+                           {"bee", ""},
+                           {"Bee^x", ""},
+                           {"BEE^X", "2"},
+                           {"Cow", ""},
+                           {"cow", ""}});
+    EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
+              "heading,subheading,subsubheading,references\r\n"
+              "Ant,,,\"3, 5\"\r\nBee,,,1\r\nBee,x,,2\r\nCow,,,\r\n");
+}
+
+TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
+    // Far more bytes out per entry than usual: every line of the third level is carets,
+    // each a LaTeX command of 18 bytes, and its page goes on a line of its own.
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string latex = "\\begin{theindex}\n", makeindex;
+    const std::string carets(29, '^');
+    std::string commands;
+    for (size_t i = 0; i < carets.size(); ++i) commands += "\\textasciicircum{}";
+    auto sortKey = [](size_t place) {
+        std::string digits = std::to_string(place);
+        return "h" + std::string(8 - digits.size(), '0') + digits + "@";
+    };
+    for (int i = 0; i < 80; ++i) {
+        char heading[4];
+        std::snprintf(heading, sizeof heading, "h%02d", i);
+        const std::string page = std::to_string(i + 1);
+        entries.push_back({heading + std::string("^s^") + carets, page});
+        latex += "\n  \\item " + std::string(heading) + "\n    \\subitem s\n      \\subsubitem " +
+                 commands + ", \n\t\t" + page;
+        const size_t place = 3 * static_cast<size_t>(i);
+        makeindex += "\\indexentry{" + sortKey(place) + heading + "!" + sortKey(place + 1) + "s!" +
+                     sortKey(place + 2) + commands + "}{" + page + "}\n";
+    }
+    latex += "\n\n\\end{theindex}\n";
+    writeEntries("a.idx", entries);
+    EXPECT_EQ(run({"export", "--format=latex", "a.idx"}).out, latex);
+    EXPECT_EQ(run({"export", "--format=makeindex", "a.idx"}).out, makeindex);
+}
+
 TEST(Export, HtmlParsesWithItsLevels) {
     TempDir dir;
     writeEntries("book.idx", book);
@@ -277,7 +324,14 @@ TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
         return compareItems(a.first.c_str(), b.first.c_str()) < 0;
     });
     writeEntries("raw.idx", raw, {"\t\\\n", "\r\x01\x7f\xff"});
-    for (const char* name : {"book.idx", "raw.idx"}) {
+    // Texts that each byte of makes four in the export, enough of them to outgrow the
+    // room an export starts with.
+    std::vector<std::pair<std::string, std::string>> escaped;
+    for (int i = 0; i < 100; ++i)
+        escaped.push_back(
+            {"x" + std::to_string(100 + i) + std::string(31, '\x01'), std::string(29, '\x7f')});
+    writeEntries("escaped.idx", escaped);
+    for (const char* name : {"book.idx", "raw.idx", "escaped.idx"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(run({"export", "--format=tsv", "-o", "a.tsv", name}).status, 0);
         fs::remove("back.idx");

@@ -113,12 +113,11 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         if ((!page || pageMatches(rec, page)) && (!item || itemMatches(rec, item)))
             entries.push_back(rec);
 
-    // Room for the usual export at once: growing a string of megabytes by doubling copies
-    // it over and over. Pages reserved and never written cost nothing.
-    std::string bytes;
-    bytes.reserve(4096 + entries.size() * 192);
+    // Room for the usual export at once: growing a buffer of megabytes by doubling copies
+    // it over and over.
+    ExportBytes bytes(4096 + entries.size() * 192);
     const bool whole = format->writer(bytes, {entries, &index.recent, input, io.err});
-    if (!writeOutput(output, bytes, io.out, io.err)) return cli_input_problem;
+    if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
     return whole ? cli_ok : cli_input_problem;
 }
 

@@ -5,6 +5,7 @@
 #include "writers.h"
 
 #include <cstring>
+#include <string>
 
 namespace kestralo {
 
@@ -16,45 +17,71 @@ std::string_view groupTitle(char group) {
     return group ? std::string_view(letters).substr(group - 'A', 1) : "Symbols";
 }
 
-bool startsGroup(const std::vector<IndexLine>& lines, size_t i) {
-    return i == 0 || (lines[i].level == 0 && lines[i].group != lines[i - 1].group);
-}
+// The lines with the letter group each starts, if it starts one.
+class GroupedLines {
+  public:
+    explicit GroupedLines(std::span<const index_item* const> entries) : walk_(entries) {}
+    bool next(IndexLine& line) {
+        if (!walk_.next(line)) return false;
+        starts_group_ = first_ || (line.level == 0 && line.group != group_);
+        first_ = false;
+        group_ = line.group;
+        return true;
+    }
+    bool startsGroup() const { return starts_group_; }
+
+  private:
+    IndexLineWalk walk_;
+    bool first_ = true, starts_group_ = false;
+    char group_ = 0;
+};
 
 // The text of a line, then ", " and its references when it has any, each byte through
-// `append`.
-template <typename Append> void appendBody(std::string& out, const IndexLine& line, Append append) {
-    append(out, line.text);
-    if (line.references.empty()) return;
-    out += ", ";
-    append(out, line.references);
+// `map`.
+template <std::size_t Width>
+char* putBody(char* at, const IndexLine& line, const ByteMap<Width>& map) {
+    at = map.put(at, line.text);
+    if (line.references.empty()) return at;
+    at = put(at, ", ");
+    return map.put(at, line.references);
+}
+
+// Room for the body of a line, and `more` bytes.
+template <std::size_t Width> std::size_t bodyRoom(const IndexLine& line, std::size_t more) {
+    return ByteMap<Width>::room(line.text.size() + line.references.size()) + 2 + more;
 }
 
 // ---- Markdown ----
 
-void appendMarkdownText(std::string& out, std::string_view bytes) {
-    for (unsigned char byte : bytes) {
-        if (std::strchr("\\`*_{}[]()<>#+-.!|~&", byte) && byte != 0) out += '\\';
-        appendGlyph(out, byte);
-    }
+const ByteMap<4>& markdownMap() {
+    static const auto map = ByteMap<4>::of([](unsigned char byte) {
+        const bool special = byte != 0 && std::strchr("\\`*_{}[]()<>#+-.!|~&", byte);
+        return special ? '\\' + glyphText(byte) : glyphText(byte);
+    });
+    return map;
 }
 
 } // namespace
 
-bool writeMarkdown(std::string& out, const ExportInput& in) {
-    const IndexLines index = indexLines(in.entries);
-    const std::vector<IndexLine>& lines = index.lines;
-    out += "# Index\n";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (startsGroup(lines, i)) {
-            out += "\n## ";
-            out += groupTitle(lines[i].group);
-            out += "\n\n";
+bool writeMarkdown(ExportBytes& out, const ExportInput& in) {
+    const ByteMap<4>& map = markdownMap();
+    char* at = out.room(out.start(), 16);
+    at = put(at, "# Index\n");
+    GroupedLines lines(in.entries);
+    for (IndexLine line; lines.next(line);) {
+        at = out.room(at, bodyRoom<4>(line, 256));
+        if (lines.startsGroup()) {
+            at = put(at, "\n## ");
+            at = put(at, groupTitle(line.group));
+            at = put(at, "\n\n");
         }
-        out.append(2 * lines[i].level, ' ');
-        out += "- ";
-        appendBody(out, lines[i], appendMarkdownText);
-        out += '\n';
+        const auto indent = 2 * static_cast<std::size_t>(line.level);
+        std::memset(at, ' ', indent);
+        at = put(at + indent, "- ");
+        at = putBody(at, line, map);
+        at = put(at, '\n');
     }
+    out.finish(at);
     return true;
 }
 
@@ -62,55 +89,62 @@ bool writeMarkdown(std::string& out, const ExportInput& in) {
 
 namespace {
 
-void appendHtmlText(std::string& out, std::string_view bytes) {
-    for (unsigned char byte : bytes) {
+const ByteMap<8>& htmlMap() {
+    static const auto map = ByteMap<8>::of([](unsigned char byte) {
         switch (byte) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: appendGlyph(out, byte);
+        case '&': return std::string("&amp;");
+        case '<': return std::string("&lt;");
+        case '>': return std::string("&gt;");
+        case '"': return std::string("&quot;");
+        case '\'': return std::string("&#39;");
+        default: return glyphText(byte);
         }
-    }
+    });
+    return map;
 }
 
 } // namespace
 
-bool writeHtml(std::string& out, const ExportInput& in) {
-    const IndexLines index = indexLines(in.entries);
-    const std::vector<IndexLine>& lines = index.lines;
-    out += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Index</title>\n"
-           "<style>\nul.index, ul.index ul { list-style: none; padding-left: 1.5em; }\n"
-           "</style>\n</head>\n<body>\n<h1>Index</h1>\n";
+bool writeHtml(ExportBytes& out, const ExportInput& in) {
+    const ByteMap<8>& map = htmlMap();
+    constexpr std::string_view head =
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Index</title>\n"
+        "<style>\nul.index, ul.index ul { list-style: none; padding-left: 1.5em; }\n"
+        "</style>\n</head>\n<body>\n<h1>Index</h1>\n";
+    constexpr std::string_view close = "</li>\n</ul>\n";
+    char* at = out.room(out.start(), head.size());
+    at = put(at, head);
     int open = -1; // the deepest list level open, -1 outside a group's list
     auto closeTo = [&](int level) {
-        for (; open > level; --open) out += "</li>\n</ul>\n";
+        for (; open > level; --open) at = put(at, close);
     };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const IndexLine& line = lines[i];
-        if (startsGroup(lines, i)) {
+    GroupedLines lines(in.entries);
+    for (IndexLine line; lines.next(line);) {
+        at = out.room(at, bodyRoom<8>(line, 256));
+        if (lines.startsGroup()) {
             closeTo(-1);
             const std::string_view title = groupTitle(line.group);
-            out += "<h2 id=\"";
-            out += line.group ? title : "symbols";
-            out += "\">";
-            out += title;
-            out += "</h2>\n";
+            at = put(at, "<h2 id=\"");
+            at = put(at, line.group ? title : "symbols");
+            at = put(at, "\">");
+            at = put(at, title);
+            at = put(at, "</h2>\n");
         }
         if (line.level > open) {
             // A deeper level opens its list inside the item above it.
             for (; open < line.level; ++open)
-                out += open < 0 ? "<ul class=\"index\">\n" : "\n<ul>\n";
+                at = put(at, open < 0 ? "<ul class=\"index\">\n" : "\n<ul>\n");
         } else {
             closeTo(line.level);
-            out += "</li>\n";
+            at = put(at, "</li>\n");
         }
-        out += "<li>";
-        appendBody(out, line, appendHtmlText);
+        at = put(at, "<li>");
+        at = putBody(at, line, map);
     }
+    at = out.room(at, 256);
     closeTo(-1);
-    out += "</body>\n</html>\n";
+    at = put(at, "</body>\n</html>\n");
+    out.finish(at);
     return true;
 }
 
@@ -118,36 +152,32 @@ bool writeHtml(std::string& out, const ExportInput& in) {
 
 namespace {
 
-void appendRtfText(std::string& out, std::string_view bytes) {
-    for (unsigned char byte : bytes) {
+const ByteMap<16>& rtfMap() {
+    static const auto map = ByteMap<16>::of([](unsigned char byte) {
         const char32_t c = cp437_to_unicode[byte];
-        if (c == '\\' || c == '{' || c == '}') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            // \uN takes a signed 16-bit number; every glyph of the code page is below
-            // U+10000. The escaped '?' is the one character (\uc1) a reader without
-            // Unicode shows instead; some readers take a bare '?' for a delimiter.
-            int n = static_cast<int>(c);
-            if (n > 32767) n -= 65536;
-            out += "\\u" + std::to_string(n) + "\\'3f";
-        }
-    }
+        if (c == '\\' || c == '{' || c == '}') return std::string{'\\', static_cast<char>(c)};
+        if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+        // \uN takes a signed 16-bit number; every glyph of the code page is below
+        // U+10000. The escaped '?' is the one character (\uc1) a reader without
+        // Unicode shows instead; some readers take a bare '?' for a delimiter.
+        int n = static_cast<int>(c);
+        if (n > 32767) n -= 65536;
+        return "\\u" + std::to_string(n) + "\\'3f";
+    });
+    return map;
 }
 
 // The paragraph styles: the names word processors give the levels of an index.
-constexpr const char* rtf_head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
-                                 "{\\fonttbl{\\f0\\froman Times New Roman;}}\n"
-                                 "{\\stylesheet{\\s0\\f0\\fs24 Normal;}\n"
-                                 "{\\s1\\li200\\fi-200\\f0\\fs24\\sbasedon0 Index 1;}\n"
-                                 "{\\s2\\li400\\fi-200\\f0\\fs24\\sbasedon0 Index 2;}\n"
-                                 "{\\s3\\li600\\fi-200\\f0\\fs24\\sbasedon0 Index 3;}\n"
-                                 "{\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24\\sbasedon0 "
-                                 "Index Heading;}}\n";
+constexpr std::string_view rtf_head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
+                                      "{\\fonttbl{\\f0\\froman Times New Roman;}}\n"
+                                      "{\\stylesheet{\\s0\\f0\\fs24 Normal;}\n"
+                                      "{\\s1\\li200\\fi-200\\f0\\fs24\\sbasedon0 Index 1;}\n"
+                                      "{\\s2\\li400\\fi-200\\f0\\fs24\\sbasedon0 Index 2;}\n"
+                                      "{\\s3\\li600\\fi-200\\f0\\fs24\\sbasedon0 Index 3;}\n"
+                                      "{\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24\\sbasedon0 "
+                                      "Index Heading;}}\n";
 
-constexpr const char* rtf_level_format[max_levels] = {
+constexpr std::string_view rtf_level_format[max_levels] = {
     "\\pard\\plain\\s1\\li200\\fi-200\\f0\\fs24 ",
     "\\pard\\plain\\s2\\li400\\fi-200\\f0\\fs24 ",
     "\\pard\\plain\\s3\\li600\\fi-200\\f0\\fs24 ",
@@ -155,21 +185,25 @@ constexpr const char* rtf_level_format[max_levels] = {
 
 } // namespace
 
-bool writeRtf(std::string& out, const ExportInput& in) {
-    const IndexLines index = indexLines(in.entries);
-    const std::vector<IndexLine>& lines = index.lines;
-    out += rtf_head;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (startsGroup(lines, i)) {
-            out += "\\pard\\plain\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24 ";
-            out += groupTitle(lines[i].group);
-            out += "\\par\n";
+bool writeRtf(ExportBytes& out, const ExportInput& in) {
+    const ByteMap<16>& map = rtfMap();
+    char* at = out.room(out.start(), rtf_head.size());
+    at = put(at, rtf_head);
+    GroupedLines lines(in.entries);
+    for (IndexLine line; lines.next(line);) {
+        at = out.room(at, bodyRoom<16>(line, 256));
+        if (lines.startsGroup()) {
+            at = put(at, "\\pard\\plain\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24 ");
+            at = put(at, groupTitle(line.group));
+            at = put(at, "\\par\n");
         }
-        out += rtf_level_format[lines[i].level];
-        appendBody(out, lines[i], appendRtfText);
-        out += "\\par\n";
+        at = put(at, rtf_level_format[line.level]);
+        at = putBody(at, line, map);
+        at = put(at, "\\par\n");
     }
-    out += "}\n";
+    at = out.room(at, 2);
+    at = put(at, "}\n");
+    out.finish(at);
     return true;
 }
 

@@ -4,146 +4,133 @@
 #include "lines.h"
 #include "writers.h"
 
-#include <array>
-#include <cstring>
-
 namespace kestralo {
 
-namespace {
+std::string glyphText(unsigned char byte) {
+    std::string utf8;
+    appendUtf8(utf8, cp437_to_unicode[byte]);
+    return utf8;
+}
 
-// The UTF-8 of each byte's glyph, worked out once: the exports append it for every byte
-// of every text.
-struct GlyphUtf8 {
-    char bytes[4];
-    unsigned char size;
-};
+const ByteMap<4>& glyphMap() {
+    static const auto map = ByteMap<4>::of(glyphText);
+    return map;
+}
 
-const GlyphUtf8* glyphTable() {
-    static const auto table = [] {
-        std::array<GlyphUtf8, 256> t{};
-        std::string utf8;
-        for (int byte = 0; byte < 256; ++byte) {
-            utf8.clear();
-            appendUtf8(utf8, cp437_to_unicode[byte]);
-            std::memcpy(t[byte].bytes, utf8.data(), utf8.size());
-            t[byte].size = static_cast<unsigned char>(utf8.size());
+bool writeText(ExportBytes& out, const ExportInput& in) {
+    const ByteMap<4>& glyphs = glyphMap();
+    char* at = out.start();
+    IndexLineWalk walk(in.entries);
+    for (IndexLine line; walk.next(line);) {
+        const size_t indent = 5 * static_cast<size_t>(line.level);
+        at = out.room(at, indent + glyphs.room(line.text.size() + line.references.size()) +
+                              line_width + 1);
+        std::memset(at, ' ', indent);
+        at = glyphs.put(at + indent, line.text);
+        if (!line.references.empty()) {
+            at = put(at, leaderDots(indent + line.text.size(), line.references.size()));
+            at = glyphs.put(at, line.references);
         }
-        return t;
-    }();
-    return table.data();
-}
-
-bool printableAscii(unsigned char byte) {
-    return byte >= 0x20 && byte < 0x7F;
-}
-
-} // namespace
-
-void appendGlyph(std::string& out, unsigned char byte) {
-    if (printableAscii(byte)) {
-        out += static_cast<char>(byte);
-        return;
+        at = put(at, '\n');
     }
-    const GlyphUtf8& glyph = glyphTable()[byte];
-    out.append(glyph.bytes, glyph.size);
-}
-
-void appendGlyphs(std::string& out, std::string_view bytes) {
-    const GlyphUtf8* table = glyphTable();
-    for (size_t at = 0; at < bytes.size();) {
-        // Printable ASCII stands for itself: a run of it goes in one append.
-        size_t end = at;
-        while (end < bytes.size() && printableAscii(static_cast<unsigned char>(bytes[end]))) ++end;
-        out.append(bytes.data() + at, end - at);
-        if (end == bytes.size()) break;
-        const GlyphUtf8& glyph = table[static_cast<unsigned char>(bytes[end])];
-        out.append(glyph.bytes, glyph.size);
-        at = end + 1;
-    }
-}
-
-bool writeText(std::string& out, const ExportInput& in) {
-    std::string head;
-    for (const IndexLine& line : indexLines(in.entries).lines) {
-        head.assign(5 * line.level, ' ');
-        head += line.text;
-        appendGlyphs(out, formattedLine(head, line.references));
-        out += '\n';
-    }
+    out.finish(at);
     return true;
 }
 
-void appendTsvText(std::string& out, const char* text) {
-    static const char hex[] = "0123456789abcdef";
-    for (const char* p = text; *p; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
+namespace {
+
+// The texts of the lossless form: tab, line break, carriage return and backslash
+// escaped, and control bytes and the two glyphs that read back as other bytes (the
+// house of 0x7F and the no-break space of 0xFF) as their numbers.
+const ByteMap<4>& tsvMap() {
+    static const auto map = ByteMap<4>::of([](unsigned char byte) {
+        static const char hex[] = "0123456789abcdef";
         switch (byte) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            // Control bytes, and the two glyphs that read back as other bytes (the house
-            // of 0x7F and the no-break space of 0xFF), go as their numbers.
-            if (byte < 0x20 || byte == 0x7F || byte == 0xFF) {
-                out += "\\x";
-                out += hex[byte >> 4];
-                out += hex[byte & 15];
-            } else {
-                appendGlyph(out, byte);
-            }
+        case '\t': return std::string("\\t");
+        case '\n': return std::string("\\n");
+        case '\r': return std::string("\\r");
+        case '\\': return std::string("\\\\");
         }
-    }
+        if (byte < 0x20 || byte == 0x7F || byte == 0xFF)
+            return std::string{'\\', 'x', hex[byte >> 4], hex[byte & 15]};
+        return glyphText(byte);
+    });
+    return map;
 }
 
-bool writeTsv(std::string& out, const ExportInput& in) {
-    out += tsv_signature;
-    out += "\nrecent\t";
-    appendTsvText(out, in.recent->description);
-    out += '\t';
-    appendTsvText(out, in.recent->references);
-    out += '\n';
-    for (const index_item* rec : in.entries) {
-        appendTsvText(out, rec->description);
-        out += '\t';
-        appendTsvText(out, rec->references);
-        out += '\n';
-    }
+char* putTsvText(const ByteMap<4>& map, char* at, const char* text) {
+    for (; *text; ++text) at = map.put(at, static_cast<unsigned char>(*text));
+    return at;
+}
+
+// Room for an entry's line: both texts, each byte at its longest, a tab and a line break.
+constexpr size_t tsv_line_room =
+    ByteMap<4>::room(sizeof(index_item::description) + sizeof(index_item::references)) + 2;
+
+} // namespace
+
+bool writeTsv(ExportBytes& out, const ExportInput& in) {
+    const ByteMap<4>& map = tsvMap();
+    char* at = out.start();
+    auto putEntry = [&](const index_item* rec) {
+        at = out.room(at, tsv_line_room);
+        at = putTsvText(map, at, rec->description);
+        at = put(at, '\t');
+        at = putTsvText(map, at, rec->references);
+        at = put(at, '\n');
+    };
+    at = out.room(at, 64);
+    at = put(at, tsv_signature);
+    at = put(at, "\nrecent\t");
+    putEntry(in.recent);
+    for (const index_item* rec : in.entries) putEntry(rec);
+    out.finish(at);
     return true;
 }
 
 namespace {
 
-// One field of RFC 4180: quoted when it holds a comma, a quote or a line break.
-void appendCsvField(std::string& out, std::string_view bytes) {
-    if (bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
-        appendGlyphs(out, bytes);
-        return;
-    }
-    out += '"';
-    for (size_t at = 0;;) {
-        const size_t quote = bytes.find('"', at);
-        appendGlyphs(out, bytes.substr(at, quote - at));
-        if (quote == std::string_view::npos) break;
-        out += "\"\"";
-        at = quote + 1;
-    }
-    out += '"';
+// A field of RFC 4180 needs quotes when it holds a comma, a quote or a line break.
+bool needsQuotes(std::string_view bytes) {
+    for (char c : bytes)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+    return false;
+}
+
+// The glyphs of a quoted field: a quote in it doubled.
+const ByteMap<4>& quotedCsvMap() {
+    static const auto map = ByteMap<4>::of(
+        [](unsigned char byte) { return byte == '"' ? std::string("\"\"") : glyphText(byte); });
+    return map;
+}
+
+// One field, quoted where it must be; needs room(size + 2) of the maps.
+char* putCsvField(char* at, std::string_view bytes) {
+    if (!needsQuotes(bytes)) return glyphMap().put(at, bytes);
+    at = put(at, '"');
+    at = quotedCsvMap().put(at, bytes);
+    return put(at, '"');
 }
 
 } // namespace
 
-bool writeCsv(std::string& out, const ExportInput& in) {
-    out += "heading,subheading,subsubheading,references\r\n";
-    for (const IndexLine& line : indexLines(in.entries).lines) {
+bool writeCsv(ExportBytes& out, const ExportInput& in) {
+    char* at = out.room(out.start(), 64);
+    at = put(at, "heading,subheading,subsubheading,references\r\n");
+    IndexLineWalk walk(in.entries);
+    for (IndexLine line; walk.next(line);) {
         if (line.made) continue;
+        size_t bytes = line.references.size();
+        for (int level = 0; level <= line.level; ++level) bytes += line.path[level].size();
+        at = out.room(at, ByteMap<4>::room(bytes + 2 * (max_levels + 1)) + max_levels + 2);
         for (int level = 0; level < max_levels; ++level) {
-            if (level <= line.level) appendCsvField(out, line.path[level]);
-            out += ',';
+            if (level <= line.level) at = putCsvField(at, line.path[level]);
+            at = put(at, ',');
         }
-        appendCsvField(out, line.references);
-        out += "\r\n";
+        at = putCsvField(at, line.references);
+        at = put(at, "\r\n");
     }
+    out.finish(at);
     return true;
 }
 

@@ -6,8 +6,8 @@
 #include "writers.h"
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
+#include <array>
+#include <string>
 
 namespace kestralo {
 
@@ -16,36 +16,45 @@ namespace {
 // LaTeX's special characters as commands. Braces and the double quote are written as
 // commands too, so that a text never unbalances makeindex's braces or meets its quote;
 // with `quote`, makeindex's own characters get its quote character.
-void appendLatexText(std::string& out, std::string_view bytes, bool quote = false) {
-    for (unsigned char byte : bytes) {
-        switch (byte) {
-        case '\\': out += "\\textbackslash{}"; break;
-        case '{': out += "\\textbraceleft{}"; break;
-        case '}': out += "\\textbraceright{}"; break;
-        case '~': out += "\\textasciitilde{}"; break;
-        case '^': out += "\\textasciicircum{}"; break;
-        case '"': out += "\\textquotedbl{}"; break;
-        case '<': out += "\\textless{}"; break;
-        case '>': out += "\\textgreater{}"; break;
-        case '|': out += "\\textbar{}"; break;
-        case '#': out += "\\#"; break;
-        case '$': out += "\\$"; break;
-        case '%': out += "\\%"; break;
-        case '&': out += "\\&"; break;
-        case '_': out += "\\_"; break;
-        case '!':
-        case '@':
-            if (quote) out += '"';
-            out += static_cast<char>(byte);
-            break;
-        default: appendGlyph(out, byte);
-        }
+std::string latexText(unsigned char byte, bool quote) {
+    switch (byte) {
+    case '\\': return "\\textbackslash{}";
+    case '{': return "\\textbraceleft{}";
+    case '}': return "\\textbraceright{}";
+    case '~': return "\\textasciitilde{}";
+    case '^': return "\\textasciicircum{}";
+    case '"': return "\\textquotedbl{}";
+    case '<': return "\\textless{}";
+    case '>': return "\\textgreater{}";
+    case '|': return "\\textbar{}";
+    case '#': return "\\#";
+    case '$': return "\\$";
+    case '%': return "\\%";
+    case '&': return "\\&";
+    case '_': return "\\_";
+    case '!':
+    case '@': return quote ? std::string{'"', static_cast<char>(byte)} : std::string(1, byte);
+    default: return glyphText(byte);
     }
 }
 
-std::string pageText(page_style style, int value) {
-    if (style == page_style::arabic) return std::to_string(value);
-    return romanNumeral(value, style == page_style::roman_upper);
+using LatexMap = ByteMap<32>;
+
+const LatexMap& latexMap(bool quote = false) {
+    static const auto plain =
+        LatexMap::of([](unsigned char byte) { return latexText(byte, false); });
+    static const auto quoted =
+        LatexMap::of([](unsigned char byte) { return latexText(byte, true); });
+    return quote ? quoted : plain;
+}
+
+// A page number as it is written, and the room it takes.
+std::size_t pageRoom(page_style style, int value) {
+    return style == page_style::arabic ? 20 : romanNumeralRoom(value);
+}
+char* putPage(char* at, page_style style, int value) {
+    if (style == page_style::arabic) return putDecimal(at, static_cast<unsigned long>(value));
+    return putRomanNumeral(at, value, style == page_style::roman_upper);
 }
 
 // The page a see reference is filed under: past every page of its line, so that
@@ -66,97 +75,126 @@ struct PageRun {
     bool as_range;
 };
 
-// The page references of a line as makeindex joins them: each style in order, repeated
-// and overlapping pages once.
-std::vector<PageRun> pageRuns(const std::vector<Reference>& refs) {
-    std::vector<PageRun> spans;
+// The page references of a line as makeindex joins them, into `runs`: each style in
+// order, repeated and overlapping pages once.
+void pageRuns(const std::vector<Reference>& refs, std::vector<PageRun>& runs) {
+    runs.clear();
     for (const Reference& r : refs)
-        if (r.kind == ref_kind::page) spans.push_back({r.style, r.first, r.last, r.range});
-    std::sort(spans.begin(), spans.end(), [](const PageRun& a, const PageRun& b) {
+        if (r.kind == ref_kind::page) runs.push_back({r.style, r.first, r.last, r.range});
+    std::sort(runs.begin(), runs.end(), [](const PageRun& a, const PageRun& b) {
         if (a.style != b.style) return a.style < b.style;
         return a.first < b.first;
     });
-    std::vector<PageRun> runs;
-    for (size_t i = 0; i < spans.size();) {
-        PageRun run = spans[i++];
-        while (i < spans.size() && spans[i].style == run.style && spans[i].first <= run.last + 1) {
-            run.last = std::max(run.last, spans[i].last);
-            run.as_range = run.as_range || spans[i].as_range;
+    // Joined in place: a run is read before the place it is written to.
+    size_t kept = 0;
+    for (size_t i = 0; i < runs.size();) {
+        PageRun run = runs[i++];
+        while (i < runs.size() && runs[i].style == run.style && runs[i].first <= run.last + 1) {
+            run.last = std::max(run.last, runs[i].last);
+            run.as_range = run.as_range || runs[i].as_range;
             ++i;
         }
         const long length = static_cast<long>(run.last) - run.first + 1;
         run.as_range = length >= 3 || (run.as_range && length > 1);
-        runs.push_back(run);
+        runs[kept++] = run;
     }
-    return runs;
+    runs.resize(kept);
 }
 
-// The locators of one line as makeindex writes them, each handed to `emit`: the page
-// runs, then the see references. What makeindex cannot take is kept as written, last.
-template <typename Emit>
-void forEachLatexLocator(const std::vector<Reference>& refs, std::string& locator, Emit emit) {
-    for (const PageRun& run : pageRuns(refs)) {
+// What the writers of a line's references reuse from line to line.
+struct ReferenceScratch {
+    std::vector<Reference> refs;
+    std::vector<PageRun> runs;
+};
+
+// The locators of one line as makeindex writes them, each handed to `emit` as the room
+// it needs and a function that writes it at a cursor: the page runs, then the see
+// references. What makeindex cannot take is kept as written, last.
+template <typename Emit> void forEachLatexLocator(ReferenceScratch& scratch, Emit emit) {
+    const std::vector<Reference>& refs = scratch.refs;
+    for (const PageRun& run : scratch.runs) {
         if (run.as_range) {
-            locator = pageText(run.style, run.first) + "--" + pageText(run.style, run.last);
-            emit(locator);
+            emit(pageRoom(run.style, run.first) + 2 + pageRoom(run.style, run.last), [&](char* at) {
+                at = putPage(at, run.style, run.first);
+                at = put(at, "--");
+                return putPage(at, run.style, run.last);
+            });
         } else {
-            for (int page = run.first; page <= run.last; ++page) {
-                locator = pageText(run.style, page);
-                emit(locator);
-            }
+            for (int page = run.first; page <= run.last; ++page)
+                emit(pageRoom(run.style, page),
+                     [&](char* at) { return putPage(at, run.style, page); });
         }
     }
     int see_page = seePageBase(refs);
     for (const Reference& r : refs) {
         if (r.kind != ref_kind::see && r.kind != ref_kind::see_also) continue;
-        locator = r.kind == ref_kind::see ? "\\see{" : "\\seealso{";
-        appendLatexText(locator, r.target);
-        locator += "}{" + std::to_string(see_page++) + "}";
-        emit(locator);
+        emit(16 + LatexMap::room(r.target.size()) + 20, [&](char* at) {
+            at = put(at, r.kind == ref_kind::see ? "\\see{" : "\\seealso{");
+            at = latexMap().put(at, r.target);
+            at = put(at, "}{");
+            at = putDecimal(at, static_cast<unsigned long>(see_page++));
+            return put(at, '}');
+        });
     }
     for (const Reference& r : refs) {
         if (r.kind != ref_kind::other) continue;
-        locator.clear();
-        appendLatexText(locator, r.text);
-        emit(locator);
+        emit(LatexMap::room(r.text.size()), [&](char* at) { return latexMap().put(at, r.text); });
     }
 }
 
-constexpr const char* item_command[max_levels] = {"  \\item ", "    \\subitem ",
-                                                  "      \\subsubitem "};
+void readReferences(std::string_view references, ReferenceScratch& scratch) {
+    parseReferences(references, scratch.refs);
+    pageRuns(scratch.refs, scratch.runs);
+}
+
+constexpr std::string_view item_command[max_levels] = {"  \\item ", "    \\subitem ",
+                                                       "      \\subsubitem "};
 constexpr size_t line_max = 72;      // makeindex breaks longer lines
 constexpr size_t indent_length = 16; // the two tabs of a continued line, as it counts them
+constexpr std::string_view line_break = "\n\t\t";
 
 } // namespace
 
-bool writeLatex(std::string& out, const ExportInput& in) {
-    const IndexLines index = indexLines(in.entries);
-    const std::vector<IndexLine>& lines = index.lines;
-    std::vector<Reference> refs;
-    std::string locator;
-    out += "\\begin{theindex}\n";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const IndexLine& line = lines[i];
-        if (i > 0 && line.level == 0 && line.group != lines[i - 1].group)
-            out += "\n\n  \\indexspace\n";
-        out += '\n';
-        const size_t start = out.size();
-        out += item_command[line.level];
-        appendLatexText(out, line.text);
-        size_t length = out.size() - start;
-        parseReferences(line.references, refs);
-        forEachLatexLocator(refs, locator, [&](const std::string& text) {
-            out += ", ";
+bool writeLatex(ExportBytes& out, const ExportInput& in) {
+    const LatexMap& map = latexMap();
+    ReferenceScratch scratch;
+    char* at = out.room(out.start(), 32);
+    at = put(at, "\\begin{theindex}\n");
+    IndexLineWalk walk(in.entries);
+    bool first = true;
+    char group = 0;
+    for (IndexLine line; walk.next(line);) {
+        at = out.room(at, 64 + LatexMap::room(line.text.size()));
+        if (!first && line.level == 0 && line.group != group) at = put(at, "\n\n  \\indexspace\n");
+        first = false;
+        group = line.group;
+        at = put(at, '\n');
+        const char* start = at;
+        at = put(at, item_command[line.level]);
+        at = map.put(at, line.text);
+        size_t length = static_cast<size_t>(at - start);
+        readReferences(line.references, scratch);
+        forEachLatexLocator(scratch, [&](size_t room, auto write) {
+            at = out.room(at, 2 + line_break.size() + room);
+            at = put(at, ", ");
             length += 2;
-            if (length + text.size() > line_max) {
-                out += "\n\t\t";
+            // Written first, to know its length; moved behind a line break when the line
+            // would grow too long.
+            char* text = at;
+            at = write(text);
+            const auto size = static_cast<size_t>(at - text);
+            if (length + size > line_max) {
+                std::memmove(text + line_break.size(), text, size);
+                put(text, line_break);
+                at += line_break.size();
                 length = indent_length;
             }
-            out += text;
-            length += text.size();
+            length += size;
         });
     }
-    out += "\n\n\\end{theindex}\n";
+    at = out.room(at, 32);
+    at = put(at, "\n\n\\end{theindex}\n");
+    out.finish(at);
     return true;
 }
 
@@ -164,20 +202,40 @@ namespace {
 
 // The sort key of a line: its letter group, then its place in the list, so that
 // makeindex keeps the list's order and its letter groups.
-void appendSortKey(std::string& out, char group, size_t place) {
-    // Written by hand: a formatted print per line costs more than the rest of the line.
+char* putSortKey(char* at, char group, size_t place) {
+    at = put(at, group ? static_cast<char>(group - 'A' + 'a') : '.');
     char digits[24];
-    char* start = std::end(digits);
-    do {
-        *--start = static_cast<char>('0' + place % 10);
-        place /= 10;
-    } while (place);
-    out += group ? static_cast<char>(group - 'A' + 'a') : '.';
-    const auto width = static_cast<size_t>(std::end(digits) - start);
-    if (width < 8) out.append(8 - width, '0');
-    out.append(start, std::end(digits));
-    out += '@';
+    const auto width = static_cast<size_t>(putDecimal(digits, place) - digits);
+    if (width < 8) {
+        std::memset(at, '0', 8 - width);
+        at += 8 - width;
+    }
+    at = put(at, std::string_view(digits, width));
+    return put(at, '@');
 }
+
+// The keys of the levels down to the current line, each the one above it, '!' and its
+// own: one run of bytes, the key of a level ending where the level below starts.
+class MakeindexKeys {
+  public:
+    // The key of a line at `level`, after the line above it gave the key of level - 1.
+    std::string_view set(int level, char group, size_t place, std::string_view text) {
+        char* at = bytes_.data() + (level ? ends_[level - 1] : 0);
+        if (level) at = put(at, '!');
+        at = putSortKey(at, group, place);
+        at = latexMap(true).put(at, text);
+        ends_[level] = static_cast<size_t>(at - bytes_.data());
+        return {bytes_.data(), ends_[level]};
+    }
+
+  private:
+    // A level's own part: '!', the sort key and a part of an item, each byte at its
+    // longest.
+    static constexpr size_t level_room =
+        1 + 1 + 20 + 1 + LatexMap::room(sizeof index_item::description);
+    std::array<char, max_levels * level_room> bytes_;
+    std::array<size_t, max_levels> ends_{};
+};
 
 std::string itemText(const IndexLine& line) {
     std::string item;
@@ -190,53 +248,62 @@ std::string itemText(const IndexLine& line) {
 
 } // namespace
 
-bool writeMakeindex(std::string& out, const ExportInput& in) {
-    const IndexLines index = indexLines(in.entries);
-    const std::vector<IndexLine>& lines = index.lines;
+bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
+    const LatexMap& map = latexMap(true);
     bool whole = true;
-    std::string keys[max_levels]; // the key of each level down to the current line
-    std::string key;
-    std::vector<Reference> refs;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const IndexLine& line = lines[i];
-        std::string& own = keys[line.level];
-        own.clear();
-        if (line.level) {
-            own = keys[line.level - 1];
-            own += '!';
-        }
-        appendSortKey(own, line.group, i);
-        appendLatexText(own, line.text, true);
+    MakeindexKeys keys;
+    ReferenceScratch scratch;
+    char* at = out.start();
+    // One \indexentry line: the key, `encap_room` bytes that `encap` writes, and a page.
+    auto entry = [&](std::string_view key, size_t encap_room, auto encap, size_t page_room,
+                     auto page) {
+        at = out.room(at, 16 + key.size() + encap_room + page_room);
+        at = put(at, "\\indexentry{");
+        at = put(at, key);
+        at = encap(at);
+        at = put(at, "}{");
+        at = page(at);
+        at = put(at, "}\n");
+    };
+    auto encapText = [](std::string_view text) {
+        return [text](char* to) { return put(to, text); };
+    };
+    IndexLineWalk walk(in.entries);
+    size_t place = 0;
+    for (IndexLine line; walk.next(line); ++place) {
+        const std::string_view key = keys.set(line.level, line.group, place, line.text);
         if (line.made) continue;
-        auto entry = [&](std::string_view encap, std::string_view page) {
-            out += "\\indexentry{";
-            out += own;
-            out += encap;
-            out += "}{";
-            out += page;
-            out += "}\n";
+        readReferences(line.references, scratch);
+        auto pageText = [](page_style style, int value) {
+            return [style, value](char* to) { return putPage(to, style, value); };
         };
-        parseReferences(line.references, refs);
-        int see_page = seePageBase(refs);
         // The pages joined first, so that makeindex meets no overlapping ranges.
-        for (const PageRun& run : pageRuns(refs)) {
+        for (const PageRun& run : scratch.runs) {
             if (run.as_range) {
-                entry("|(", pageText(run.style, run.first));
-                entry("|)", pageText(run.style, run.last));
+                entry(key, 2, encapText("|("), pageRoom(run.style, run.first),
+                      pageText(run.style, run.first));
+                entry(key, 2, encapText("|)"), pageRoom(run.style, run.last),
+                      pageText(run.style, run.last));
             } else {
                 for (int page = run.first; page <= run.last; ++page)
-                    entry("", pageText(run.style, page));
+                    entry(key, 0, encapText(""), pageRoom(run.style, page),
+                          pageText(run.style, page));
             }
         }
-        for (const Reference& r : refs) {
+        int see_page = seePageBase(scratch.refs);
+        for (const Reference& r : scratch.refs) {
             switch (r.kind) {
             case ref_kind::page: break;
             case ref_kind::see:
             case ref_kind::see_also:
-                key = r.kind == ref_kind::see ? "|see{" : "|seealso{";
-                appendLatexText(key, r.target, true);
-                key += '}';
-                entry(key, std::to_string(see_page++));
+                entry(
+                    key, 16 + LatexMap::room(r.target.size()),
+                    [&](char* to) {
+                        to = put(to, r.kind == ref_kind::see ? "|see{" : "|seealso{");
+                        to = map.put(to, r.target);
+                        return put(to, '}');
+                    },
+                    20, pageText(page_style::arabic, see_page++));
                 break;
             case ref_kind::other:
                 std::fprintf(in.err,
@@ -248,6 +315,7 @@ bool writeMakeindex(std::string& out, const ExportInput& in) {
             }
         }
     }
+    out.finish(at);
     return whole;
 }
 

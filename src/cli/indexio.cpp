@@ -45,7 +45,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
     return true;
 }
 
-bool writeOutput(const char* path, const std::string& bytes, std::FILE* out, std::FILE* err) {
+bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err) {
     if (std::strcmp(path, "-") == 0) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
             std::fflush(out) == 0)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kestralo {
 
@@ -26,7 +27,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
 
 // Writes `bytes` to `path` whole or not at all, or to `out` when the path is "-";
 // false with a message on `err` when it failed.
-bool writeOutput(const char* path, const std::string& bytes, std::FILE* out, std::FILE* err);
+bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err);
 
 // Reads all of `path`, or of `in` when the path is "-"; false with a message on `err`.
 bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err);

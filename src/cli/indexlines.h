@@ -6,7 +6,7 @@
 #include "header.h"
 
 #include <array>
-#include <deque>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,13 +33,26 @@ struct IndexLine {
     std::array<std::string_view, max_levels> path; // the parts of the item down to here
 };
 
-// The lines of entries in their order. The texts are views of the entries' own, which
-// must outlive the lines, and of `joined` for twins.
-struct IndexLines {
-    std::vector<IndexLine> lines;
-    std::deque<std::string> joined;
+// The lines of entries in their order, one at a time, without a list of them all. The
+// texts are views of the entries' own, which must outlive the walk; the references of
+// twins, joined, are the walk's own and last until the next line.
+class IndexLineWalk {
+  public:
+    explicit IndexLineWalk(std::span<const index_item* const> entries) : entries_(entries) {}
+    // The next line into `line`; false when there is none.
+    bool next(IndexLine& line);
+
+  private:
+    bool nextEntry();
+
+    std::span<const index_item* const> entries_;
+    std::size_t taken_ = 0;       // the entries whose lines have started
+    ItemLevels parts_;            // the item of the entry being given
+    int level_ = 0;               // the next of its levels to give
+    std::string_view references_; // its references and those of its twins
+    std::string joined_;
+    char group_ = 0;
 };
-IndexLines indexLines(std::span<const index_item* const> entries);
 
 // The letter group of a heading: the letter it starts with, accents and case aside;
 // 0 when it starts with anything else.

@@ -69,40 +69,50 @@ Reference classify(std::string_view text) {
 
 } // namespace
 
-std::string romanNumeral(int value, bool upper) {
-    std::string out;
+char* putRomanNumeral(char* at, int value, bool upper) {
     for (const RomanStep& step : roman_steps)
-        for (; value >= step.value; value -= step.value) out += step.numeral;
-    if (upper)
-        for (char& c : out) c = static_cast<char>(c - 'a' + 'A');
+        for (; value >= step.value; value -= step.value)
+            for (const char* c = step.numeral; *c; ++c)
+                *at++ = upper ? static_cast<char>(*c - 'a' + 'A') : *c;
+    return at;
+}
+
+std::string romanNumeral(int value, bool upper) {
+    std::string out(romanNumeralRoom(value), '\0');
+    out.resize(static_cast<size_t>(putRomanNumeral(out.data(), value, upper) - out.data()));
     return out;
 }
 
 int romanValue(std::string_view text, bool& upper) {
-    if (text.empty() || text.size() > 15) return 0;
+    constexpr size_t longest = 15;
+    if (text.empty() || text.size() > longest) return 0;
     upper = std::isupper(static_cast<unsigned char>(text[0])) != 0;
-    std::string lower;
-    for (char c : text) {
-        if ((std::isupper(static_cast<unsigned char>(c)) != 0) != upper) return 0;
-        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    char lower_bytes[longest];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((std::isupper(c) != 0) != upper) return 0;
+        lower_bytes[i] = static_cast<char>(std::tolower(c));
     }
+    const std::string_view lower(lower_bytes, text.size());
     // Read greedily; a letter that begins no numeral makes the text none.
     int value = 0;
-    for (const char* p = lower.c_str(); *p;) {
+    for (std::string_view rest = lower; !rest.empty();) {
         bool matched = false;
         for (const RomanStep& step : roman_steps) {
-            size_t n = std::char_traits<char>::length(step.numeral);
-            if (std::string_view(p).starts_with(step.numeral)) {
+            if (rest.starts_with(step.numeral)) {
                 value += step.value;
-                p += n;
+                rest.remove_prefix(std::char_traits<char>::length(step.numeral));
                 matched = true;
                 break;
             }
         }
         if (!matched) return 0;
     }
-    // The usual form only: the numeral made from the value must be the text.
-    return romanNumeral(value, false) == lower ? value : 0;
+    // The usual form only: the numeral made from the value must be the text. Each letter
+    // read adds at most 1000, so the numeral has room on the stack.
+    char numeral[romanNumeralRoom(1000 * static_cast<int>(longest))];
+    const char* end = putRomanNumeral(numeral, value, false);
+    return std::string_view(numeral, static_cast<size_t>(end - numeral)) == lower ? value : 0;
 }
 
 void parseReferences(std::string_view field, std::vector<Reference>& refs) {

@@ -2,6 +2,7 @@
 // them, and see / see also references.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,14 @@ inline constexpr RomanStep roman_steps[] = {
     {"xl", 40},  {"x", 10},   {"ix", 9},  {"v", 5},    {"iv", 4},  {"i", 1},
 };
 
-// The roman numeral of a value in its usual form, in lower case or in capitals.
+// The roman numeral of a value in its usual form, in lower case or in capitals; written
+// at `at`, it takes at most romanNumeralRoom(value) bytes.
 std::string romanNumeral(int value, bool upper);
+char* putRomanNumeral(char* at, int value, bool upper);
+constexpr size_t romanNumeralRoom(int value) {
+    // An m for each thousand; below a thousand "dccclxxxviii" is the longest.
+    return value > 0 ? static_cast<size_t>(value) / 1000 + 12 : 0;
+}
 // The value of a roman numeral in its usual form ("iv", "XII"), or 0; `upper` tells its case.
 int romanValue(std::string_view text, bool& upper);
 

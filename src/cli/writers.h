@@ -1,6 +1,7 @@
 // The export formats: one writer per format, each from the same selection of entries.
 #pragma once
 
+#include "exportbytes.h"
 #include "header.h"
 
 #include <cstdio>
@@ -17,25 +18,24 @@ struct ExportInput {
     std::FILE* err;
 };
 
-// A writer appends the whole export to `out`; false when it had to leave something out,
+// A writer writes the whole export into `out`; false when it had to leave something out,
 // which it names on `err`.
-using Writer = bool (*)(std::string& out, const ExportInput& in);
+using Writer = bool (*)(ExportBytes& out, const ExportInput& in);
 
-bool writeText(std::string& out, const ExportInput& in);
-bool writeTsv(std::string& out, const ExportInput& in);
-bool writeCsv(std::string& out, const ExportInput& in);
-bool writeLatex(std::string& out, const ExportInput& in);
-bool writeMakeindex(std::string& out, const ExportInput& in);
-bool writeRtf(std::string& out, const ExportInput& in);
-bool writeMarkdown(std::string& out, const ExportInput& in);
-bool writeHtml(std::string& out, const ExportInput& in);
+bool writeText(ExportBytes& out, const ExportInput& in);
+bool writeTsv(ExportBytes& out, const ExportInput& in);
+bool writeCsv(ExportBytes& out, const ExportInput& in);
+bool writeLatex(ExportBytes& out, const ExportInput& in);
+bool writeMakeindex(ExportBytes& out, const ExportInput& in);
+bool writeRtf(ExportBytes& out, const ExportInput& in);
+bool writeMarkdown(ExportBytes& out, const ExportInput& in);
+bool writeHtml(ExportBytes& out, const ExportInput& in);
 
-// The lossless form's first line, and the escapes of its texts.
+// The lossless form's first line.
 inline constexpr const char* tsv_signature = "kestralo-tsv\t1";
-void appendTsvText(std::string& out, const char* text);
 
-// A code page 437 byte, or each byte of a text, as the UTF-8 of its glyph, appended.
-void appendGlyph(std::string& out, unsigned char byte);
-void appendGlyphs(std::string& out, std::string_view bytes);
+// A byte of code page 437 as the UTF-8 of its glyph, and the map of them all.
+std::string glyphText(unsigned char byte);
+const ByteMap<4>& glyphMap();
 
 } // namespace kestralo
