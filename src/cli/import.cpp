@@ -71,37 +71,14 @@ bool exists(const char* path) {
     return lstat(path, &st) == 0;
 }
 
-void setTexts(index_item& rec, const ImportEntry& entry) {
-    std::memcpy(rec.description, entry.item.c_str(), entry.item.size() + 1);
-    std::memcpy(rec.references, entry.references.c_str(), entry.references.size() + 1);
-}
-
-// Adds the entries one by one as the Merge utility adds a file's records.
-bool linkEntries(const std::vector<ImportEntry>& entries, LoadedIndex& index) {
-    std::vector<index_item*> records;
-    records.reserve(entries.size());
-    for (const ImportEntry& entry : entries) {
-        index_item* rec = newRecord();
-        if (!rec) {
-            for (index_item* r : records) freeRecord(r);
-            return false;
-        }
-        setTexts(*rec, entry);
-        records.push_back(rec);
-    }
-    index.total += linkAll(index.list, records);
-    return true;
-}
-
 // The entry that holds the texts added last, as data entry shows it afterwards.
-const index_item* holderOf(const ImportEntry& added, const index_item* first) {
+const index_item* holderOf(const index_item& added, const index_item* first) {
     const index_item* found = nullptr;
-    const size_t n = added.references.size();
+    const size_t n = std::strlen(added.references);
     for (const index_item* rec = first; rec; rec = rec->next) {
-        if (compareItems(rec->description, added.item.c_str()) != 0) continue;
+        if (compareItems(rec->description, added.description) != 0) continue;
         const size_t length = std::strlen(rec->references);
-        if (length >= n &&
-            std::memcmp(rec->references + length - n, added.references.c_str(), n) == 0)
+        if (length >= n && std::memcmp(rec->references + length - n, added.references, n) == 0)
             found = rec;
     }
     return found;
@@ -160,6 +137,10 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     ImportResult result;
     for (int i = optind; i < argc; ++i) {
         std::string bytes;
+        // Room for the whole file at once, not grown chunk by chunk.
+        struct stat st;
+        if (std::strcmp(argv[i], "-") != 0 && stat(argv[i], &st) == 0 && S_ISREG(st.st_mode))
+            bytes.reserve(static_cast<size_t>(st.st_size));
         if (!readInput(argv[i], bytes, io.in, io.err)) {
             ++result.errors;
             continue;
@@ -175,27 +156,22 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         return cli_input_problem;
     }
 
-    bool added = true;
-    if (exact) {
-        for (const ImportEntry& entry : result.entries) {
-            index_item* rec = newRecord();
-            if (!rec) {
-                added = false;
-                break;
-            }
-            setTexts(*rec, entry);
-            appendRecord(index.list, rec);
-        }
-        if (result.recent) setTexts(index.recent, *result.recent);
-    } else {
-        added = linkEntries(result.entries, index);
-        if (added && !merge && !result.entries.empty())
-            if (const index_item* holder = holderOf(result.entries.back(), index.list.first))
-                setTexts(index.recent, {holder->description, holder->references});
-    }
-    if (!added) {
+    if (result.out_of_memory) {
         std::fprintf(io.err, "kestralo import: out of memory; %s not written\n", output);
         return cli_input_problem;
+    }
+    if (exact) {
+        for (index_item* rec : result.entries) appendRecord(index.list, rec);
+        result.entries.clear();
+        if (result.recent) copyTexts(index.recent, *result.recent);
+    } else if (!result.entries.empty()) {
+        // Linking may free the last record into an entry of the same text.
+        const index_item last = *result.entries.back();
+        index.total += linkAll(index.list, result.entries);
+        result.entries.clear();
+        if (!merge)
+            if (const index_item* holder = holderOf(last, index.list.first))
+                copyTexts(index.recent, *holder);
     }
     const write_result written = writeIndexPath(output, index.list.first, &index.recent);
     if (written != write_done) {

@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include "cp437.h"
+#include "store.h"
 #include "utf8text.h"
 #include "writers.h"
 
@@ -22,27 +23,38 @@ void ImportSource::error(int line, int column, const char* format, ...) const {
     ++result.errors;
 }
 
-std::string ImportSource::text(std::string_view utf8, int line, int column, bool escapes,
-                               size_t limit, const char* what) const {
+int ImportSource::text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
+                       const char* what, std::string& out) const {
     std::vector<MissingChar> missing;
-    std::string bytes = toCp437(utf8, column, escapes, missing);
+    out.clear();
+    const int end = appendCp437(utf8, column, escapes, missing, out);
     for (const MissingChar& m : missing)
         error(line, m.column, "character U+%04X is not in code page 437",
               static_cast<unsigned>(m.c));
-    if (bytes.size() > limit)
-        error(line, column, "%s too long: %zu characters, at most %zu fit", what, bytes.size(),
+    if (out.size() > limit)
+        error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
               limit);
-    if (std::memchr(bytes.data(), '\0', bytes.size()))
+    if (std::memchr(out.data(), '\0', out.size()))
         error(line, column, "the %s holds a zero byte", what);
-    return bytes;
+    return end;
 }
 
-void ImportSource::add(std::string item, std::string references, int line) const {
+ImportResult::~ImportResult() {
+    for (index_item* rec : entries)
+        if (rec) freeRecord(rec);
+}
+
+void ImportSource::add(std::string_view item, std::string_view references, int line) const {
     if (item.empty()) {
         error(line, 0, "no item");
         return;
     }
-    result.entries.push_back({std::move(item), std::move(references)});
+    index_item* rec = newRecord();
+    if (rec)
+        setTexts(*rec, item, references);
+    else
+        result.out_of_memory = true;
+    result.entries.push_back(rec);
 }
 
 namespace {
@@ -82,6 +94,7 @@ void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
 
 void readTsv(std::string_view bytes, const ImportSource& source) {
     std::vector<std::string_view> fields;
+    std::string item, refs; // the converted texts of the line
     forEachLine(withoutByteOrderMark(bytes), [&](std::string_view line, int number) {
         if (number == 1) {
             if (line != tsv_signature)
@@ -98,14 +111,13 @@ void readTsv(std::string_view bytes, const ImportSource& source) {
             source.error(number, 0, "expected an item and its references, separated by a tab");
             return;
         }
-        const int refs_column = (recent ? 8 : 1) + utf8Length(fields[0]) + 1;
-        std::string item = source.text(fields[0], number, recent ? 8 : 1, true, item_limit, "item");
-        std::string refs =
-            source.text(fields[1], number, refs_column, true, references_limit, "references");
+        const int refs_column =
+            source.text(fields[0], number, recent ? 8 : 1, true, item_limit, "item", item) + 1;
+        source.text(fields[1], number, refs_column, true, references_limit, "references", refs);
         if (recent)
-            source.result.recent = ImportEntry{std::move(item), std::move(refs)};
+            setTexts(source.result.recent.emplace(), item, refs);
         else
-            source.add(std::move(item), std::move(refs), number);
+            source.add(item, refs, number);
     });
 }
 
@@ -114,8 +126,26 @@ void readTsv(std::string_view bytes, const ImportSource& source) {
 namespace {
 
 struct CsvField {
-    std::string text;
+    std::string_view text;
     int column;
+    size_t unquoted = npos; // where in the record's copies its text is, for doubled quotes
+    static constexpr size_t npos = std::string_view::npos;
+};
+
+// The column of a place in the text, counted on from the last place asked for on the same
+// line. Places are asked for in order and each follows an ASCII byte or starts a line, so
+// the characters before it are counted once, as from the start of the line.
+struct ColumnCounter {
+    std::string_view bytes;
+    size_t line_start = 0, counted_to = 0;
+    int counted = 0; // characters in [line_start, counted_to)
+
+    void newLine(size_t start) { line_start = counted_to = start, counted = 0; }
+    int at(size_t pos) {
+        counted += utf8Length(bytes.substr(counted_to, pos - counted_to));
+        counted_to = pos;
+        return counted + 1;
+    }
 };
 
 // The records of RFC 4180 text: fields split at commas, quoted fields with doubled
@@ -125,46 +155,52 @@ template <typename Visit>
 bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit visit) {
     size_t i = 0;
     int line = 1;
-    size_t line_start = 0;
-    auto columnAt = [&](size_t pos) {
-        return utf8Length(bytes.substr(line_start, pos - line_start)) + 1;
+    ColumnCounter columns{bytes};
+    std::vector<CsvField> record;
+    std::string copies; // the texts of the record's quoted fields with doubled quotes
+    auto newLine = [&](size_t start) {
+        ++line;
+        columns.newLine(start);
     };
     while (i < bytes.size()) {
-        std::vector<CsvField> record;
+        record.clear();
+        copies.clear();
         const int record_line = line;
         for (;;) {
             CsvField field;
-            field.column = columnAt(i);
+            field.column = columns.at(i);
             if (i < bytes.size() && bytes[i] == '"') {
                 const int quote_line = line, quote_column = field.column;
-                ++i;
+                const size_t start = ++i;
                 for (;;) {
-                    if (i >= bytes.size()) {
+                    const size_t quote = std::min(bytes.find('"', i), bytes.size());
+                    for (size_t lf = bytes.find('\n', i); lf < quote; lf = bytes.find('\n', lf + 1))
+                        newLine(lf + 1);
+                    if (quote == bytes.size()) {
                         source.error(quote_line, quote_column, "a quoted field is not closed");
                         return false;
                     }
-                    if (bytes[i] == '"') {
-                        if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
-                            field.text += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
+                    const bool doubled = quote + 1 < bytes.size() && bytes[quote + 1] == '"';
+                    if (doubled || field.unquoted != CsvField::npos) {
+                        if (field.unquoted == CsvField::npos) field.unquoted = copies.size();
+                        copies.append(bytes.substr(i, quote + doubled - i));
+                    } else {
+                        field.text = bytes.substr(start, quote - start);
                     }
-                    if (bytes[i] == '\n') {
-                        ++line;
-                        line_start = i + 1;
-                    }
-                    field.text += bytes[i++];
+                    i = quote + 1 + doubled;
+                    if (!doubled) break;
                 }
+                if (field.unquoted != CsvField::npos)
+                    field.text = std::string_view(copies).substr(field.unquoted);
                 field.column = quote_column + 1;
             } else {
+                const size_t start = i;
                 while (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\n' &&
                        !(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
-                    field.text += bytes[i++];
+                    ++i;
+                field.text = bytes.substr(start, i - start);
             }
-            record.push_back(std::move(field));
+            record.push_back(field);
             if (i < bytes.size() && bytes[i] == ',') {
                 ++i;
                 continue;
@@ -172,23 +208,30 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
             if (i < bytes.size() && bytes[i] == '\r') ++i;
             if (i < bytes.size() && bytes[i] == '\n') {
                 ++i;
-                ++line;
-                line_start = i;
+                newLine(i);
             } else if (i < bytes.size()) {
-                source.error(line, columnAt(i), "a quoted field goes on after its closing quote");
+                source.error(line, columns.at(i), "a quoted field goes on after its closing quote");
                 return false;
             }
             break;
         }
+        // The copies are complete now: point the fields that were copied at them.
+        for (CsvField& f : record)
+            if (f.unquoted != CsvField::npos)
+                f.text = std::string_view(copies).substr(f.unquoted, f.text.size());
         visit(record, record_line);
     }
     return true;
 }
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
+bool equalsLowered(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (size_t k = 0; k < text.size(); ++k) {
+        char c = text[k];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
+        if (c != lower[k]) return false;
+    }
+    return true;
 }
 
 bool isHeader(const std::vector<CsvField>& record) {
@@ -197,7 +240,7 @@ bool isHeader(const std::vector<CsvField>& record) {
     auto matches = [&](const char* const* names, size_t n) {
         if (record.size() != n) return false;
         for (size_t k = 0; k < n; ++k)
-            if (lowerAscii(record[k].text) != names[k]) return false;
+            if (!equalsLowered(record[k].text, names[k])) return false;
         return true;
     };
     return matches(four, 4) || matches(two, 2);
@@ -207,47 +250,48 @@ bool isHeader(const std::vector<CsvField>& record) {
 
 void readCsv(std::string_view bytes, const ImportSource& source) {
     bool first = true;
-    forEachRecord(
-        withoutByteOrderMark(bytes), source, [&](const std::vector<CsvField>& record, int line) {
-            const bool header = first && isHeader(record);
-            first = false;
-            if (header) return;
-            if (record.size() == 1 && record[0].text.empty()) return; // a blank line
-            if (record.size() != 4 && record.size() != 2) {
-                source.error(line, 0,
-                             "expected 4 fields (heading, subheading, subsubheading, "
-                             "references) or 2 (item, references), found %zu",
-                             record.size());
-                return;
-            }
-            const int errors_before = source.result.errors;
-            std::string item;
-            bool gap = false;
-            for (size_t k = 0; k + 1 < record.size(); ++k) {
-                std::string part =
-                    source.text(record[k].text, line, record[k].column, false, item_limit, "item");
-                if (part.empty()) {
-                    gap = true;
-                    continue;
-                }
-                if (gap) {
-                    source.error(line, record[k].column,
-                                 "a sub-heading without the level above it");
-                    return;
-                }
-                if (k) item += '^';
-                item += part;
-            }
-            const CsvField& refs = record.back();
-            std::string references =
-                source.text(refs.text, line, refs.column, false, references_limit, "references");
-            if (item.size() > item_limit && source.result.errors == errors_before) {
-                source.error(line, 0, "item too long: %zu characters, at most %zu fit", item.size(),
-                             item_limit);
-                return;
-            }
-            source.add(std::move(item), std::move(references), line);
-        });
+    std::string item, part, references; // kept from record to record
+    forEachRecord(withoutByteOrderMark(bytes), source,
+                  [&](const std::vector<CsvField>& record, int line) {
+                      const bool header = first && isHeader(record);
+                      first = false;
+                      if (header) return;
+                      if (record.size() == 1 && record[0].text.empty()) return; // a blank line
+                      if (record.size() != 4 && record.size() != 2) {
+                          source.error(line, 0,
+                                       "expected 4 fields (heading, subheading, subsubheading, "
+                                       "references) or 2 (item, references), found %zu",
+                                       record.size());
+                          return;
+                      }
+                      const int errors_before = source.result.errors;
+                      item.clear();
+                      bool gap = false;
+                      for (size_t k = 0; k + 1 < record.size(); ++k) {
+                          source.text(record[k].text, line, record[k].column, false, item_limit,
+                                      "item", part);
+                          if (part.empty()) {
+                              gap = true;
+                              continue;
+                          }
+                          if (gap) {
+                              source.error(line, record[k].column,
+                                           "a sub-heading without the level above it");
+                              return;
+                          }
+                          if (k) item += '^';
+                          item += part;
+                      }
+                      const CsvField& refs = record.back();
+                      source.text(refs.text, line, refs.column, false, references_limit,
+                                  "references", references);
+                      if (item.size() > item_limit && source.result.errors == errors_before) {
+                          source.error(line, 0, "item too long: %zu characters, at most %zu fit",
+                                       item.size(), item_limit);
+                          return;
+                      }
+                      source.add(item, references, line);
+                  });
 }
 
 } // namespace kestralo

@@ -2,7 +2,10 @@
 // order of the file, and reports what is wrong with them as `FILE:LINE[:COLUMN]: message`.
 #pragma once
 
+#include "header.h"
+
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,16 +13,35 @@
 
 namespace kestralo {
 
-struct ImportEntry {
-    std::string item;       // code page 437 bytes
-    std::string references; // code page 437 bytes
+inline constexpr size_t item_limit = 35, references_limit = 29;
+
+// What the readers found: the entries as records of their own, in the order of the files,
+// the tsv form's most recent entry and the errors. The records it still holds are freed
+// with it; whoever links them into a list takes them out of `entries`.
+struct ImportResult {
+    std::vector<index_item*> entries; // null where no record could be had
+    std::optional<index_item> recent;
+    int errors = 0;
+    bool out_of_memory = false; // a record could not be had
+
+    ImportResult() = default;
+    ImportResult(const ImportResult&) = delete;
+    ImportResult& operator=(const ImportResult&) = delete;
+    ~ImportResult();
 };
 
-struct ImportResult {
-    std::vector<ImportEntry> entries;
-    std::optional<ImportEntry> recent; // the tsv form's most recent entry
-    int errors = 0;
-};
+// Puts `text` in a field of a record, cut where it does not fit; a text that does not fit
+// was reported as an error, and such a record is never saved.
+template <size_t N> void setField(char (&field)[N], std::string_view text) {
+    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, N - n);
+}
+
+inline void setTexts(index_item& rec, std::string_view item, std::string_view references) {
+    setField(rec.description, item);
+    setField(rec.references, references);
+}
 
 // Where a reader reports: the file's name and the error stream; counts the errors.
 struct ImportSource {
@@ -28,18 +50,17 @@ struct ImportSource {
     ImportResult& result;
     void error(int line, int column, const char* format, ...) const
         __attribute__((format(printf, 4, 5)));
-    // Converts a text that starts in `column` of `line` and checks that it fits `limit`
-    // bytes; the errors are reported.
-    std::string text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
-                     const char* what) const;
+    // Converts a text that starts in `column` of `line` into `out` (emptied first; a reader
+    // keeps it from line to line) and checks that it fits `limit` bytes; the errors are
+    // reported. Returns the column just after the text.
+    int text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
+             const char* what, std::string& out) const;
     // Adds an entry after checking its item.
-    void add(std::string item, std::string references, int line) const;
+    void add(std::string_view item, std::string_view references, int line) const;
 };
 
 void readTsv(std::string_view bytes, const ImportSource& source);
 void readCsv(std::string_view bytes, const ImportSource& source);
 void readMakeindex(std::string_view bytes, const ImportSource& source);
-
-inline constexpr size_t item_limit = 35, references_limit = 29;
 
 } // namespace kestralo

@@ -3,6 +3,8 @@
 // '"' quotes the character after it.
 #include "readers.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 namespace kestralo {
@@ -33,18 +35,20 @@ constexpr struct {
     {"\\}", '}'},
 };
 
-std::string fromLatex(std::string_view text) {
-    std::string out;
+// Appends `text` to `out` with the commands turned into their characters.
+void appendFromLatex(std::string_view text, std::string& out) {
     while (!text.empty()) {
+        const size_t backslash = std::min(text.find('\\'), text.size());
+        out.append(text.substr(0, backslash));
+        text.remove_prefix(backslash);
+        if (text.empty()) break;
         bool replaced = false;
-        if (text[0] == '\\') {
-            for (const auto& lc : latex_characters) {
-                if (text.starts_with(lc.command)) {
-                    out += lc.c;
-                    text.remove_prefix(lc.command.size());
-                    replaced = true;
-                    break;
-                }
+        for (const auto& lc : latex_characters) {
+            if (text.starts_with(lc.command)) {
+                out += lc.c;
+                text.remove_prefix(lc.command.size());
+                replaced = true;
+                break;
             }
         }
         if (!replaced) {
@@ -52,12 +56,18 @@ std::string fromLatex(std::string_view text) {
             text.remove_prefix(1);
         }
     }
-    return out;
 }
 
-// A part of a key split at the unquoted `separator`s; quotes are kept for the next split.
-std::vector<std::string_view> splitKey(std::string_view key, char separator, size_t most) {
-    std::vector<std::string_view> parts;
+// The parts of a key split at the unquoted `separator`s, at most `most` (up to three);
+// quotes are kept for the next split.
+struct KeyParts {
+    std::array<std::string_view, 3> part;
+    size_t count = 0;
+    std::string_view back() const { return part[count - 1]; }
+};
+
+KeyParts splitKey(std::string_view key, char separator, size_t most) {
+    KeyParts parts;
     size_t start = 0;
     int depth = 0;
     for (size_t i = 0; i < key.size(); ++i) {
@@ -67,22 +77,27 @@ std::vector<std::string_view> splitKey(std::string_view key, char separator, siz
         }
         if (key[i] == '{') ++depth;
         if (key[i] == '}') --depth;
-        if (key[i] == separator && depth == 0 && parts.size() + 1 < most) {
-            parts.push_back(key.substr(start, i - start));
+        if (key[i] == separator && depth == 0 && parts.count + 1 < most) {
+            parts.part[parts.count++] = key.substr(start, i - start);
             start = i + 1;
         }
     }
-    parts.push_back(key.substr(start));
+    parts.part[parts.count++] = key.substr(start);
     return parts;
 }
 
-std::string unquote(std::string_view text) {
-    std::string out;
+// The shown text of a level: quotes taken off, then the commands turned into their
+// characters; `text` itself when it holds neither. `unquoted` and `plain` keep the room.
+std::string_view plainText(std::string_view text, std::string& unquoted, std::string& plain) {
+    if (text.find_first_of("\"\\") == std::string_view::npos) return text;
+    unquoted.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"' && i + 1 < text.size()) ++i;
-        out += text[i];
+        unquoted += text[i];
     }
-    return out;
+    plain.clear();
+    appendFromLatex(unquoted, plain);
+    return plain;
 }
 
 // The braced argument at the front of `s` (which starts with '{'), its braces off;
@@ -113,8 +128,14 @@ std::string_view skipBlanks(std::string_view s) {
 
 void readMakeindex(std::string_view bytes, const ImportSource& source) {
     constexpr std::string_view command = "\\indexentry";
-    // The entry that a `|(` opened, by item, until its `|)`.
-    std::map<std::string, size_t> open_ranges;
+    // The entry that a `|(` opened, by item, until its `|)`, and its references as they
+    // were read (the entry holds them only as far as they fit).
+    struct OpenRange {
+        size_t place;
+        std::string references;
+    };
+    std::map<std::string, OpenRange, std::less<>> open_ranges;
+    std::string item, text, references, unquoted, plain; // kept from line to line
     int number = 0;
     while (!bytes.empty()) {
         const size_t end = bytes.find('\n');
@@ -138,14 +159,14 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             continue;
         }
 
-        std::vector<std::string_view> encap_split = splitKey(key, '|', 2);
-        std::string item;
-        for (std::string_view level : splitKey(encap_split[0], '!', 3)) {
-            std::vector<std::string_view> sort_actual = splitKey(level, '@', 2);
-            std::string_view shown = sort_actual.back();
+        const KeyParts encap_split = splitKey(key, '|', 2);
+        item.clear();
+        const KeyParts levels = splitKey(encap_split.part[0], '!', 3);
+        for (size_t l = 0; l < levels.count; ++l) {
+            const std::string_view shown = splitKey(levels.part[l], '@', 2).back();
             const int column = key_column + static_cast<int>(shown.data() - key.data());
-            std::string text =
-                source.text(fromLatex(unquote(shown)), number, column, false, item_limit, "item");
+            source.text(plainText(shown, unquoted, plain), number, column, false, item_limit,
+                        "item", text);
             if (!item.empty()) item += '^';
             item += text;
         }
@@ -155,10 +176,9 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             continue;
         }
 
-        std::string_view encap = encap_split.size() > 1 ? encap_split[1] : std::string_view();
+        std::string_view encap = encap_split.count > 1 ? encap_split.part[1] : std::string_view();
         const int page_column = static_cast<int>(page.data() - line.data()) + 1;
-        std::string references =
-            source.text(page, number, page_column, false, references_limit, "references");
+        source.text(page, number, page_column, false, references_limit, "references", references);
         std::string_view target;
         if (encap.starts_with("see{") || encap.starts_with("seealso{")) {
             const bool also = encap.starts_with("seealso");
@@ -167,29 +187,39 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
                 source.error(number, 0, "a see reference without its closing brace");
                 continue;
             }
-            references = source.text(fromLatex(unquote(target)), number, page_column, false,
-                                     references_limit - (also ? 9 : 4), "see target");
+            source.text(plainText(target, unquoted, plain), number, page_column, false,
+                        references_limit - (also ? 9 : 4), "see target", references);
             references.insert(0, also ? "see also " : "see ");
         } else if (encap == "(") {
             const size_t place = source.result.entries.size();
-            source.add(item, std::move(references), number);
-            if (source.result.entries.size() > place) open_ranges[item] = place;
+            source.add(item, references, number);
+            if (source.result.entries.size() > place) {
+                auto opened = open_ranges.find(item);
+                if (opened == open_ranges.end())
+                    open_ranges.emplace(item, OpenRange{place, references});
+                else
+                    opened->second = {place, references};
+            }
             continue;
         } else if (encap == ")") {
             auto opened = open_ranges.find(item);
-            if (opened != open_ranges.end() && opened->second < source.result.entries.size()) {
-                std::string& refs = source.result.entries[opened->second].references;
-                open_ranges.erase(opened);
+            if (opened != open_ranges.end() &&
+                opened->second.place < source.result.entries.size()) {
+                std::string& refs = opened->second.references;
                 if (refs != references) {
                     if (refs.size() + 1 + references.size() > references_limit)
                         source.error(number, page_column,
                                      "the range is too long for the references");
-                    refs += "-" + references;
+                    refs += '-';
+                    refs += references;
+                    if (index_item* rec = source.result.entries[opened->second.place])
+                        setField(rec->references, refs);
                 }
+                open_ranges.erase(opened);
                 continue;
             }
         }
-        source.add(std::move(item), std::move(references), number);
+        source.add(item, references, number);
     }
 }
 

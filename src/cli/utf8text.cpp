@@ -2,6 +2,10 @@
 
 #include "cp437.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace kestralo {
 
 namespace {
@@ -33,12 +37,33 @@ int unescape(std::string_view s, size_t& length) {
     }
 }
 
+// The byte of every character of two UTF-8 bytes (U+0080..U+07FF), -1 for none: the
+// accented letters of a text are looked up here rather than searched for.
+const std::array<int16_t, 0x800>& twoByteTable() {
+    static const std::array<int16_t, 0x800> table = [] {
+        std::array<int16_t, 0x800> t{};
+        for (char32_t c = 0; c < 0x800; ++c) t[c] = static_cast<int16_t>(unicodeToCp437(c));
+        return t;
+    }();
+    return table;
+}
+
+int byteOf(char32_t c, const std::array<int16_t, 0x800>& two_byte) {
+    return c < 0x800 ? two_byte[c] : unicodeToCp437(c);
+}
+
+// Whether the eight bytes at `p` are all ASCII.
+bool asciiWord(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
 } // namespace
 
-std::string toCp437(std::string_view text, int column, bool escapes,
-                    std::vector<MissingChar>& missing) {
-    std::string out;
-    out.reserve(text.size());
+int appendCp437(std::string_view text, int column, bool escapes, std::vector<MissingChar>& missing,
+                std::string& out) {
+    const std::array<int16_t, 0x800>& two_byte = twoByteTable();
     char32_t before = 0; // the character of the last byte written, for a combining accent
     auto plain = [escapes](unsigned char byte) {
         return byte >= 0x20 && byte < 0x7F && !(escapes && byte == '\\');
@@ -69,7 +94,7 @@ std::string toCp437(std::string_view text, int column, bool escapes,
         text.remove_prefix(decodeUtf8(text, c));
         if (c >= 0x300 && c <= 0x36F && before) {
             const char32_t composed = composeWithMark(before, c);
-            const int byte = composed ? unicodeToCp437(composed) : -1;
+            const int byte = composed ? byteOf(composed, two_byte) : -1;
             if (byte >= 0) {
                 out.back() = static_cast<char>(byte);
                 before = composed;
@@ -77,7 +102,7 @@ std::string toCp437(std::string_view text, int column, bool escapes,
                 continue;
             }
         }
-        const int byte = unicodeToCp437(c);
+        const int byte = byteOf(c, two_byte);
         if (byte < 0) {
             missing.push_back({column, c});
             before = 0;
@@ -87,15 +112,29 @@ std::string toCp437(std::string_view text, int column, bool escapes,
         }
         ++column;
     }
+    return column;
+}
+
+std::string toCp437(std::string_view text, int column, bool escapes,
+                    std::vector<MissingChar>& missing) {
+    std::string out;
+    out.reserve(text.size());
+    appendCp437(text, column, escapes, missing, out);
     return out;
 }
 
 int utf8Length(std::string_view text) {
     int n = 0;
     char32_t c;
-    for (size_t step; !text.empty(); text.remove_prefix(step)) {
-        step = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : decodeUtf8(text, c);
+    while (!text.empty()) {
+        if (text.size() >= 8 && asciiWord(text.data())) {
+            n += 8;
+            text.remove_prefix(8);
+            continue;
+        }
+        const size_t step = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : decodeUtf8(text, c);
         ++n;
+        text.remove_prefix(step);
     }
     return n;
 }

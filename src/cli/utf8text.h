@@ -21,6 +21,11 @@ struct MissingChar {
 std::string toCp437(std::string_view text, int column, bool escapes,
                     std::vector<MissingChar>& missing);
 
+// The same conversion appended to `out`, whose room is reused from text to text; returns
+// the column just after the text.
+int appendCp437(std::string_view text, int column, bool escapes, std::vector<MissingChar>& missing,
+                std::string& out);
+
 // The characters of a UTF-8 text (columns it takes).
 int utf8Length(std::string_view text);
 
