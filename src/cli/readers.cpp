@@ -25,6 +25,15 @@ void ImportSource::error(int line, int column, const char* format, ...) const {
 
 int ImportSource::text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
                        const char* what, std::string& out) const {
+    out.resize(utf8.size());
+    const long quick = quickCp437(utf8, escapes, out.data());
+    if (quick >= 0) {
+        out.resize(static_cast<size_t>(quick));
+        if (out.size() > limit)
+            error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
+                  limit);
+        return column + static_cast<int>(quick);
+    }
     std::vector<MissingChar> missing;
     out.clear();
     const int end = appendCp437(utf8, column, escapes, missing, out);

@@ -26,6 +26,12 @@ std::string toCp437(std::string_view text, int column, bool escapes,
 int appendCp437(std::string_view text, int column, bool escapes, std::vector<MissingChar>& missing,
                 std::string& out);
 
+// The common case of the conversion, quickly: a text of printable ASCII (no backslash with
+// `escapes`) and two-byte letters that code page 437 holds, none a combining accent. Writes
+// its bytes to `out`, which has room for text.size(), and returns how many (as many as the
+// characters it takes); -1, with `out` undefined, when the text needs appendCp437.
+long quickCp437(std::string_view text, bool escapes, char* out);
+
 // The characters of a UTF-8 text (columns it takes).
 int utf8Length(std::string_view text);
 
