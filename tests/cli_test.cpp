@@ -359,7 +359,7 @@ TEST(Import, AddsEntriesAsDataEntryDoes) {
 
     dir.write("in.csv", "heading,subheading,subsubheading,references\r\n"
                         "Dogs,wild,,\"see Wolves, 7\"\r\n\"Say \"\"hi\"\"\",,,1\r\nDogs,,,2\r\n");
-    dir.write("two.csv", "Ants,\"3, 4\"\n");
+    dir.write("two.csv", "Ants,\"3, 4\"\nC:\\dos,5\n"); // no escapes in csv
     dir.write("in.idx", "\\indexentry{b@Birds!owls|(}{12}\n"
                         "\\indexentry{b@Birds!owls|)}{14}\n"
                         "\\indexentry{Birds|seealso{Owls}}{99}\n"
@@ -368,8 +368,8 @@ TEST(Import, AddsEntriesAsDataEntryDoes) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(entriesOf(dir, "all.idx"),
               (std::vector<std::string>{"a ! b @ c ||iv", "Ants|3, 4", "Birds|see also Owls",
-                                        "Birds^owls|12-14", "Dogs|2", "Dogs^wild|see Wolves, 7",
-                                        "Say \"hi\"|1"}));
+                                        "Birds^owls|12-14", "C:\\dos|5", "Dogs|2",
+                                        "Dogs^wild|see Wolves, 7", "Say \"hi\"|1"}));
 }
 
 TEST(Import, MergeAddsToTheIndexAsTheMergeUtilityDoes) {
@@ -413,6 +413,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "a.tsv:3:6: character U+2603 is not in code page 437\n"
                  "a.tsv:3:14: character U+20AC is not in code page 437\n"
                  "kestralo import: 2 errors; out.idx not written\n"},
+        // Columns count characters, not bytes; an accent composes with no accented letter.
+        BadInput{"CharactersAfterAccentedLetters", "a.tsv",
+                 "kestralo-tsv\t1\nZo\xC3\xAB\t\xC3\xBC \xC5\x99\n\xC3\xA9\xCC\x81\t1\n",
+                 "a.tsv:2:7: character U+0159 is not in code page 437\n"
+                 "a.tsv:3:2: character U+0301 is not in code page 437\n"
+                 "kestralo import: 2 errors; out.idx not written\n"},
         BadInput{"TextsTooLong", "a.csv",
                  "item,references\n"
                  "abcdefghijklmnopqrstuvwxyzabcdefghij,1\nok,123456789012345678901234567890\n",
@@ -435,6 +441,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"MakeindexLines", "a.idx", "\\indexentry{A}{1}\n\\indexentry{B\n\\index{C}{2}\n",
                  "a.idx:2: expected \\indexentry{KEY}{PAGE}\n"
                  "a.idx:3: expected \\indexentry{KEY}{PAGE}\n"
+                 "kestralo import: 2 errors; out.idx not written\n"},
+        // A range that opens and closes on the same page, too long for the references,
+        // is no range too long as well.
+        BadInput{"MakeindexRangeOnOneLongPage", "a.idx",
+                 "\\indexentry{A|(}{123456789012345678901234567890}\n"
+                 "\\indexentry{A|)}{123456789012345678901234567890}\n",
+                 "a.idx:1:18: references too long: 30 characters, at most 29 fit\n"
+                 "a.idx:2:18: references too long: 30 characters, at most 29 fit\n"
                  "kestralo import: 2 errors; out.idx not written\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

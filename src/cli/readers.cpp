@@ -25,25 +25,24 @@ void ImportSource::error(int line, int column, const char* format, ...) const {
 
 int ImportSource::text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
                        const char* what, std::string& out) const {
+    // Most texts take the quick conversion, which finds no character missing and no zero.
     out.resize(utf8.size());
     const long quick = quickCp437(utf8, escapes, out.data());
+    std::vector<MissingChar> missing;
+    int end = column + static_cast<int>(quick);
     if (quick >= 0) {
         out.resize(static_cast<size_t>(quick));
-        if (out.size() > limit)
-            error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
-                  limit);
-        return column + static_cast<int>(quick);
+    } else {
+        out.clear();
+        end = appendCp437(utf8, column, escapes, missing, out);
     }
-    std::vector<MissingChar> missing;
-    out.clear();
-    const int end = appendCp437(utf8, column, escapes, missing, out);
     for (const MissingChar& m : missing)
         error(line, m.column, "character U+%04X is not in code page 437",
               static_cast<unsigned>(m.c));
     if (out.size() > limit)
         error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
               limit);
-    if (std::memchr(out.data(), '\0', out.size()))
+    if (quick < 0 && std::memchr(out.data(), '\0', out.size()))
         error(line, column, "the %s holds a zero byte", what);
     return end;
 }
