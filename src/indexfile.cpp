@@ -4,6 +4,7 @@
 #include "merge.h"
 #include "store.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -37,19 +38,33 @@ struct RecordChunks {
 
     // The next record's bytes, or null when no whole record is left.
     const unsigned char* next() {
-        if (end - pos < record_bytes) {
-            if (at_end) return nullptr;
-            size_t kept = end - pos;
-            std::memmove(buffer, buffer + pos, kept);
-            size_t got = std::fread(buffer + kept, 1, capacity - kept, fp);
-            at_end = got < capacity - kept;
-            pos = 0;
-            end = kept + got;
-            if (end < record_bytes) return nullptr;
-        }
+        if (end - pos < record_bytes && !refill()) return nullptr;
         const unsigned char* rec = buffer + pos;
         pos += record_bytes;
         return rec;
+    }
+
+    // The bytes of the whole records in the buffer, `count` of them, all taken at once;
+    // null when no whole record is left.
+    const unsigned char* nextRun(size_t& count) {
+        if (end - pos < record_bytes && !refill()) return nullptr;
+        const unsigned char* run = buffer + pos;
+        count = (end - pos) / record_bytes;
+        pos += count * record_bytes;
+        return run;
+    }
+
+  private:
+    // Reads on behind the bytes of a record cut by the last read; false at the end.
+    bool refill() {
+        if (at_end) return false;
+        size_t kept = end - pos;
+        std::memmove(buffer, buffer + pos, kept);
+        size_t got = std::fread(buffer + kept, 1, capacity - kept, fp);
+        at_end = got < capacity - kept;
+        pos = 0;
+        end = kept + got;
+        return end >= record_bytes;
     }
 };
 
@@ -72,8 +87,9 @@ void packRecord(const index_item* rec, unsigned char* out) {
 }
 
 void unpackRecord(const unsigned char* in, index_item* rec) {
-    std::memcpy(rec->description, in, item_bytes);
-    std::memcpy(rec->references, in + item_bytes, refs_bytes);
+    // The two fields lie side by side, as in the file.
+    static_assert(offsetof(index_item, references) == item_bytes);
+    std::memcpy(rec->description, in, record_bytes);
     rec->description[item_bytes - 1] = '\0';
     rec->references[refs_bytes - 1] = '\0';
 }
@@ -100,15 +116,26 @@ bool readRecord(std::FILE* fp, index_item* rec) {
 read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
     RecordChunks chunks(fp);
     bool sorted = true;
-    read_result result;
-    for (;;) {
-        index_item* rec;
-        result = nextEntry(chunks, rec);
-        if (!rec) break;
-        if (list.last && sorted)
-            sorted = compareItems(list.last->description, rec->description) <= 0;
-        appendRecord(list, rec);
-        ++*total;
+    read_result result = read_done;
+    size_t count;
+    // The records of a chunk go into records side by side, taken from the slabs together.
+    while (result == read_done) {
+        const unsigned char* bytes = chunks.nextRun(count);
+        if (!bytes) break;
+        while (count > 0) {
+            const std::span<index_item> run = newRecords(static_cast<int>(count));
+            if (run.empty()) {
+                result = read_no_memory;
+                break;
+            }
+            for (index_item& rec : run) {
+                unpackRecord(bytes, &rec);
+                bytes += record_bytes;
+            }
+            appendRun(list, run, sorted);
+            *total += static_cast<int>(run.size());
+            count -= run.size();
+        }
     }
     if (!sorted) sortList(list);
     return result;

@@ -3,6 +3,7 @@
 // back at once.
 #include "store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -52,24 +53,29 @@ int allocations_left = -1;
 int allocations_made = 0;
 int allocations_until_fault = 0; // counts down to the one allocation that fails
 
+// Makes sure that `current` has a record left to hand out; false when out of memory.
+bool slabWithRoom() {
+    if (pool.current && pool.used < slab_records) return true;
+    Slab* next = pool.current ? pool.current->newer : pool.oldest;
+    if (!next) {
+        next = new (std::nothrow) Slab;
+        if (!next) return false;
+        KESTRALO_POISON(next->records, sizeof next->records);
+        next->newer = nullptr;
+        (pool.current ? pool.current->newer : pool.oldest) = next;
+    }
+    pool.current = next;
+    pool.used = 0;
+    return true;
+}
+
 index_item* takeRecord() {
     if (index_item* rec = pool.spare) {
         KESTRALO_UNPOISON(rec, sizeof *rec);
         pool.spare = rec->next;
         return rec;
     }
-    if (!pool.current || pool.used == slab_records) {
-        Slab* next = pool.current ? pool.current->newer : pool.oldest;
-        if (!next) {
-            next = new (std::nothrow) Slab;
-            if (!next) return nullptr;
-            KESTRALO_POISON(next->records, sizeof next->records);
-            next->newer = nullptr;
-            (pool.current ? pool.current->newer : pool.oldest) = next;
-        }
-        pool.current = next;
-        pool.used = 0;
-    }
+    if (!slabWithRoom()) return nullptr;
     index_item* rec = &pool.current->records[pool.used++];
     KESTRALO_UNPOISON(rec, sizeof *rec);
     return rec;
@@ -100,6 +106,26 @@ index_item* newRecord() {
     ++allocations_made;
     ++pool.live;
     return rec;
+}
+
+std::span<index_item> newRecords(int wanted) {
+    // Each record counts as one allocation: a test's failure at the Nth still falls on it.
+    if (allocations_until_fault > 0) wanted = std::min(wanted, allocations_until_fault - 1);
+    if (allocations_left >= 0) wanted = std::min(wanted, allocations_left);
+    if (wanted <= 0) {
+        if (allocations_until_fault == 1) allocations_until_fault = 0;
+        return {};
+    }
+    if (!slabWithRoom()) return {};
+    const int run = std::min(wanted, slab_records - pool.used);
+    index_item* records = &pool.current->records[pool.used];
+    KESTRALO_UNPOISON(records, run * sizeof *records);
+    pool.used += run;
+    pool.live += run;
+    allocations_made += run;
+    if (allocations_until_fault > 0) allocations_until_fault -= run;
+    if (allocations_left > 0) allocations_left -= run;
+    return {records, static_cast<size_t>(run)};
 }
 
 void freeRecord(index_item* rec) {

@@ -1,6 +1,12 @@
 #include "store.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestralo {
 
@@ -210,9 +216,12 @@ std::size_t headingWeights(std::string_view text, unsigned char* out) {
     return primaryWeights(text.substr(0, text.find('^')), out);
 }
 
-int compareItems(const char* a, const char* b) {
-    const auto* p = reinterpret_cast<const unsigned char*>(a);
-    const auto* q = reinterpret_cast<const unsigned char*>(b);
+namespace {
+
+// compareItems, from `start` on: the bytes before it are equal or differ by case alone.
+int compareFrom(const char* a, const char* b, std::size_t start) {
+    const auto* p = reinterpret_cast<const unsigned char*>(a) + start;
+    const auto* q = reinterpret_cast<const unsigned char*>(b) + start;
     // Most texts part on their first byte of a different weight, once bytes that differ
     // by case alone are passed over; the bytes before it hold no accent that differs.
     for (;; ++p, ++q) {
@@ -224,6 +233,68 @@ int compareItems(const char* a, const char* b) {
     const auto& second = order_tables.second;
     if (primary[*p] != primary[*q] && !second[*p] && !second[*q]) return primary[*p] - primary[*q];
     return compareByBytes(a, b);
+}
+
+} // namespace
+
+int compareItems(const char* a, const char* b) {
+    return compareFrom(a, b, 0);
+}
+
+namespace {
+
+// Sixteen bytes side by side, as the vector unit takes them.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// The bytes with their ASCII small letters made capitals, as `alike` does; bytes from
+// 0x80 on stay as they are.
+Bytes16 capitals(Bytes16 bytes) {
+    const Bytes16 small = (bytes >= 'a') & (bytes <= 'z');
+    return bytes - (small & 0x20);
+}
+
+// One bit a byte, the first byte lowest, for bytes that are all ones or all zeros.
+unsigned byteMask(Bytes16 marks) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
+#else
+    unsigned mask = 0;
+    for (int i = 0; i < 16; ++i) mask |= (marks[i] & 1u) << i;
+    return mask;
+#endif
+}
+
+// The offset of the first byte where the capitals of x and y differ or where x ends,
+// within the sixteen bytes at `at`; 16 when there is none.
+std::size_t firstStop(const char* x, const char* y, std::size_t at) {
+    Bytes16 bytes_x, bytes_y;
+    std::memcpy(&bytes_x, x + at, sizeof bytes_x);
+    std::memcpy(&bytes_y, y + at, sizeof bytes_y);
+    const Bytes16 stops = (capitals(bytes_x) != capitals(bytes_y)) | (bytes_x == 0);
+    // No branch on which byte it is: where texts part varies from pair to pair.
+    return std::countr_zero(byteMask(stops) | 0x10000u);
+}
+
+} // namespace
+
+int compareEntries(const index_item& a, const index_item& b) {
+    // As compareItems, sixteen bytes at a time while both fields last. Where the bytes made
+    // capitals are equal, their `alike` bytes are too; the first byte where they differ, or
+    // where the text of `a` ends, is where the byte loop would stop. Two ASCII bytes there
+    // tell the order by weight alone, with no accent or ligature before them.
+    const char* x = a.description;
+    const char* y = b.description;
+    std::size_t at = 0;
+    if constexpr (std::endian::native != std::endian::little) return compareFrom(x, y, at);
+    for (; at + 16 <= sizeof a.description; at += 16) {
+        const std::size_t stop = firstStop(x, y, at);
+        if (stop == 16) continue;
+        const auto p = static_cast<unsigned char>(x[at + stop]);
+        const auto q = static_cast<unsigned char>(y[at + stop]);
+        if ((p | q) < 0x80) return order_tables.primary[p] - order_tables.primary[q];
+        return compareFrom(x, y, at + stop);
+    }
+    return compareFrom(x, y, at);
 }
 
 void copyTexts(index_item& to, const index_item& from) {
@@ -256,6 +327,25 @@ void insertBehind(EntryList& list, index_item* previous, index_item* rec) {
 
 void appendRecord(EntryList& list, index_item* rec) {
     insertBehind(list, list.last, rec);
+}
+
+void appendRun(EntryList& list, std::span<index_item> run, bool& in_order) {
+    if (run.empty()) return;
+    index_item* previous = list.last;
+    unsigned char previous_lead = previous ? leadOf(previous) : 0;
+    for (index_item& rec : run) {
+        if (in_order && previous) in_order = compareEntries(*previous, rec) <= 0;
+        rec.prior = previous;
+        rec.next = &rec + 1;
+        const unsigned char weight = leadOf(&rec);
+        if (!previous || previous_lead != weight) list.lead[weight] = &rec;
+        previous = &rec;
+        previous_lead = weight;
+    }
+    run.back().next = nullptr;
+    (list.last ? list.last->next : list.first) = &run.front();
+    list.last = &run.back();
+    list.size += static_cast<int>(run.size());
 }
 
 bool mergeInto(index_item* current, const index_item* rec) {

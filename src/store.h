@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 namespace kestralo {
@@ -32,6 +33,10 @@ void copyTexts(index_item& to, const index_item& from);
 // their accents, the plain letter first ("cafe" < "café"), never by case: "café" and
 // "CAFÉ" compare equal and merge.
 int compareItems(const char* a, const char* b);
+
+// compareItems of the items of two records, quicker: it reads the whole fields a word at
+// a time.
+int compareEntries(const index_item& a, const index_item& b);
 
 // The primary weight of each byte: 0 for the terminator, 1 for the caret, and one weight
 // for all the forms of a letter.
@@ -76,6 +81,10 @@ bool mergeInto(index_item* current, const index_item* rec);
 index_item* unLink(EntryList& list, index_item* toss);
 // Appends `rec` at the tail without comparing texts; the caller keeps the order.
 void appendRecord(EntryList& list, index_item* rec);
+// Appends records that lie side by side, in their order, as appendRecord one by one would.
+// `in_order` stays true only while they follow the list's last entry and each other in the
+// entry order; once false, it is not checked again.
+void appendRun(EntryList& list, std::span<index_item> run, bool& in_order);
 // Links `rec` into the list right behind `previous` (null: at the head), without
 // comparing texts; the caller keeps the order.
 void insertBehind(EntryList& list, index_item* previous, index_item* rec);
@@ -83,6 +92,10 @@ void insertBehind(EntryList& list, index_item* previous, index_item* rec);
 // Every heap record of the list comes from here, so tests can make allocation fail.
 index_item* newRecord();
 void freeRecord(index_item* rec);
+// Up to `wanted` new records side by side, their texts and links unset, for a caller that
+// fills every one; empty when memory (or a test's allowance) is out. Each counts as an
+// allocation for the tests below.
+std::span<index_item> newRecords(int wanted);
 // Tests: let the next `n` allocations succeed and fail every one after that (-1: never fail).
 void failAllocationAfter(int n);
 // Tests: the nth allocation from now (1-based) fails, every other succeeds; 0 clears it.

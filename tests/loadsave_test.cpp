@@ -2,6 +2,7 @@
 #include "indexfile.h"
 #include "store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -475,7 +476,36 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
     EXPECT_EQ(appendRecords(fp.get(), list, &total), read_done);
     EXPECT_EQ(total, 2500);
     EXPECT_EQ(entries(list), items);
+    EXPECT_EQ(checkList(list), "");
     freeList(list);
+}
+
+// Records out of order anywhere in a long file, as far as its last chunk, are sorted as they
+// load, and equal items stay in file order.
+TEST(LargeIndex, ReadOutOfOrderAcrossChunksIsSorted) {
+    TempDir dir;
+    Strings items;
+    for (int i = 0; i < 4100; ++i)
+        items.push_back("item " + std::to_string(100000 + i / 2) + "|" + std::to_string(i));
+    for (std::size_t at : {std::size_t{4099}, std::size_t{2048}, std::size_t{991}}) {
+        SCOPED_TRACE("record " + std::to_string(at) + " moved to the front");
+        Strings shuffled = items;
+        std::rotate(shuffled.begin(), shuffled.begin() + at, shuffled.begin() + at + 1);
+        dir.write("BIG.IDX", indexBytes("r|", shuffled));
+        FilePtr fp = openIndex("BIG.IDX");
+        index_item recent;
+        ASSERT_EQ(readSignature(fp.get()), read_done);
+        ASSERT_TRUE(readRecord(fp.get(), &recent));
+        EntryList list;
+        int total = 0;
+        EXPECT_EQ(appendRecords(fp.get(), list, &total), read_done);
+        Strings expected = items;
+        // The moved record now comes before its twin.
+        if (at % 2 == 1) std::swap(expected[at - 1], expected[at]);
+        EXPECT_EQ(entries(list), expected);
+        EXPECT_EQ(checkList(list), "");
+        freeList(list);
+    }
 }
 
 } // namespace

@@ -79,6 +79,33 @@ TEST(EntryOrder, RandomTextsSortConsistently) {
     }
 }
 
+// The comparison of whole item fields, sixteen bytes at a time, gives the order of the text
+// comparison however two texts part: early or late in a field, across the sixteen-byte
+// steps, by case, accent, ligature, caret or control byte, with any bytes behind the end.
+TEST(EntryOrder, WholeFieldsCompareAsTheirTexts) {
+    const std::string alphabet = test::cp437("aAbBeEzZ ^_~\x01éÉèßæÆñÑ");
+    std::mt19937 random(7);
+    auto field = [&](index_item& rec, const std::string& text) {
+        for (char& byte : rec.description) byte = static_cast<char>(random()); // behind the end
+        std::memcpy(rec.description, text.c_str(), text.size() + 1);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        // Two texts sharing a prefix of any length, then parting in a few bytes.
+        std::string shared, a, b;
+        for (int n = random() % 36; n > 0; --n) shared += alphabet[random() % alphabet.size()];
+        a = b = shared;
+        for (int n = random() % 4; n > 0; --n) a += alphabet[random() % alphabet.size()];
+        for (int n = random() % 4; n > 0; --n) b += alphabet[random() % alphabet.size()];
+        a.resize(std::min<std::size_t>(a.size(), 35));
+        b.resize(std::min<std::size_t>(b.size(), 35));
+        index_item x, y;
+        field(x, a);
+        field(y, b);
+        ASSERT_EQ(sign(compareEntries(x, y)), sign(compareItems(a.c_str(), b.c_str())))
+            << a << " / " << b;
+    }
+}
+
 // Case never parts two texts, so these merge; the primary weight is shared as well.
 TEST(EntryOrder, CaseTwinsAreEqual) {
     const std::pair<const char*, const char*> twins[] = {
