@@ -523,6 +523,27 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     EXPECT_EQ(clean.out, "b.idx: 0 findings in 3 entries\n");
 }
 
+// A see target names an item or the heading of a sub-entry, equal in the entry order: case
+// aside, accents and carets counting. A heading is no item: the first item of a folded form
+// has no near twin in a heading before it.
+TEST(Check, SeeTargetsNameItemsAndHeadings) {
+    TempDir dir;
+    writeEntries("a.idx", {
+                              {"Cafe^x", "1"},
+                              {"caf\x82", "2"},
+                              {"Caf\x82^menu", "2"},
+                              {"Cats^wild", "3"},
+                              {"Dogs", "see CATS, see Cafe, see caf\x82"},
+                              {"Elk", "see Cats^Wild, see Dogs^x"},
+                          });
+    const CliRun r = run({"check", "a.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a.idx:1: \"Cafe^x\": sub-entry without a main entry \"Cafe\"\n"
+                     "a.idx:4: \"Cats^wild\": sub-entry without a main entry \"Cats\"\n"
+                     "a.idx:6: \"Elk\": see target \"Dogs^x\" is no entry\n"
+                     "a.idx: 3 findings in 6 entries\n");
+}
+
 // Roman page numbers are read in their usual form only, and written back the same way.
 TEST(References, RomanNumeralsInTheirUsualFormOnly) {
     const struct {

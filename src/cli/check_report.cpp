@@ -62,12 +62,11 @@ FindingReport::FindingReport(std::FILE* out, std::string_view name)
     utf8Glyphs();
 }
 
-void FindingReport::finding(int place, const char* item, std::string_view before,
+void FindingReport::finding(int place, std::string_view item, std::string_view before,
                             std::string_view quoted, std::string_view after) {
-    const std::string_view item_bytes(item);
     // Four bytes a code page 437 byte at most; the place and the punctuation in 32.
     const size_t room =
-        name_.size() + before.size() + after.size() + 4 * (item_bytes.size() + quoted.size()) + 32;
+        name_.size() + before.size() + after.size() + 4 * (item.size() + quoted.size()) + 32;
     if (static_cast<size_t>(buffer_.data() + buffer_.size() - at_) < room) {
         flush();
         if (buffer_.size() < room) {
@@ -80,7 +79,7 @@ void FindingReport::finding(int place, const char* item, std::string_view before
     *at++ = ':';
     at = std::to_chars(at, at + 11, place).ptr;
     at = putText(at, ": \"");
-    at = putCp437(at, item_bytes, glyphs);
+    at = putCp437(at, item, glyphs);
     at = putText(at, "\": ");
     at = putText(at, before);
     at = putCp437(at, quoted, glyphs);

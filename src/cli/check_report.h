@@ -17,8 +17,8 @@ class FindingReport {
 
     // Writes `NAME:PLACE: "ITEM": BEFORE"QUOTED"AFTER` as one line, the item and the
     // quoted text (code page 437 bytes, at most an item long) turned into UTF-8.
-    void finding(int place, const char* item, std::string_view before, std::string_view quoted = {},
-                 std::string_view after = {});
+    void finding(int place, std::string_view item, std::string_view before,
+                 std::string_view quoted = {}, std::string_view after = {});
     // Hands the lines written so far to the stream.
     void flush();
     int findings() const { return count_; }

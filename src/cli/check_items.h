@@ -1,0 +1,95 @@
+// What check learns of the items before it reports, in two passes over them: each entry's
+// shape, whether it is a twin of the one before, its near twin, and which texts the index
+// holds as items or headings of sub-entries.
+#pragma once
+
+#include "header.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kestralo {
+
+// The part of an item before its first caret, as the entry order takes a text.
+struct HeadingText {
+    char text[sizeof(index_item::description)];
+    HeadingText(const char* item, int caret);
+};
+
+class ItemFacts {
+  public:
+    explicit ItemFacts(std::span<const index_item* const> entries);
+
+    // The item's bytes, and the place of its first caret or -1.
+    std::string_view item(size_t entry) const {
+        return {entries_[entry]->description, facts_[entry].size};
+    }
+    int caret(size_t entry) const { return facts_[entry].caret; }
+    // Whether the item equals that of the entry before it in the entry order.
+    bool twinBefore(size_t entry) const { return facts_[entry].twin; }
+    // Blanks at either end of its heading, sub-heading or sub-sub-heading, or two together.
+    bool badBlanks(size_t entry) const { return facts_[entry].bad_blanks; }
+    // The first entry whose item folds to the same text (accents, case and runs of blanks
+    // aside) when its item is neither the same bytes nor a twin of this one, else -1.
+    int nearTwin(size_t entry) const { return facts_[entry].near; }
+    // Whether some item, or the heading of some sub-entry, equals `text` in the entry order.
+    bool names(std::string_view text) const;
+
+    // The item text with its accents, case and runs of blanks aside, blanks around a caret
+    // too; each byte gives at most a blank and its weight. Zeros pad it to whole words.
+    struct Folded {
+        char bytes[2 * sizeof(index_item::description) + sizeof(std::uint64_t)];
+        size_t size = 0;
+        size_t heading_size = 0; // the heading's folded bytes: those before the first caret
+    };
+
+  private:
+    struct Facts {
+        int near;
+        unsigned char size;
+        signed char caret;
+        bool twin;
+        bool bad_blanks;
+    };
+    // Texts of one folded form: the first item of that form, and every item or heading of
+    // it (twins and headings met just before aside), chained through `members_`.
+    struct Group {
+        int first_item;
+        int members;    // the last member added, or -1
+        int first_node; // the member that made it, whose text folds to its form
+    };
+    struct Member {
+        int node; // entry for its item, entries + entry for its heading
+        int next;
+    };
+    // An entry read ahead of the one worked on: its folded item and the hash of that.
+    struct Pending {
+        Folded key;
+        std::uint64_t hash;
+    };
+
+    // Reads entry `i` into `pending`: its shape, its folded item, whether it is a twin.
+    void read(size_t i, Pending& pending, std::uint64_t hash_before);
+    // Puts entry `i` in the group of its folded item, and its heading in that of its own.
+    void place(size_t i, const Pending& pending);
+    // The slot that holds the group of a folded text, or the empty one where it would go.
+    size_t slotOf(std::uint64_t hash, std::string_view fold) const;
+    // The group of a folded text, made for `node` (with no item yet) when there is none.
+    int groupOf(std::uint64_t hash, std::string_view fold, int node);
+    // The text of an item or of a heading.
+    std::string_view nodeText(int node) const;
+    void addMember(int group, int node);
+    // Whether the heading of `entry` is the item or heading of the entry before it.
+    bool headingMetBefore(size_t entry) const;
+
+    std::span<const index_item* const> entries_;
+    std::vector<Facts> facts_;
+    std::vector<std::uint64_t> slots_; // a hash's high half and a group + 1; 0: empty
+    size_t mask_ = 0;
+    std::vector<Group> groups_;
+    std::vector<Member> members_;
+};
+
+} // namespace kestralo

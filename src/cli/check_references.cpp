@@ -1,0 +1,98 @@
+#include "check_references.h"
+
+#include "check_hash.h"
+
+#include <cstring>
+
+namespace kestralo {
+
+namespace {
+
+constexpr std::string_view not_a_reference_before = "reference \"";
+constexpr std::string_view not_a_reference_after =
+    "\" is no page number, roman numeral, range or see / see also";
+constexpr std::string_view repeated_before = "reference ";
+constexpr std::string_view repeated_after = " repeated";
+constexpr std::string_view out_of_order_before = "references out of ascending order: ";
+constexpr std::string_view out_of_order_after = " after a later page";
+constexpr std::string_view no_entry_before = "see target \"";
+constexpr std::string_view no_entry_after = "\" is no entry";
+
+} // namespace
+
+ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items), slots_(256) {}
+
+std::span<const ReferenceNote> ReferenceFindings::of(const char* field) {
+    char padded[sizeof(index_item::references) + sizeof(std::uint64_t)] = {};
+    const size_t size = strnlen(field, sizeof(index_item::references));
+    std::memcpy(padded, field, size);
+    const std::string_view text(field, size);
+    const std::uint64_t hash = hashPadded(padded, size);
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hash & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint64_t held = slots_[slot];
+        if (hashTag(held) != hashTag(hash)) continue;
+        const Outcome& known = outcomes_[static_cast<std::uint32_t>(held) - 1];
+        if (known.field == text) return {notes_.data() + known.first_note, known.notes};
+    }
+    const auto first = static_cast<std::uint32_t>(notes_.size());
+    work(text);
+    outcomes_.push_back({hash, text, first, static_cast<std::uint32_t>(notes_.size()) - first});
+    slots_[slot] = std::uint64_t{hashTag(hash)} << 32 | outcomes_.size();
+    if (2 * outcomes_.size() > slots_.size()) grow();
+    return {notes_.data() + first, notes_.size() - first};
+}
+
+void ReferenceFindings::work(std::string_view field) {
+    struct Seen {
+        page_style style;
+        int first, last;
+    };
+    Seen pages[sizeof(index_item::references)];
+    size_t seen = 0;
+    std::string_view targets[sizeof(index_item::references)];
+    size_t target_count = 0;
+    parseReferences(field, refs_);
+    for (const Reference& r : refs_) {
+        switch (r.kind) {
+        case ref_kind::other:
+            notes_.push_back({not_a_reference_before, r.text, not_a_reference_after});
+            break;
+        case ref_kind::see:
+        case ref_kind::see_also: targets[target_count++] = r.target; break;
+        case ref_kind::page: {
+            const Seen now{r.style, r.first, r.last};
+            bool repeated = false;
+            for (size_t k = 0; k < seen; ++k)
+                if (pages[k].style == now.style && pages[k].first == now.first &&
+                    pages[k].last == now.last)
+                    repeated = true;
+            if (repeated) {
+                notes_.push_back({repeated_before, r.text, repeated_after});
+            } else if (seen > 0) {
+                const Seen& last = pages[seen - 1];
+                if (last.style > now.style || (last.style == now.style && last.first > now.first))
+                    notes_.push_back({out_of_order_before, r.text, out_of_order_after});
+            }
+            pages[seen++] = now;
+            break;
+        }
+        }
+    }
+    for (size_t t = 0; t < target_count; ++t)
+        if (!items_.names(targets[t]))
+            notes_.push_back({no_entry_before, targets[t], no_entry_after});
+}
+
+void ReferenceFindings::grow() {
+    slots_.assign(2 * slots_.size(), 0);
+    const size_t mask = slots_.size() - 1;
+    for (size_t o = 0; o < outcomes_.size(); ++o) {
+        size_t slot = outcomes_[o].hash & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = std::uint64_t{hashTag(outcomes_[o].hash)} << 32 | (o + 1);
+    }
+}
+
+} // namespace kestralo
