@@ -22,12 +22,16 @@ bool sortsBefore(const index_item* a, const index_item* b) {
 struct TwinRun {
     std::vector<index_item*> twins;
     std::vector<unsigned char> lengths;
-    std::array<size_t, joined_room> from{}; // per room: no twin before this one has it
+    // Per room: no twin before from[room] has it. A room's place counts only when it was
+    // set for this run, which saves clearing every room for each text.
+    std::array<size_t, joined_room> from{};
+    std::array<unsigned, joined_room> set_in{};
+    unsigned run = 1;
 
     void clear() {
         twins.clear();
         lengths.clear();
-        from.fill(0);
+        ++run;
     }
 
     void add(index_item* twin) {
@@ -35,17 +39,22 @@ struct TwinRun {
         lengths.push_back(static_cast<unsigned char>(std::strlen(twin->references)));
     }
 
-    // Merges `rec` into the first twin with room for it; false when none has room.
-    bool mergeRecord(const index_item* rec) {
+    // Merges `rec` into the first twin with room for it and returns that twin; null when
+    // none has room.
+    index_item* mergeRecord(const index_item* rec) {
         size_t incoming = std::strlen(rec->references);
-        if (incoming >= joined_room) return false;
+        if (incoming >= joined_room) return nullptr;
         size_t room = joined_room - 1 - incoming; // the longest references that still fit
+        if (set_in[room] != run) {
+            set_in[room] = run;
+            from[room] = 0;
+        }
         size_t& at = from[room];
         while (at < twins.size() && lengths[at] > room) ++at;
-        if (at == twins.size()) return false;
+        if (at == twins.size()) return nullptr;
         mergeInto(twins[at], rec);
         lengths[at] = static_cast<unsigned char>(std::strlen(twins[at]->references));
-        return true;
+        return twins[at];
     }
 };
 
@@ -87,13 +96,17 @@ void sortKeyed(std::vector<Keyed>& keys) {
                      [](const Keyed& a, const Keyed& b) { return compareKeyed(a, b) < 0; });
 }
 
-// Links the records of `keys`, in the entry order, as link would one by one.
-int linkKeyed(EntryList& list, std::span<const Keyed> keys) {
+// Links `count` records in the entry order, `at(i)` the ith, as link would one by one;
+// `same[i]` tells whether record i has the text of the record before it. The entry that
+// takes `last` goes to `holder`.
+template <typename At>
+int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned char>& same,
+             const index_item* last, index_item*& holder) {
     int added = 0;
     TwinRun run;
     index_item* previous = nullptr; // the last entry placed, which sorts before what follows
-    for (size_t i = 0; i < keys.size();) {
-        const index_item* text = keys[i].rec;
+    for (size_t i = 0; i < count;) {
+        const index_item* text = at(i);
         // Start behind the later of the last entry placed and the entries of lower
         // leading weights: both sort before this text.
         index_item* start = firstFrom(list, leadOf(text));
@@ -114,13 +127,15 @@ int linkKeyed(EntryList& list, std::span<const Keyed> keys) {
         }
         // Every record of this text: into a twin with room, or behind the last twin.
         size_t end = i + 1;
-        while (end < keys.size() && compareKeyed(keys[end], keys[i]) == 0) ++end;
+        while (end < count && same[end]) ++end;
         for (; i < end; ++i) {
-            index_item* rec = keys[i].rec;
-            if (run.mergeRecord(rec)) {
+            index_item* rec = at(i);
+            if (index_item* twin = run.mergeRecord(rec)) {
+                if (rec == last) holder = twin;
                 freeRecord(rec);
                 continue;
             }
+            if (rec == last) holder = rec;
             insertBehind(list, previous, rec);
             run.add(rec);
             previous = rec;
@@ -138,15 +153,28 @@ void sortRecords(std::span<index_item*> records) {
     for (size_t i = 0; i < records.size(); ++i) records[i] = keys[i].rec;
 }
 
-int linkAll(EntryList& list, std::span<index_item*> records) {
-    std::vector<Keyed> keys = keysOf(records);
-    for (size_t i = 1; i < keys.size(); ++i) {
-        if (compareKeyed(keys[i - 1], keys[i]) > 0) {
-            sortKeyed(keys);
-            break;
-        }
+int linkAll(EntryList& list, std::span<index_item*> records, index_item** holder) {
+    if (records.empty()) return 0;
+    index_item* last_holder = nullptr;
+    index_item*& took_last = holder ? *holder : last_holder;
+    // Records mostly come in the entry order already: then one comparison of each with
+    // the one before finds that out and the runs of one text at once, and nothing is keyed.
+    std::vector<unsigned char> same(records.size());
+    bool sorted = true;
+    for (size_t i = 1; i < records.size() && sorted; ++i) {
+        const int order = compareItems(records[i - 1]->description, records[i]->description);
+        sorted = order <= 0;
+        same[i] = order == 0;
     }
-    return linkKeyed(list, keys);
+    if (sorted)
+        return linkRuns(
+            list, records.size(), [&](size_t i) { return records[i]; }, same, records.back(),
+            took_last);
+    std::vector<Keyed> keys = keysOf(records);
+    sortKeyed(keys);
+    for (size_t i = 1; i < keys.size(); ++i) same[i] = compareKeyed(keys[i - 1], keys[i]) == 0;
+    return linkRuns(
+        list, keys.size(), [&](size_t i) { return keys[i].rec; }, same, records.back(), took_last);
 }
 
 void sortList(EntryList& list) {

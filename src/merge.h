@@ -13,8 +13,10 @@ void sortRecords(std::span<index_item*> records);
 // Links the records into the list as link would one after the other in the order given
 // (the same entries, the same merges, the same twins), in n log n: records out of the
 // entry order are sorted stably first, then placed with one walk along the list; a
-// record that merges is freed. Returns how many became entries of their own.
-int linkAll(EntryList& list, std::span<index_item*> records);
+// record that merges is freed. Returns how many became entries of their own. `holder`, when
+// given, receives the entry that took the last of the records: itself, or the one it merged
+// into.
+int linkAll(EntryList& list, std::span<index_item*> records, index_item** holder = nullptr);
 
 // Puts the entries of the list in the entry order, stably, merging nothing.
 void sortList(EntryList& list);

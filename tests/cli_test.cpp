@@ -372,6 +372,21 @@ TEST(Import, AddsEntriesAsDataEntryDoes) {
                                         "Dogs^wild|see Wolves, 7", "Say \"hi\"|1"}));
 }
 
+// The most recent entry is the last entry of the last line's item whose references end in
+// that line's, wherever the line sorts: here the line goes into the first entry of its item
+// and the second ends in the same page.
+TEST(Import, RecentIsTheLastEntryOfTheLastItemEndingInItsReferences) {
+    TempDir dir;
+    dir.write("in.tsv", "kestralo-tsv\t1\nb\t1\na\t9\nA\t10, 11, 12, 13, 14, 15, 167\na\t7\n");
+    const CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "out.idx"),
+              (std::vector<std::string>{"a|9, 7", "A|10, 11, 12, 13, 14, 15, 167", "b|1"}));
+    const std::string bytes = dir.read("out.idx");
+    EXPECT_EQ(std::string(bytes.c_str() + 8), "A");
+    EXPECT_EQ(std::string(bytes.c_str() + 8 + 36), "10, 11, 12, 13, 14, 15, 167");
+}
+
 TEST(Import, MergeAddsToTheIndexAsTheMergeUtilityDoes) {
     TempDir dir;
     writeEntries("out.idx", {{"Apple", "1"}, {"Pear", "2"}}, {"Pear", "2"});

@@ -71,12 +71,14 @@ bool exists(const char* path) {
     return lstat(path, &st) == 0;
 }
 
-// The entry that holds the texts added last, as data entry shows it afterwards.
-const index_item* holderOf(const index_item& added, const index_item* first) {
-    const index_item* found = nullptr;
+// The entry that holds the texts added last, as data entry shows it afterwards: the last
+// entry of their item whose references end in theirs. `took` is the entry that took them,
+// one such; the entries of one item stand together, so the last is not before it.
+const index_item* holderOf(const index_item& added, const index_item* took) {
+    const index_item* found = took;
     const size_t n = std::strlen(added.references);
-    for (const index_item* rec = first; rec; rec = rec->next) {
-        if (compareItems(rec->description, added.description) != 0) continue;
+    for (const index_item* rec = took->next;
+         rec && compareItems(rec->description, added.description) == 0; rec = rec->next) {
         const size_t length = std::strlen(rec->references);
         if (length >= n && std::memcmp(rec->references + length - n, added.references, n) == 0)
             found = rec;
@@ -167,11 +169,10 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     } else if (!result.entries.empty()) {
         // Linking may free the last record into an entry of the same text.
         const index_item last = *result.entries.back();
-        index.total += linkAll(index.list, result.entries);
+        index_item* took_last = nullptr;
+        index.total += linkAll(index.list, result.entries, &took_last);
         result.entries.clear();
-        if (!merge)
-            if (const index_item* holder = holderOf(last, index.list.first))
-                copyTexts(index.recent, *holder);
+        if (!merge) copyTexts(index.recent, *holderOf(last, took_last));
     }
     const write_result written = writeIndexPath(output, index.list.first, &index.recent);
     if (written != write_done) {
