@@ -4,7 +4,6 @@
 #include "merge.h"
 #include "store.h"
 
-#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -87,11 +86,7 @@ void packRecord(const index_item* rec, unsigned char* out) {
 }
 
 void unpackRecord(const unsigned char* in, index_item* rec) {
-    // The two fields lie side by side, as in the file.
-    static_assert(offsetof(index_item, references) == item_bytes);
-    std::memcpy(rec->description, in, record_bytes);
-    rec->description[item_bytes - 1] = '\0';
-    rec->references[refs_bytes - 1] = '\0';
+    unpackTexts(in, *rec);
 }
 
 FilePtr openIndex(const char* dosname) {
@@ -128,11 +123,8 @@ read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
                 result = read_no_memory;
                 break;
             }
-            for (index_item& rec : run) {
-                unpackRecord(bytes, &rec);
-                bytes += record_bytes;
-            }
-            appendRun(list, run, sorted);
+            appendRun(list, run, bytes, sorted);
+            bytes += run.size() * record_bytes;
             *total += static_cast<int>(run.size());
             count -= run.size();
         }

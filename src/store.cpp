@@ -329,11 +329,14 @@ void appendRecord(EntryList& list, index_item* rec) {
     insertBehind(list, list.last, rec);
 }
 
-void appendRun(EntryList& list, std::span<index_item> run, bool& in_order) {
+void appendRun(EntryList& list, std::span<index_item> run, const unsigned char* packed,
+               bool& in_order) {
     if (run.empty()) return;
     index_item* previous = list.last;
     unsigned char previous_lead = previous ? leadOf(previous) : 0;
     for (index_item& rec : run) {
+        unpackTexts(packed, rec);
+        packed += record_bytes;
         if (in_order && previous) in_order = compareEntries(*previous, rec) <= 0;
         rec.prior = previous;
         rec.next = &rec + 1;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -81,10 +82,23 @@ bool mergeInto(index_item* current, const index_item* rec);
 index_item* unLink(EntryList& list, index_item* toss);
 // Appends `rec` at the tail without comparing texts; the caller keeps the order.
 void appendRecord(EntryList& list, index_item* rec);
-// Appends records that lie side by side, in their order, as appendRecord one by one would.
-// `in_order` stays true only while they follow the list's last entry and each other in the
-// entry order; once false, it is not checked again.
-void appendRun(EntryList& list, std::span<index_item> run, bool& in_order);
+// Fills the two texts of `rec` from their packed form, the fields side by side as an index
+// file holds them, each text cut to its field.
+inline void unpackTexts(const unsigned char* packed, index_item& rec) {
+    static_assert(offsetof(index_item, references) == sizeof rec.description);
+    static_assert(sizeof rec.description + sizeof rec.references == record_bytes);
+    std::memcpy(rec.description, packed, record_bytes);
+    rec.description[sizeof rec.description - 1] = '\0';
+    rec.references[sizeof rec.references - 1] = '\0';
+}
+
+// Fills records that lie side by side from `packed`, their two texts as an index file holds
+// them (record_bytes each, the fields side by side), each text cut to its field, and appends
+// them in that order as appendRecord one by one would. `in_order` stays true only while they
+// follow the list's last entry and each other in the entry order; once false, it is not
+// checked again.
+void appendRun(EntryList& list, std::span<index_item> run, const unsigned char* packed,
+               bool& in_order);
 // Links `rec` into the list right behind `previous` (null: at the head), without
 // comparing texts; the caller keeps the order.
 void insertBehind(EntryList& list, index_item* previous, index_item* rec);
