@@ -244,6 +244,13 @@ TEST(Export, TwinsJoinTheReferencesTheyHave) {
               "Ant,,,\"3, 5\"\r\nBee,,,1\r\nBee,x,,2\r\nCow,,,\r\n");
 }
 
+TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Bee^x", "1"}, {"BEE^y", "2"}, {"Beetle^z", "3"}, {"Beetle^Z^w", "4"}});
+    EXPECT_EQ(run({"export", "--format=markdown", "a.idx"}).out,
+              "# Index\n\n## B\n\n- Bee\n  - x, 1\n  - y, 2\n- Beetle\n  - z, 3\n    - w, 4\n");
+}
+
 TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
     // Far more bytes out per entry than usual: every line of the third level is carets,
     // each a LaTeX command of 18 bytes, and its page goes on a line of its own.

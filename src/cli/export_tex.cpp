@@ -75,16 +75,25 @@ struct PageRun {
     bool as_range;
 };
 
+bool startsBefore(const PageRun& a, const PageRun& b) {
+    if (a.style != b.style) return a.style < b.style;
+    return a.first < b.first;
+}
+
 // The page references of a line as makeindex joins them, into `runs`: each style in
 // order, repeated and overlapping pages once.
 void pageRuns(const std::vector<Reference>& refs, std::vector<PageRun>& runs) {
     runs.clear();
     for (const Reference& r : refs)
         if (r.kind == ref_kind::page) runs.push_back({r.style, r.first, r.last, r.range});
-    std::sort(runs.begin(), runs.end(), [](const PageRun& a, const PageRun& b) {
-        if (a.style != b.style) return a.style < b.style;
-        return a.first < b.first;
-    });
+    // Sorted by insertion: a line has a few references, most of them in order already.
+    // Runs that start alike join whatever their order.
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const PageRun run = runs[i];
+        size_t j = i;
+        for (; j > 0 && startsBefore(run, runs[j - 1]); --j) runs[j] = runs[j - 1];
+        runs[j] = run;
+    }
     // Joined in place: a run is read before the place it is written to.
     size_t kept = 0;
     for (size_t i = 0; i < runs.size();) {

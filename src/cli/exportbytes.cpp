@@ -1,7 +1,6 @@
 #include "exportbytes.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace kestralo {
 
@@ -20,13 +19,12 @@ char* ExportBytes::grow(char* at, std::size_t n) {
 }
 
 char* putDecimal(char* at, unsigned long value) {
-    char digits[20];
-    char* first = std::end(digits);
-    do {
-        *--first = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value);
-    return put(at, std::string_view(first, static_cast<std::size_t>(std::end(digits) - first)));
+    // Written from the last digit back, at once in place.
+    int digits = 1;
+    for (unsigned long rest = value / 10; rest; rest /= 10) ++digits;
+    char* end = at + digits;
+    for (char* p = end; p > at; value /= 10) *--p = static_cast<char>('0' + value % 10);
+    return end;
 }
 
 } // namespace kestralo

@@ -72,7 +72,12 @@ template <std::size_t Width> struct ByteMap {
     }
 
     char* put(char* at, unsigned char byte) const {
-        std::memcpy(at, pieces[byte].bytes, Width);
+        // Most bytes stand for a few: a wide map copies its second half only for the
+        // long replacements.
+        constexpr std::size_t head = Width < 8 ? Width : 8;
+        std::memcpy(at, pieces[byte].bytes, head);
+        if constexpr (Width > head)
+            if (sizes[byte] > head) std::memcpy(at + head, pieces[byte].bytes + head, Width - head);
         return at + sizes[byte];
     }
     char* put(char* at, std::string_view bytes) const {

@@ -2,19 +2,23 @@
 
 #include "store.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace kestralo {
 
 ItemLevels itemLevels(std::string_view item) {
     ItemLevels levels;
-    while (levels.count < max_levels - 1) {
-        const size_t caret = item.find('^');
-        if (caret == std::string_view::npos) break;
-        levels.part[levels.count++] = item.substr(0, caret);
-        item.remove_prefix(caret + 1);
+    // One pass over the bytes: an item is too short for a library search to pay.
+    size_t start = 0;
+    for (size_t i = 0; i < item.size() && levels.count < max_levels - 1; ++i) {
+        if (item[i] != '^') continue;
+        levels.part[levels.count++] = item.substr(start, i - start);
+        start = i + 1;
     }
-    levels.part[levels.count++] = item;
+    levels.part[levels.count++] = item.substr(start);
     return levels;
 }
 
@@ -32,42 +36,142 @@ char letterGroup(std::string_view heading) {
 
 namespace {
 
-// Two parts of items (each shorter than an item) in the entry order. Equal bytes are
-// equal in that order too; only parts that differ are copied out to be compared.
+// Whether two texts whose bytes are the same up to a pair that differs, `x` and `y` (0 for
+// the end of a text), surely differ in the entry order: they do when the two weigh
+// differently and neither is a ligature, since equal texts have the same weights letter
+// by letter. False where only the full comparison can tell.
+bool differAt(unsigned char x, unsigned char y) {
+    static const auto one_weight = [] {
+        std::array<bool, 256> table{};
+        unsigned char weights[2];
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            table[byte] = primaryWeights(std::string_view(&c, 1), weights) == 1;
+        }
+        return table;
+    }();
+    return one_weight[x] && one_weight[y] && orderKey(x) != orderKey(y);
+}
+
+// Two parts of items (each shorter than an item) in the entry order. Only parts that
+// part on bytes of the same weight are copied out to be compared in full.
 bool samePart(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    char x[sizeof(index_item::description)] = {}, y[sizeof(index_item::description)] = {};
-    std::memcpy(x, a.data(), std::min(a.size(), sizeof x - 1));
-    std::memcpy(y, b.data(), std::min(b.size(), sizeof y - 1));
-    return compareItems(x, y) == 0;
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < common && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return true;
+    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
+    const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
+    if (differAt(x, y)) return false;
+    char p[sizeof(index_item::description)] = {}, q[sizeof(index_item::description)] = {};
+    std::memcpy(p, a.data(), std::min(a.size(), sizeof p - 1));
+    std::memcpy(q, b.data(), std::min(b.size(), sizeof q - 1));
+    return compareItems(p, q) == 0;
+}
+
+// Words of eight bytes: what tells apart the texts of records fastest.
+constexpr std::uint64_t every_byte = 0x0101010101010101, high_bits = 0x8080808080808080;
+
+// The high bit of every byte of `v` that is zero, and of no other.
+constexpr std::uint64_t zeroBytes(std::uint64_t v) {
+    constexpr std::uint64_t seven_bits = high_bits - every_byte; // 0x7F in every byte
+    return ~(((v & seven_bits) + seven_bits) | v | seven_bits);
+}
+
+// The eight bytes of a text at `start`, in the order of the bits: the first the lowest.
+constexpr bool words_in_order = std::endian::native == std::endian::little;
+template <size_t N> std::uint64_t wordAt(const char (&text)[N], size_t start) {
+    std::uint64_t word;
+    std::memcpy(&word, text + start, sizeof word);
+    return word;
+}
+
+// The levels of an item, read eight bytes at a time for its carets and its end.
+ItemLevels itemLevelsOf(const char (&item)[sizeof(index_item::description)]) {
+    if constexpr (words_in_order) {
+        ItemLevels levels;
+        size_t start = 0;
+        for (size_t at = 0; at < sizeof item; at += 8) {
+            // The last word overlaps the one before: its bytes seen already are left out.
+            const size_t word_start = std::min(at, sizeof item - 8);
+            const std::uint64_t unseen = ~std::uint64_t{0} << 8 * (at - word_start);
+            const std::uint64_t word = wordAt(item, word_start);
+            const std::uint64_t end = zeroBytes(word) & unseen;
+            std::uint64_t carets = zeroBytes(word ^ ('^' * every_byte)) & unseen;
+            if (end) carets &= (end & (~end + 1)) - 1; // those before the end
+            for (; carets && levels.count < max_levels - 1; carets &= carets - 1) {
+                const size_t caret = word_start + static_cast<size_t>(std::countr_zero(carets)) / 8;
+                levels.part[levels.count++] = {item + start, caret - start};
+                start = caret + 1;
+            }
+            if (end) {
+                const size_t length = word_start + static_cast<size_t>(std::countr_zero(end)) / 8;
+                levels.part[levels.count++] = {item + start, length - start};
+                return levels;
+            }
+        }
+    }
+    return itemLevels(item);
+}
+
+// The length of the text of a field of a record, read eight bytes at a time.
+template <size_t N> size_t textLength(const char (&text)[N]) {
+    static_assert(N >= 8);
+    if constexpr (words_in_order) {
+        for (size_t at = 0; at < N; at += 8) {
+            const size_t word_start = std::min(at, N - 8);
+            const std::uint64_t end = zeroBytes(wordAt(text, word_start));
+            if (end) return word_start + static_cast<size_t>(std::countr_zero(end)) / 8;
+        }
+    }
+    return std::strlen(text);
+}
+
+// How two items compare: the same or not in the entry order (compareItems gives 0), and
+// how many bytes at their front are equal (0 where that was not worked out).
+struct ItemMatch {
+    bool same;
+    size_t shared;
+};
+
+// The bytes are compared eight at a time to where they first differ or end, which settles
+// most pairs.
+ItemMatch matchItems(const char (&a)[sizeof(index_item::description)],
+                     const char (&b)[sizeof(index_item::description)]) {
+    if constexpr (words_in_order) {
+        for (size_t at = 0; at < sizeof a; at += 8) {
+            // The last word overlaps the one before, whose bytes are all equal, none zero.
+            const size_t start = std::min(at, sizeof a - 8);
+            const std::uint64_t x = wordAt(a, start), y = wordAt(b, start);
+            const std::uint64_t stop = (~zeroBytes(x ^ y) & high_bits) | zeroBytes(x);
+            if (!stop) continue;
+            const size_t i = start + static_cast<size_t>(std::countr_zero(stop)) / 8;
+            if (a[i] == b[i]) return {true, i}; // both end here
+            if (differAt(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i])))
+                return {false, i};
+            return {compareItems(a, b) == 0, i};
+        }
+    }
+    return {compareItems(a, b) == 0, 0};
 }
 
 } // namespace
-
-bool IndexLineWalk::next(IndexLine& line) {
-    if (level_ == parts_.count && !nextEntry()) return false;
-    line.level = level_;
-    line.text = parts_.part[level_];
-    line.made = level_ < parts_.count - 1;
-    line.group = group_;
-    line.path = parts_.part;
-    line.references = line.made ? std::string_view() : references_;
-    ++level_;
-    return true;
-}
 
 bool IndexLineWalk::nextEntry() {
     if (taken_ == entries_.size()) return false;
     const index_item* rec = entries_[taken_++];
     // Its twins follow it: their references join its own, and they give no lines.
-    references_ = rec->references;
+    references_ = {rec->references, textLength(rec->references)};
     bool joined = false;
+    const size_t shared = shared_;
     for (; taken_ < entries_.size(); ++taken_) {
         const index_item* twin = entries_[taken_];
-        if (compareItems(rec->description, twin->description) != 0) break;
+        const ItemMatch match = matchItems(rec->description, twin->description);
+        shared_ = match.shared;
+        if (!match.same) break;
         if (!twin->references[0]) continue;
         if (references_.empty()) {
-            references_ = twin->references;
+            references_ = {twin->references, textLength(twin->references)};
             continue;
         }
         if (!joined) joined_.assign(references_);
@@ -77,12 +181,18 @@ bool IndexLineWalk::nextEntry() {
         references_ = joined_;
     }
     const bool first = parts_.count == 0;
-    const ItemLevels parts = itemLevels(rec->description);
-    // How many of the leading parts the lines above already show.
+    const ItemLevels parts = itemLevelsOf(rec->description);
+    // How many of the leading parts the lines above already show. A part in the same place
+    // as theirs, within the bytes this item shares with the one above, is theirs byte for
+    // byte.
     int shown = 0;
-    while (shown < parts.count - 1 && shown < parts_.count &&
-           samePart(parts_.part[shown], parts.part[shown]))
-        ++shown;
+    for (; shown < parts.count - 1 && shown < parts_.count; ++shown) {
+        const std::string_view part = parts.part[shown], above = parts_.part[shown];
+        const auto start = static_cast<size_t>(part.data() - rec->description);
+        const bool in_place = above.size() == part.size() &&
+                              above.data() - head_->description == part.data() - rec->description;
+        if (!(in_place && start + part.size() <= shared) && !samePart(above, part)) break;
+    }
     if (shown == 0) {
         // A new heading: its letter group, or the one before it for a heading that
         // starts with no letter and follows the letters.
@@ -90,6 +200,7 @@ bool IndexLineWalk::nextEntry() {
         if (letter || first || group_ == 0) group_ = letter;
     }
     parts_ = parts;
+    head_ = rec;
     level_ = shown;
     return true;
 }

@@ -40,16 +40,28 @@ class IndexLineWalk {
   public:
     explicit IndexLineWalk(std::span<const index_item* const> entries) : entries_(entries) {}
     // The next line into `line`; false when there is none.
-    bool next(IndexLine& line);
+    bool next(IndexLine& line) {
+        if (level_ == parts_.count && !nextEntry()) return false;
+        line.level = level_;
+        line.text = parts_.part[level_];
+        line.made = level_ < parts_.count - 1;
+        line.group = group_;
+        line.path = parts_.part;
+        line.references = line.made ? std::string_view() : references_;
+        ++level_;
+        return true;
+    }
 
   private:
     bool nextEntry();
 
     std::span<const index_item* const> entries_;
-    std::size_t taken_ = 0;       // the entries whose lines have started
-    ItemLevels parts_;            // the item of the entry being given
-    int level_ = 0;               // the next of its levels to give
-    std::string_view references_; // its references and those of its twins
+    std::size_t taken_ = 0;            // the entries whose lines have started
+    std::size_t shared_ = 0;           // the bytes the next entry's item shares with the last one
+    const index_item* head_ = nullptr; // the entry being given
+    ItemLevels parts_;                 // its item
+    int level_ = 0;                    // the next of its levels to give
+    std::string_view references_;      // its references and those of its twins
     std::string joined_;
     char group_ = 0;
 };

@@ -14,8 +14,16 @@ std::string_view trim(std::string_view s) {
 }
 
 bool startsWithWord(std::string_view s, std::string_view word) {
-    return s.size() > word.size() && strncasecmp(s.data(), word.data(), word.size()) == 0 &&
-           s[word.size()] == ' ';
+    return s.size() > word.size() && s[word.size()] == ' ' &&
+           strncasecmp(s.data(), word.data(), word.size()) == 0;
+}
+
+// The place of the first `c` in `s`, or npos; the texts are a few bytes long, shorter
+// than the call of a library search costs.
+size_t findByte(std::string_view s, char c) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == c) return i;
+    return std::string_view::npos;
 }
 
 // A page number: arabic digits (at most 9 of them) or a roman numeral.
@@ -37,8 +45,40 @@ bool parsePage(std::string_view s, page_style& style, int& value) {
     return value > 0;
 }
 
+// The usual reference read in one pass: a page in arabic digits, or a range of two,
+// written as the general reading below takes them; false for anything else.
+bool readArabicPages(std::string_view text, Reference& ref) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    auto number = [&](int& value) {
+        const char* start = p;
+        value = 0;
+        for (; p < end && *p >= '0' && *p <= '9' && p - start < 9; ++p)
+            value = value * 10 + (*p - '0');
+        return p > start && (p == end || *p < '0' || *p > '9');
+    };
+    auto blanks = [&] {
+        while (p < end && *p == ' ') ++p;
+    };
+    if (!number(ref.first)) return false;
+    ref.last = ref.first;
+    blanks();
+    if (p < end) {
+        if (*p++ != '-') return false;
+        blanks();
+        if (!number(ref.last) || p != end || ref.last < ref.first) return false;
+        ref.range = true;
+    }
+    ref.kind = ref_kind::page;
+    ref.style = page_style::arabic;
+    return true;
+}
+
 Reference classify(std::string_view text) {
     Reference ref;
+    ref.text = text;
+    if (readArabicPages(text, ref)) return ref;
+    ref = Reference{};
     ref.text = text;
     if (startsWithWord(text, "see")) {
         std::string_view rest = trim(text.substr(4));
@@ -52,7 +92,7 @@ Reference classify(std::string_view text) {
         if (ref.target.empty()) ref.kind = ref_kind::other;
         return ref;
     }
-    const size_t dash = text.find('-');
+    const size_t dash = findByte(text, '-');
     std::string_view start = trim(text.substr(0, dash));
     if (!parsePage(start, ref.style, ref.first)) return ref;
     ref.last = ref.first;
@@ -117,12 +157,17 @@ int romanValue(std::string_view text, bool& upper) {
 
 void parseReferences(std::string_view field, std::vector<Reference>& refs) {
     refs.clear();
-    while (!field.empty()) {
-        const size_t comma = field.find(',');
-        std::string_view part = trim(field.substr(0, comma));
-        if (!part.empty()) refs.push_back(classify(part));
-        if (comma == std::string_view::npos) break;
-        field.remove_prefix(comma + 1);
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    while (p < end) {
+        const char* comma = p;
+        while (comma < end && *comma != ',') ++comma;
+        const char* first = p;
+        const char* last = comma;
+        while (first < last && *first == ' ') ++first;
+        while (last > first && last[-1] == ' ') --last;
+        if (first < last) refs.push_back(classify({first, static_cast<size_t>(last - first)}));
+        p = comma + 1;
     }
 }
 
