@@ -120,7 +120,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         }
 
         if (!rec->references[0]) continue;
-        for (const ReferenceNote& note : reference_findings.of(rec->references))
+        for (const ReferenceNote& note : reference_findings.of(*rec))
             report.finding(place, item, note.before, note.quoted, note.after);
     }
     report.flush();

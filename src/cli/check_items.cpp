@@ -11,8 +11,11 @@ namespace kestralo {
 
 namespace {
 
-// How many entries ahead the second pass asks for the slot it will read.
+// How many entries ahead the pass asks for the slot it will read.
 constexpr size_t prefetch_ahead = 8;
+
+// The mark of a slot that holds a group rather than one node.
+constexpr std::uint32_t group_bit = 0x80000000u;
 
 // Blanks and parts of an item as the report sees them: a heading, a sub-heading and a
 // sub-sub-heading, the first two carets parting them, any later caret part of the last.
@@ -93,6 +96,58 @@ std::uint64_t scanItem(std::string_view text, ItemFacts::Folded& key, ItemShape&
     return hash;
 }
 
+// The bytes of a word that equal `byte`, one bit each, the lowest byte's lowest.
+unsigned bytesEqual(std::uint64_t word, unsigned char byte) {
+    const std::uint64_t zero = zeroBytes(word ^ (0x0101010101010101u * byte));
+    return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080u) >> 56);
+}
+
+// An item read from its record, where its field gives whole words to read: blanks, carets
+// and the terminator found a word at a time. Where each blank stands alone between two
+// letters the folded item is the item byte for byte, and no branch per byte is needed.
+std::uint64_t scanRecordItem(const char* description, ItemFacts::Folded& key, ItemShape& shape,
+                             size_t& size) {
+    constexpr size_t words = 5;
+    static_assert(words * sizeof(std::uint64_t) <=
+                  sizeof(index_item::description) + sizeof(index_item::references));
+    std::uint64_t word[words];
+    std::memcpy(word, description, sizeof word);
+    std::uint64_t blanks = 0, carets = 0, ends = 0;
+    for (size_t j = 0; j < words; ++j) {
+        blanks |= std::uint64_t{bytesEqual(word[j], ' ')} << (8 * j);
+        carets |= std::uint64_t{bytesEqual(word[j], '^')} << (8 * j);
+        ends |= std::uint64_t{bytesEqual(word[j], 0)} << (8 * j);
+    }
+    size = static_cast<size_t>(std::countr_zero(ends));
+    const std::uint64_t inside = (std::uint64_t{1} << size) - 1;
+    blanks &= inside;
+    carets &= inside;
+    const std::uint64_t last = size ? std::uint64_t{1} << (size - 1) : 0;
+    const bool ends_blank = (blanks & 1) || (blanks & last);
+    const bool doubled = blanks & (blanks >> 1);
+    if (ends_blank || doubled || (blanks & (carets >> 1)) || (blanks & (carets << 1)))
+        return scanItem({description, size}, key, shape);
+    // No blank stands by a caret, so the first two carets part no blank either.
+    shape.caret = carets ? std::countr_zero(carets) : -1;
+    shape.bad_blanks = false;
+    std::uint64_t hash = hash_seed;
+    for (size_t j = 0; j * sizeof(std::uint64_t) < size; ++j) {
+        std::uint64_t folded = 0;
+        for (size_t b = 0; b < sizeof(std::uint64_t); ++b) {
+            const auto c = static_cast<unsigned char>(word[j] >> (8 * b));
+            const std::uint64_t weight = c == ' ' ? std::uint64_t{' '} : orderKey(c);
+            folded |= weight << (8 * b);
+        }
+        const size_t left = size - j * sizeof(std::uint64_t);
+        if (left < sizeof(std::uint64_t)) folded &= (std::uint64_t{1} << (8 * left)) - 1;
+        std::memcpy(key.bytes + j * sizeof folded, &folded, sizeof folded);
+        hash = hashWord(hash, folded);
+    }
+    key.size = size;
+    key.heading_size = shape.caret >= 0 ? static_cast<size_t>(shape.caret) : size;
+    return hashFinish(hash, size);
+}
+
 // A heading's folded text is a prefix of its item's; its hash wants the zeros behind.
 std::uint64_t hashOfPrefix(std::string_view fold) {
     char padded[sizeof(ItemFacts::Folded::bytes)] = {};
@@ -112,8 +167,6 @@ ItemFacts::ItemFacts(std::span<const index_item* const> entries)
     const size_t count = entries.size();
     slots_.assign(std::bit_ceil(2 * count + 16), 0);
     mask_ = slots_.size() - 1;
-    groups_.reserve(count);
-    members_.reserve(count);
     // One pass in the order of the list, reading a few entries ahead of the one placed:
     // the slot a read entry will want is asked for early, so that the table's memory
     // comes while the entries before it are placed.
@@ -134,38 +187,35 @@ void ItemFacts::read(size_t i, Pending& pending, std::uint64_t hash_before) {
         facts_[i].twin = true;
         return;
     }
-    const std::string_view text(item);
     ItemShape shape;
-    pending.hash = scanItem(text, pending.key, shape);
+    size_t size;
+    pending.hash = scanRecordItem(item, pending.key, shape, size);
     __builtin_prefetch(&slots_[pending.hash & mask_]);
     // A twin folds as the entry before it, so only equal hashes need the entry order asked.
     const bool twin = i > 0 && pending.hash == hash_before &&
                       compareItems(entries_[i - 1]->description, item) == 0;
-    facts_[i] = {-1, static_cast<unsigned char>(text.size()), static_cast<signed char>(shape.caret),
-                 twin, shape.bad_blanks};
+    facts_[i] = {-1, static_cast<unsigned char>(size), static_cast<signed char>(shape.caret), twin,
+                 shape.bad_blanks};
 }
 
 void ItemFacts::place(size_t i, const Pending& pending) {
     Facts& f = facts_[i];
-    if (f.twin) { // the same group, the same first item
+    if (f.twin) { // the same form, the same first item
         f.near = facts_[i - 1].near;
         return;
     }
     const Folded& key = pending.key;
-    const int group = groupOf(pending.hash, {key.bytes, key.size}, static_cast<int>(i));
-    const int first = groups_[group].first_item;
-    if (first < 0) {
-        groups_[group].first_item = static_cast<int>(i);
-    } else {
+    const size_t slot = slotOf(pending.hash, {key.bytes, key.size});
+    if (const int first = firstItem(slots_[slot]); first >= 0) {
         const char* leader = entries_[first]->description;
         const char* item = entries_[i]->description;
         if (std::strcmp(leader, item) != 0 && compareItems(leader, item) != 0) f.near = first;
     }
-    addMember(group, static_cast<int>(i));
+    join(slot, pending.hash, static_cast<int>(i));
     if (f.caret >= 0 && !headingMetBefore(i)) {
         const std::string_view heading(key.bytes, key.heading_size);
-        const auto node = static_cast<int>(entries_.size() + i);
-        addMember(groupOf(hashOfPrefix(heading), heading, node), node);
+        const std::uint64_t hash = hashOfPrefix(heading);
+        join(slotOf(hash, heading), hash, static_cast<int>(entries_.size() + i));
     }
 }
 
@@ -177,28 +227,47 @@ size_t ItemFacts::slotOf(std::uint64_t hash, std::string_view fold) const {
         // Rare: the same form, or another whose hash shares its high half.
         Folded known;
         ItemShape shape;
-        scanItem(nodeText(groups_[static_cast<std::uint32_t>(held) - 1].first_node), known, shape);
+        scanItem(nodeText(firstNode(held)), known, shape);
         if (std::string_view(known.bytes, known.size) == fold) return slot;
     }
+}
+
+int ItemFacts::firstNode(std::uint64_t held) const {
+    const auto low = static_cast<std::uint32_t>(held);
+    if (low == 0) return -1;
+    return low & group_bit ? groups_[low & ~group_bit].first_node : static_cast<int>(low - 1);
+}
+
+int ItemFacts::firstItem(std::uint64_t held) const {
+    const auto low = static_cast<std::uint32_t>(held);
+    if (low & group_bit) return groups_[low & ~group_bit].first_item;
+    const int node = firstNode(held);
+    return node >= 0 && isItem(node) ? node : -1;
+}
+
+void ItemFacts::join(size_t slot, std::uint64_t hash, int node) {
+    const std::uint64_t tag = std::uint64_t{hashTag(hash)} << 32;
+    const auto low = static_cast<std::uint32_t>(slots_[slot]);
+    if (low == 0) {
+        slots_[slot] = tag | static_cast<std::uint32_t>(node + 1);
+        return;
+    }
+    std::uint32_t group = low & ~group_bit;
+    if (!(low & group_bit)) { // a second node: the form becomes a group
+        const int first = static_cast<int>(low - 1);
+        group = static_cast<std::uint32_t>(groups_.size());
+        groups_.push_back({isItem(first) ? first : -1, first, -1});
+        slots_[slot] = tag | group_bit | group;
+    }
+    Group& g = groups_[group];
+    if (g.first_item < 0 && isItem(node)) g.first_item = node;
+    members_.push_back({node, g.more});
+    g.more = static_cast<int>(members_.size() - 1);
 }
 
 std::string_view ItemFacts::nodeText(int node) const {
     const auto count = static_cast<int>(entries_.size());
     return node < count ? item(node) : item(node - count).substr(0, caret(node - count));
-}
-
-int ItemFacts::groupOf(std::uint64_t hash, std::string_view fold, int node) {
-    const size_t slot = slotOf(hash, fold);
-    if (slots_[slot] != 0) return static_cast<int>(static_cast<std::uint32_t>(slots_[slot]) - 1);
-    groups_.push_back({-1, -1, node});
-    slots_[slot] = std::uint64_t{hashTag(hash)} << 32 | static_cast<std::uint32_t>(groups_.size());
-    return static_cast<int>(groups_.size() - 1);
-}
-
-void ItemFacts::addMember(int group, int node) {
-    Group& g = groups_[group];
-    members_.push_back({node, g.members});
-    g.members = static_cast<int>(members_.size() - 1);
 }
 
 bool ItemFacts::headingMetBefore(size_t entry) const {
@@ -220,18 +289,17 @@ bool ItemFacts::names(std::string_view text) const {
     char wanted[sizeof(index_item::description)];
     std::memcpy(wanted, text.data(), text.size());
     wanted[text.size()] = '\0';
-    const Group& group = groups_[static_cast<std::uint32_t>(held) - 1];
-    const size_t count = entries_.size();
-    for (int m = group.members; m >= 0; m = members_[m].next) {
-        const auto node = static_cast<size_t>(members_[m].node);
-        if (node < count) {
-            if (compareItems(entries_[node]->description, wanted) == 0) return true;
-        } else {
-            const size_t entry = node - count;
-            const HeadingText heading(entries_[entry]->description, facts_[entry].caret);
-            if (compareItems(heading.text, wanted) == 0) return true;
-        }
-    }
+    auto equal = [&](int node) {
+        if (isItem(node)) return compareItems(entries_[node]->description, wanted) == 0;
+        const int entry = node - static_cast<int>(entries_.size());
+        return compareItems(HeadingText(entries_[entry]->description, caret(entry)).text, wanted) ==
+               0;
+    };
+    if (equal(firstNode(held))) return true;
+    const auto low = static_cast<std::uint32_t>(held);
+    if (!(low & group_bit)) return false;
+    for (int m = groups_[low & ~group_bit].more; m >= 0; m = members_[m].next)
+        if (equal(members_[m].node)) return true;
     return false;
 }
 

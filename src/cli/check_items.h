@@ -53,15 +53,17 @@ class ItemFacts {
         bool twin;
         bool bad_blanks;
     };
-    // Texts of one folded form: the first item of that form, and every item or heading of
-    // it (twins and headings met just before aside), chained through `members_`.
+    // Nodes are the texts the table holds: `entry` for an item, entries + `entry` for the
+    // heading of a sub-entry. A slot holds the one node of a folded form, or a group once
+    // the form has more: its first item, the node that made it, and the others after it,
+    // chained through `members_`.
     struct Group {
         int first_item;
-        int members;    // the last member added, or -1
-        int first_node; // the member that made it, whose text folds to its form
+        int first_node;
+        int more; // the last member added, or -1
     };
     struct Member {
-        int node; // entry for its item, entries + entry for its heading
+        int node;
         int next;
     };
     // An entry read ahead of the one worked on: its folded item and the hash of that.
@@ -74,19 +76,23 @@ class ItemFacts {
     void read(size_t i, Pending& pending, std::uint64_t hash_before);
     // Puts entry `i` in the group of its folded item, and its heading in that of its own.
     void place(size_t i, const Pending& pending);
-    // The slot that holds the group of a folded text, or the empty one where it would go.
+    // The slot that holds the nodes of a folded text, or the empty one where they would go.
     size_t slotOf(std::uint64_t hash, std::string_view fold) const;
-    // The group of a folded text, made for `node` (with no item yet) when there is none.
-    int groupOf(std::uint64_t hash, std::string_view fold, int node);
+    // The first item, and the first node, of the form in a slot; -1 when there is none.
+    int firstItem(std::uint64_t held) const;
+    int firstNode(std::uint64_t held) const;
+    // Adds `node` to the form of `slot`, whose hash is `hash`.
+    void join(size_t slot, std::uint64_t hash, int node);
+    bool isItem(int node) const { return static_cast<size_t>(node) < entries_.size(); }
     // The text of an item or of a heading.
     std::string_view nodeText(int node) const;
-    void addMember(int group, int node);
     // Whether the heading of `entry` is the item or heading of the entry before it.
     bool headingMetBefore(size_t entry) const;
 
     std::span<const index_item* const> entries_;
     std::vector<Facts> facts_;
-    std::vector<std::uint64_t> slots_; // a hash's high half and a group + 1; 0: empty
+    // A hash's high half and, below, a node + 1 or `group_bit` and a group; 0: empty.
+    std::vector<std::uint64_t> slots_;
     size_t mask_ = 0;
     std::vector<Group> groups_;
     std::vector<Member> members_;

@@ -2,6 +2,8 @@
 
 #include "check_hash.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace kestralo {
@@ -22,23 +24,43 @@ constexpr std::string_view no_entry_after = "\" is no entry";
 
 ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items), slots_(256) {}
 
-std::span<const ReferenceNote> ReferenceFindings::of(const char* field) {
-    char padded[sizeof(index_item::references) + sizeof(std::uint64_t)] = {};
-    const size_t size = strnlen(field, sizeof(index_item::references));
-    std::memcpy(padded, field, size);
-    const std::string_view text(field, size);
-    const std::uint64_t hash = hashPadded(padded, size);
+std::span<const ReferenceNote> ReferenceFindings::of(const index_item& rec) {
+    // The field and the record's bytes behind it give whole words; the terminator is found
+    // a word at a time and whatever follows it cleared.
+    static_assert(offsetof(index_item, references) + field_words * sizeof(std::uint64_t) <=
+                  sizeof(index_item));
+    std::uint64_t words[field_words];
+    std::memcpy(words, rec.references, sizeof words);
+    size_t size = 0;
+    for (size_t j = 0; j < field_words; ++j) {
+        const std::uint64_t ends = zeroBytes(words[j]);
+        if (ends) {
+            const int at = std::countr_zero(ends) / 8;
+            size += static_cast<size_t>(at);
+            words[j] &= at ? ~std::uint64_t{0} >> (64 - 8 * at) : 0;
+            for (size_t k = j + 1; k < field_words; ++k) words[k] = 0;
+            break;
+        }
+        size += sizeof(std::uint64_t);
+    }
+    std::uint64_t hash = hash_seed;
+    for (std::uint64_t word : words) hash = hashWord(hash, word);
     const size_t mask = slots_.size() - 1;
     size_t slot = hash & mask;
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint64_t held = slots_[slot];
         if (hashTag(held) != hashTag(hash)) continue;
         const Outcome& known = outcomes_[static_cast<std::uint32_t>(held) - 1];
-        if (known.field == text) return {notes_.data() + known.first_note, known.notes};
+        if (std::memcmp(known.words, words, sizeof words) == 0)
+            return {notes_.data() + known.first_note, known.notes};
     }
     const auto first = static_cast<std::uint32_t>(notes_.size());
-    work(text);
-    outcomes_.push_back({hash, text, first, static_cast<std::uint32_t>(notes_.size()) - first});
+    work({rec.references, size});
+    Outcome& made = outcomes_.emplace_back();
+    std::memcpy(made.words, words, sizeof words);
+    made.hash = hash;
+    made.first_note = first;
+    made.notes = static_cast<std::uint32_t>(notes_.size()) - first;
     slots_[slot] = std::uint64_t{hashTag(hash)} << 32 | outcomes_.size();
     if (2 * outcomes_.size() > slots_.size()) grow();
     return {notes_.data() + first, notes_.size() - first};

@@ -25,14 +25,16 @@ class ReferenceFindings {
     // See targets are looked up among the items of `items`.
     explicit ReferenceFindings(const ItemFacts& items);
 
-    // The findings of `field`, in the order of its references, those of see targets
-    // last. They stay valid while the records do.
-    std::span<const ReferenceNote> of(const char* field);
+    // The findings of the references field of `rec`, in the order of its references, those
+    // of see targets last. They stay valid while the records do.
+    std::span<const ReferenceNote> of(const index_item& rec);
 
   private:
+    // A field as whole words, the bytes behind its end cleared.
+    static constexpr size_t field_words = 4;
     struct Outcome {
+        std::uint64_t words[field_words];
         std::uint64_t hash;
-        std::string_view field;
         std::uint32_t first_note;
         std::uint32_t notes;
     };
