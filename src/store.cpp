@@ -275,9 +275,8 @@ std::size_t firstStop(const char* x, const char* y, std::size_t at) {
     return std::countr_zero(byteMask(stops) | 0x10000u);
 }
 
-} // namespace
-
-int compareEntries(const index_item& a, const index_item& b) {
+// compareEntries, inlined into the load's loop where most of them run.
+[[gnu::always_inline]] inline int compareFields(const index_item& a, const index_item& b) {
     // As compareItems, sixteen bytes at a time while both fields last. Where the bytes made
     // capitals are equal, their `alike` bytes are too; the first byte where they differ, or
     // where the text of `a` ends, is where the byte loop would stop. Two ASCII bytes there
@@ -295,6 +294,12 @@ int compareEntries(const index_item& a, const index_item& b) {
         return compareFrom(x, y, at + stop);
     }
     return compareFrom(x, y, at);
+}
+
+} // namespace
+
+int compareEntries(const index_item& a, const index_item& b) {
+    return compareFields(a, b);
 }
 
 void copyTexts(index_item& to, const index_item& from) {
@@ -334,10 +339,11 @@ void appendRun(EntryList& list, std::span<index_item> run, const unsigned char* 
     if (run.empty()) return;
     index_item* previous = list.last;
     unsigned char previous_lead = previous ? leadOf(previous) : 0;
+    bool ordered = in_order; // kept apart from the records written in the loop
     for (index_item& rec : run) {
         unpackTexts(packed, rec);
         packed += record_bytes;
-        if (in_order && previous) in_order = compareEntries(*previous, rec) <= 0;
+        if (ordered && previous) ordered = compareFields(*previous, rec) <= 0;
         rec.prior = previous;
         rec.next = &rec + 1;
         const unsigned char weight = leadOf(&rec);
@@ -345,6 +351,7 @@ void appendRun(EntryList& list, std::span<index_item> run, const unsigned char* 
         previous = &rec;
         previous_lead = weight;
     }
+    in_order = ordered;
     run.back().next = nullptr;
     (list.last ? list.last->next : list.first) = &run.front();
     list.last = &run.back();
