@@ -72,6 +72,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     FindingReport report(io.out, path);
     size_t last_main = count; // none yet
     char last_orphan[sizeof(index_item::description)] = "";
+    bool has_main = false; // of the last sub-entry
     for (size_t i = 0; i < count; ++i) {
         const index_item* rec = entries[i];
         const int place = static_cast<int>(i) + 1;
@@ -85,10 +86,14 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
 
         if (const int caret = facts.caret(i); caret >= 0) {
             const std::string_view heading = item.substr(0, static_cast<size_t>(caret));
-            const bool has_main =
-                last_main < count && (facts.item(last_main) == heading ||
-                                      compareItems(facts.item(last_main).data(),
-                                                   HeadingText(item.data(), caret).text) == 0);
+            // A heading of the same bytes as the entry before has its main entry when that
+            // entry is the main entry, or has one itself.
+            if (facts.headingMetBefore(i))
+                has_main = facts.caret(i - 1) < 0 || has_main;
+            else
+                has_main =
+                    last_main < count && compareItems(facts.item(last_main).data(),
+                                                      HeadingText(item.data(), caret).text) == 0;
             if (!has_main) {
                 const HeadingText text(item.data(), caret);
                 if (!last_orphan[0] || compareItems(last_orphan, text.text) != 0) {
@@ -112,7 +117,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
                     const std::string_view below = facts.item(next);
                     const int below_caret = facts.caret(next);
                     has_sub =
-                        below.substr(0, static_cast<size_t>(below_caret)) == item ||
+                        (next == i + 1 && facts.headingMetBefore(next)) ||
                         compareItems(HeadingText(below.data(), below_caret).text, item.data()) == 0;
                 }
                 if (!referenced && !has_sub) report.finding(place, item, bare_main);

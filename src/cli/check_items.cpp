@@ -102,31 +102,47 @@ unsigned bytesEqual(std::uint64_t word, unsigned char byte) {
     return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080u) >> 56);
 }
 
-// An item read from its record, where its field gives whole words to read: blanks, carets
-// and the terminator found a word at a time. Where each blank stands alone between two
-// letters the folded item is the item byte for byte, and no branch per byte is needed.
-std::uint64_t scanRecordItem(const char* description, ItemFacts::Folded& key, ItemShape& shape,
-                             size_t& size) {
-    constexpr size_t words = 5;
-    static_assert(words * sizeof(std::uint64_t) <=
-                  sizeof(index_item::description) + sizeof(index_item::references));
-    std::uint64_t word[words];
-    std::memcpy(word, description, sizeof word);
-    std::uint64_t blanks = 0, carets = 0, ends = 0;
-    for (size_t j = 0; j < words; ++j) {
+// Reads an item from its record, where its field and the one behind give whole words to
+// read; the terminator is found a word at a time and the bytes behind it cleared. The size.
+size_t readItemWords(const char* description, ItemFacts::ItemWords& word) {
+    static_assert(sizeof word <= sizeof(index_item::description) + sizeof(index_item::references));
+    std::memcpy(word.data(), description, sizeof word);
+    size_t size = 0;
+    size_t j = 0;
+    for (; j < word.size(); ++j) {
+        if (const std::uint64_t ends = zeroBytes(word[j])) {
+            const int at = std::countr_zero(ends) / 8;
+            size += static_cast<size_t>(at);
+            word[j] &= at ? ~std::uint64_t{0} >> (64 - 8 * at) : 0;
+            break;
+        }
+        size += sizeof(std::uint64_t);
+    }
+    for (++j; j < word.size(); ++j) word[j] = 0;
+    return size;
+}
+
+// Folds an item read as words: blanks and carets are found a word at a time, and where
+// each blank stands alone between two letters the folded item is the item byte for byte,
+// with no branch per byte.
+std::uint64_t foldItemWords(const ItemFacts::ItemWords& word, size_t size, ItemFacts::Folded& key,
+                            ItemShape& shape) {
+    std::uint64_t blanks = 0, carets = 0;
+    for (size_t j = 0; j < word.size(); ++j) {
         blanks |= std::uint64_t{bytesEqual(word[j], ' ')} << (8 * j);
         carets |= std::uint64_t{bytesEqual(word[j], '^')} << (8 * j);
-        ends |= std::uint64_t{bytesEqual(word[j], 0)} << (8 * j);
     }
-    size = static_cast<size_t>(std::countr_zero(ends));
     const std::uint64_t inside = (std::uint64_t{1} << size) - 1;
     blanks &= inside;
     carets &= inside;
     const std::uint64_t last = size ? std::uint64_t{1} << (size - 1) : 0;
     const bool ends_blank = (blanks & 1) || (blanks & last);
     const bool doubled = blanks & (blanks >> 1);
-    if (ends_blank || doubled || (blanks & (carets >> 1)) || (blanks & (carets << 1)))
-        return scanItem({description, size}, key, shape);
+    if (ends_blank || doubled || (blanks & (carets >> 1)) || (blanks & (carets << 1))) {
+        char text[sizeof word];
+        std::memcpy(text, word.data(), sizeof word);
+        return scanItem({text, size}, key, shape);
+    }
     // No blank stands by a caret, so the first two carets part no blank either.
     shape.caret = carets ? std::countr_zero(carets) : -1;
     shape.bad_blanks = false;
@@ -173,29 +189,37 @@ ItemFacts::ItemFacts(std::span<const index_item* const> entries)
     std::array<Pending, 2 * prefetch_ahead> ring;
     const size_t ring_mask = ring.size() - 1;
     for (size_t i = 0; i < count + prefetch_ahead; ++i) {
-        if (i < count) read(i, ring[i & ring_mask], i > 0 ? ring[(i - 1) & ring_mask].hash : 0);
+        if (i < count) read(i, ring[i & ring_mask], i > 0 ? &ring[(i - 1) & ring_mask] : nullptr);
         if (i >= prefetch_ahead) place(i - prefetch_ahead, ring[(i - prefetch_ahead) & ring_mask]);
     }
 }
 
-void ItemFacts::read(size_t i, Pending& pending, std::uint64_t hash_before) {
+void ItemFacts::read(size_t i, Pending& pending, const Pending* before) {
     const char* item = entries_[i]->description;
+    const size_t size = readItemWords(item, pending.words);
+    pending.size = static_cast<unsigned char>(size);
     // The same bytes as the entry before: the same facts, a twin.
-    if (i > 0 && std::strcmp(entries_[i - 1]->description, item) == 0) {
-        pending.hash = hash_before;
+    if (before && before->size == size && before->words == pending.words) {
+        pending.hash = before->hash;
         facts_[i] = facts_[i - 1];
         facts_[i].twin = true;
+        facts_[i].heading_met = facts_[i].caret >= 0;
         return;
     }
     ItemShape shape;
-    size_t size;
-    pending.hash = scanRecordItem(item, pending.key, shape, size);
+    pending.hash = foldItemWords(pending.words, size, pending.key, shape);
     __builtin_prefetch(&slots_[pending.hash & mask_]);
     // A twin folds as the entry before it, so only equal hashes need the entry order asked.
-    const bool twin = i > 0 && pending.hash == hash_before &&
+    const bool twin = before && pending.hash == before->hash &&
                       compareItems(entries_[i - 1]->description, item) == 0;
-    facts_[i] = {-1, static_cast<unsigned char>(size), static_cast<signed char>(shape.caret), twin,
-                 shape.bad_blanks};
+    Facts& f = facts_[i];
+    f = {-1,
+         static_cast<unsigned char>(size),
+         static_cast<signed char>(shape.caret),
+         twin,
+         shape.bad_blanks,
+         false};
+    f.heading_met = f.caret >= 0 && headingBytesBefore(i);
 }
 
 void ItemFacts::place(size_t i, const Pending& pending) {
@@ -212,7 +236,7 @@ void ItemFacts::place(size_t i, const Pending& pending) {
         if (std::strcmp(leader, item) != 0 && compareItems(leader, item) != 0) f.near = first;
     }
     join(slot, pending.hash, static_cast<int>(i));
-    if (f.caret >= 0 && !headingMetBefore(i)) {
+    if (f.caret >= 0 && !f.heading_met) {
         const std::string_view heading(key.bytes, key.heading_size);
         const std::uint64_t hash = hashOfPrefix(heading);
         join(slotOf(hash, heading), hash, static_cast<int>(entries_.size() + i));
@@ -270,7 +294,7 @@ std::string_view ItemFacts::nodeText(int node) const {
     return node < count ? item(node) : item(node - count).substr(0, caret(node - count));
 }
 
-bool ItemFacts::headingMetBefore(size_t entry) const {
+bool ItemFacts::headingBytesBefore(size_t entry) const {
     if (entry == 0) return false;
     const Facts& before = facts_[entry - 1];
     const size_t size = before.caret >= 0 ? before.caret : before.size;

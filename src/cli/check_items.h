@@ -5,6 +5,7 @@
 
 #include "header.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,9 @@ class ItemFacts {
     bool twinBefore(size_t entry) const { return facts_[entry].twin; }
     // Blanks at either end of its heading, sub-heading or sub-sub-heading, or two together.
     bool badBlanks(size_t entry) const { return facts_[entry].bad_blanks; }
+    // Whether the entry is a sub-entry whose heading is the same bytes as the item of the
+    // entry before it, or as the heading of that entry.
+    bool headingMetBefore(size_t entry) const { return facts_[entry].heading_met; }
     // The first entry whose item folds to the same text (accents, case and runs of blanks
     // aside) when its item is neither the same bytes nor a twin of this one, else -1.
     int nearTwin(size_t entry) const { return facts_[entry].near; }
@@ -44,14 +48,17 @@ class ItemFacts {
         size_t size = 0;
         size_t heading_size = 0; // the heading's folded bytes: those before the first caret
     };
+    // An item's bytes as words, zeros behind its end.
+    using ItemWords = std::array<std::uint64_t, 5>;
 
   private:
     struct Facts {
         int near;
         unsigned char size;
         signed char caret;
-        bool twin;
-        bool bad_blanks;
+        bool twin : 1;
+        bool bad_blanks : 1;
+        bool heading_met : 1;
     };
     // Nodes are the texts the table holds: `entry` for an item, entries + `entry` for the
     // heading of a sub-entry. A slot holds the one node of a folded form, or a group once
@@ -68,12 +75,15 @@ class ItemFacts {
     };
     // An entry read ahead of the one worked on: its folded item and the hash of that.
     struct Pending {
+        ItemWords words;
+        unsigned char size;
         Folded key;
         std::uint64_t hash;
     };
 
-    // Reads entry `i` into `pending`: its shape, its folded item, whether it is a twin.
-    void read(size_t i, Pending& pending, std::uint64_t hash_before);
+    // Reads entry `i` into `pending`: its shape, its folded item, whether it is a twin of
+    // the entry read before it.
+    void read(size_t i, Pending& pending, const Pending* before);
     // Puts entry `i` in the group of its folded item, and its heading in that of its own.
     void place(size_t i, const Pending& pending);
     // The slot that holds the nodes of a folded text, or the empty one where they would go.
@@ -86,8 +96,9 @@ class ItemFacts {
     bool isItem(int node) const { return static_cast<size_t>(node) < entries_.size(); }
     // The text of an item or of a heading.
     std::string_view nodeText(int node) const;
-    // Whether the heading of `entry` is the item or heading of the entry before it.
-    bool headingMetBefore(size_t entry) const;
+    // Whether the heading of `entry` is the same bytes as the item or heading of the entry
+    // before it.
+    bool headingBytesBefore(size_t entry) const;
 
     std::span<const index_item* const> entries_;
     std::vector<Facts> facts_;

@@ -43,8 +43,10 @@ std::span<const ReferenceNote> ReferenceFindings::of(const index_item& rec) {
         }
         size += sizeof(std::uint64_t);
     }
-    std::uint64_t hash = hash_seed;
-    for (std::uint64_t word : words) hash = hashWord(hash, word);
+    // The words multiplied side by side: a field is short, and most are told apart here.
+    std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                         (words[2] * 0x165667B19E3779F9u) ^ (words[3] * 0xD6E8FEB86659FD93u);
+    hash = hashFinish(hash ^ (hash >> 32), size);
     const size_t mask = slots_.size() - 1;
     size_t slot = hash & mask;
     for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
