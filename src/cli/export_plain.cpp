@@ -4,6 +4,8 @@
 #include "lines.h"
 #include "writers.h"
 
+#include <array>
+
 namespace kestralo {
 
 std::string glyphText(unsigned char byte) {
@@ -92,9 +94,15 @@ namespace {
 
 // A field of RFC 4180 needs quotes when it holds a comma, a quote or a line break.
 bool needsQuotes(std::string_view bytes) {
-    for (char c : bytes)
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-    return false;
+    static constexpr auto quoted = [] {
+        std::array<bool, 256> table{};
+        for (unsigned char c : {',', '"', '\r', '\n'}) table[c] = true;
+        return table;
+    }();
+    // Every byte looked at, without a branch on each.
+    bool any = false;
+    for (unsigned char c : bytes) any |= quoted[c];
+    return any;
 }
 
 // The glyphs of a quoted field: a quote in it doubled.

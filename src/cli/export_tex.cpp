@@ -57,16 +57,6 @@ char* putPage(char* at, page_style style, int value) {
     return putRomanNumeral(at, value, style == page_style::roman_upper);
 }
 
-// The page a see reference is filed under: past every page of its line, so that
-// makeindex lists it last and never joins it into a range.
-int seePageBase(const std::vector<Reference>& refs) {
-    int last = 0;
-    for (const Reference& r : refs)
-        if (r.kind == ref_kind::page && r.style == page_style::arabic)
-            last = std::max(last, r.last);
-    return last + 1;
-}
-
 // Pages of one style that follow one another, and whether makeindex writes them as a
 // range: a run of three or more pages, or one that holds a range.
 struct PageRun {
@@ -80,21 +70,40 @@ bool startsBefore(const PageRun& a, const PageRun& b) {
     return a.first < b.first;
 }
 
-// The page references of a line as makeindex joins them, into `runs`: each style in
-// order, repeated and overlapping pages once.
-void pageRuns(const std::vector<Reference>& refs, std::vector<PageRun>& runs) {
-    runs.clear();
-    for (const Reference& r : refs)
-        if (r.kind == ref_kind::page) runs.push_back({r.style, r.first, r.last, r.range});
-    // Sorted by insertion: a line has a few references, most of them in order already.
-    // Runs that start alike join whatever their order.
-    for (size_t i = 1; i < runs.size(); ++i) {
-        const PageRun run = runs[i];
-        size_t j = i;
+// The references of a line as the writers take them, kept from line to line for their
+// room.
+struct LineReferences {
+    // The page references as makeindex joins them: each style in order, repeated and
+    // overlapping pages once.
+    std::vector<PageRun> runs;
+    std::vector<Reference> others; // the rest, in their order
+    // The page the first see reference is filed under: past every page of the line, so
+    // that makeindex lists it last and never joins it into a range.
+    int see_page;
+};
+
+void readReferences(std::string_view field, LineReferences& line) {
+    line.runs.clear();
+    line.others.clear();
+    int last_page = 0;
+    forEachReference(field, [&](const Reference& r) {
+        if (r.kind != ref_kind::page) {
+            line.others.push_back(r);
+            return;
+        }
+        if (r.style == page_style::arabic) last_page = std::max(last_page, r.last);
+        // Put in order as it comes: a line has a few references, most of them in order
+        // already. Runs that start alike join whatever their order.
+        const PageRun run{r.style, r.first, r.last, r.range};
+        std::vector<PageRun>& runs = line.runs;
+        runs.push_back(run);
+        size_t j = runs.size() - 1;
         for (; j > 0 && startsBefore(run, runs[j - 1]); --j) runs[j] = runs[j - 1];
         runs[j] = run;
-    }
+    });
+    line.see_page = last_page + 1;
     // Joined in place: a run is read before the place it is written to.
+    std::vector<PageRun>& runs = line.runs;
     size_t kept = 0;
     for (size_t i = 0; i < runs.size();) {
         PageRun run = runs[i++];
@@ -110,18 +119,12 @@ void pageRuns(const std::vector<Reference>& refs, std::vector<PageRun>& runs) {
     runs.resize(kept);
 }
 
-// What the writers of a line's references reuse from line to line.
-struct ReferenceScratch {
-    std::vector<Reference> refs;
-    std::vector<PageRun> runs;
-};
-
 // The locators of one line as makeindex writes them, each handed to `emit` as the room
 // it needs and a function that writes it at a cursor: the page runs, then the see
 // references. What makeindex cannot take is kept as written, last.
-template <typename Emit> void forEachLatexLocator(ReferenceScratch& scratch, Emit emit) {
-    const std::vector<Reference>& refs = scratch.refs;
-    for (const PageRun& run : scratch.runs) {
+template <typename Emit> void forEachLatexLocator(const LineReferences& line, Emit emit) {
+    const std::vector<Reference>& refs = line.others;
+    for (const PageRun& run : line.runs) {
         if (run.as_range) {
             emit(pageRoom(run.style, run.first) + 2 + pageRoom(run.style, run.last), [&](char* at) {
                 at = putPage(at, run.style, run.first);
@@ -134,7 +137,7 @@ template <typename Emit> void forEachLatexLocator(ReferenceScratch& scratch, Emi
                      [&](char* at) { return putPage(at, run.style, page); });
         }
     }
-    int see_page = seePageBase(refs);
+    int see_page = line.see_page;
     for (const Reference& r : refs) {
         if (r.kind != ref_kind::see && r.kind != ref_kind::see_also) continue;
         emit(16 + LatexMap::room(r.target.size()) + 20, [&](char* at) {
@@ -151,11 +154,6 @@ template <typename Emit> void forEachLatexLocator(ReferenceScratch& scratch, Emi
     }
 }
 
-void readReferences(std::string_view references, ReferenceScratch& scratch) {
-    parseReferences(references, scratch.refs);
-    pageRuns(scratch.refs, scratch.runs);
-}
-
 constexpr std::string_view item_command[max_levels] = {"  \\item ", "    \\subitem ",
                                                        "      \\subsubitem "};
 constexpr size_t line_max = 72;      // makeindex breaks longer lines
@@ -166,7 +164,7 @@ constexpr std::string_view line_break = "\n\t\t";
 
 bool writeLatex(ExportBytes& out, const ExportInput& in) {
     const LatexMap& map = latexMap();
-    ReferenceScratch scratch;
+    LineReferences scratch;
     char* at = out.room(out.start(), 32);
     at = put(at, "\\begin{theindex}\n");
     IndexLineWalk walk(in.entries);
@@ -213,13 +211,7 @@ namespace {
 // makeindex keeps the list's order and its letter groups.
 char* putSortKey(char* at, char group, size_t place) {
     at = put(at, group ? static_cast<char>(group - 'A' + 'a') : '.');
-    char digits[24];
-    const auto width = static_cast<size_t>(putDecimal(digits, place) - digits);
-    if (width < 8) {
-        std::memset(at, '0', 8 - width);
-        at += 8 - width;
-    }
-    at = put(at, std::string_view(digits, width));
+    at = putZeroPadded(at, place, 8);
     return put(at, '@');
 }
 
@@ -261,7 +253,7 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
     const LatexMap& map = latexMap(true);
     bool whole = true;
     MakeindexKeys keys;
-    ReferenceScratch scratch;
+    LineReferences scratch;
     char* at = out.start();
     // One \indexentry line: the key, `encap_room` bytes that `encap` writes, and a page.
     auto entry = [&](std::string_view key, size_t encap_room, auto encap, size_t page_room,
@@ -299,8 +291,8 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
                           pageText(run.style, page));
             }
         }
-        int see_page = seePageBase(scratch.refs);
-        for (const Reference& r : scratch.refs) {
+        int see_page = scratch.see_page;
+        for (const Reference& r : scratch.others) {
             switch (r.kind) {
             case ref_kind::page: break;
             case ref_kind::see:

@@ -1,6 +1,7 @@
 #include "exportbytes.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace kestralo {
 
@@ -18,13 +19,49 @@ char* ExportBytes::grow(char* at, std::size_t n) {
     return data_.get() + size;
 }
 
+namespace {
+
+constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930"
+                               "31323334353637383940414243444546474849505152535455565758596061"
+                               "62636465666768697071727374757677787980818283848586878889909192"
+                               "93949596979899";
+
+// The digits of `value` written back from `end`, two at a time.
+void putDigitsBefore(char* end, unsigned long value) {
+    for (; value >= 100; value /= 100) {
+        end -= 2;
+        std::memcpy(end, digit_pairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10)
+        std::memcpy(end - 2, digit_pairs + 2 * value, 2);
+    else
+        end[-1] = static_cast<char>('0' + value);
+}
+
+} // namespace
+
 char* putDecimal(char* at, unsigned long value) {
-    // Written from the last digit back, at once in place.
-    int digits = 1;
-    for (unsigned long rest = value / 10; rest; rest /= 10) ++digits;
-    char* end = at + digits;
-    for (char* p = end; p > at; value /= 10) *--p = static_cast<char>('0' + value % 10);
-    return end;
+    static constexpr auto powers = [] {
+        std::array<unsigned long, 20> p{};
+        p[0] = 1;
+        for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    // The number of digits from the number of bits: log10(2) is close to 1233 / 4096.
+    const auto guess = static_cast<size_t>(std::bit_width(value) * 1233) >> 12;
+    const size_t digits = value ? guess + (value >= powers[guess]) : 1;
+    putDigitsBefore(at + digits, value);
+    return at + digits;
+}
+
+char* putZeroPadded(char* at, unsigned long value, size_t width) {
+    char digits[20];
+    const auto length = static_cast<size_t>(putDecimal(digits, value) - digits);
+    if (length < width) {
+        std::memset(at, '0', width - length);
+        at += width - length;
+    }
+    return put(at, std::string_view(digits, length));
 }
 
 } // namespace kestralo

@@ -43,8 +43,10 @@ inline char* put(char* at, std::string_view bytes) {
     std::memcpy(at, bytes.data(), bytes.size());
     return at + bytes.size();
 }
-// The decimal digits of `value`; at most 20 bytes.
+// The decimal digits of `value`; at most 20 bytes. Zero-padded, with zeros in front up to
+// `width` digits.
 char* putDecimal(char* at, unsigned long value);
+char* putZeroPadded(char* at, unsigned long value, std::size_t width);
 
 // What each byte of code page 437 becomes in one format, at most `Width` bytes: a byte
 // goes as one copy of a fixed size and a step of its real length, so writing `n` bytes

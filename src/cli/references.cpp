@@ -45,40 +45,10 @@ bool parsePage(std::string_view s, page_style& style, int& value) {
     return value > 0;
 }
 
-// The usual reference read in one pass: a page in arabic digits, or a range of two,
-// written as the general reading below takes them; false for anything else.
-bool readArabicPages(std::string_view text, Reference& ref) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    auto number = [&](int& value) {
-        const char* start = p;
-        value = 0;
-        for (; p < end && *p >= '0' && *p <= '9' && p - start < 9; ++p)
-            value = value * 10 + (*p - '0');
-        return p > start && (p == end || *p < '0' || *p > '9');
-    };
-    auto blanks = [&] {
-        while (p < end && *p == ' ') ++p;
-    };
-    if (!number(ref.first)) return false;
-    ref.last = ref.first;
-    blanks();
-    if (p < end) {
-        if (*p++ != '-') return false;
-        blanks();
-        if (!number(ref.last) || p != end || ref.last < ref.first) return false;
-        ref.range = true;
-    }
-    ref.kind = ref_kind::page;
-    ref.style = page_style::arabic;
-    return true;
-}
+} // namespace
 
-Reference classify(std::string_view text) {
+Reference classifyReference(std::string_view text) {
     Reference ref;
-    ref.text = text;
-    if (readArabicPages(text, ref)) return ref;
-    ref = Reference{};
     ref.text = text;
     if (startsWithWord(text, "see")) {
         std::string_view rest = trim(text.substr(4));
@@ -107,8 +77,6 @@ Reference classify(std::string_view text) {
     return ref;
 }
 
-} // namespace
-
 char* putRomanNumeral(char* at, int value, bool upper) {
     for (const RomanStep& step : roman_steps)
         for (; value >= step.value; value -= step.value)
@@ -134,19 +102,26 @@ int romanValue(std::string_view text, bool& upper) {
         lower_bytes[i] = static_cast<char>(std::tolower(c));
     }
     const std::string_view lower(lower_bytes, text.size());
-    // Read greedily; a letter that begins no numeral makes the text none.
-    int value = 0;
-    for (std::string_view rest = lower; !rest.empty();) {
-        bool matched = false;
-        for (const RomanStep& step : roman_steps) {
-            if (rest.starts_with(step.numeral)) {
-                value += step.value;
-                rest.remove_prefix(std::char_traits<char>::length(step.numeral));
-                matched = true;
-                break;
-            }
+    // Read as numerals in their usual form are read: a letter before a greater one takes
+    // away. A text in any other form is no numeral, which the test below finds.
+    auto letterValue = [](char c) {
+        switch (c) {
+        case 'i': return 1;
+        case 'v': return 5;
+        case 'x': return 10;
+        case 'l': return 50;
+        case 'c': return 100;
+        case 'd': return 500;
+        case 'm': return 1000;
+        default: return 0;
         }
-        if (!matched) return 0;
+    };
+    int value = 0;
+    for (size_t i = 0; i < lower.size(); ++i) {
+        const int letter = letterValue(lower[i]);
+        if (!letter) return 0;
+        const int next = i + 1 < lower.size() ? letterValue(lower[i + 1]) : 0;
+        value += letter < next ? -letter : letter;
     }
     // The usual form only: the numeral made from the value must be the text. Each letter
     // read adds at most 1000, so the numeral has room on the stack.
@@ -157,18 +132,7 @@ int romanValue(std::string_view text, bool& upper) {
 
 void parseReferences(std::string_view field, std::vector<Reference>& refs) {
     refs.clear();
-    const char* p = field.data();
-    const char* const end = p + field.size();
-    while (p < end) {
-        const char* comma = p;
-        while (comma < end && *comma != ',') ++comma;
-        const char* first = p;
-        const char* last = comma;
-        while (first < last && *first == ' ') ++first;
-        while (last > first && last[-1] == ' ') --last;
-        if (first < last) refs.push_back(classify({first, static_cast<size_t>(last - first)}));
-        p = comma + 1;
-    }
+    forEachReference(field, [&](const Reference& ref) { refs.push_back(ref); });
 }
 
 } // namespace kestralo

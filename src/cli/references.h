@@ -29,8 +29,66 @@ struct Reference {
     std::string_view target; // what a see or see also reference names
 };
 
-// The references of a references field, split at its commas, into `refs` (emptied
-// first); empty parts are left out. The texts are views of `field`.
+// A reference read from its text, blanks around it removed.
+Reference classifyReference(std::string_view text);
+
+// The references of a references field, split at its commas, each handed to `take` in
+// order; empty parts are left out. The texts are views of `field`.
+template <typename Take> void forEachReference(std::string_view field, Take take) {
+    const char* p = field.data();
+    const char* const end = p + field.size();
+    auto blanks = [&] {
+        while (p < end && *p == ' ') ++p;
+    };
+    auto digit = [&] { return p < end && *p >= '0' && *p <= '9'; };
+    // Up to nine digits, and no digit after them.
+    auto number = [&](int& value) {
+        const char* start = p;
+        for (value = 0; digit() && p - start < 9; ++p) value = value * 10 + (*p - '0');
+        return p > start && !digit();
+    };
+    auto partEnds = [&] { return p == end || *p == ','; };
+    while (p < end) {
+        blanks();
+        const char* first = p;
+        // The usual reference, a page or a range of pages in arabic digits, is read as the
+        // bytes pass; anything else is read whole by classifyReference.
+        Reference ref;
+        if (number(ref.first)) {
+            const char* last = p;
+            ref.last = ref.first;
+            blanks();
+            if (partEnds()) {
+                ref.kind = ref_kind::page;
+            } else if (*p == '-') {
+                ++p;
+                blanks();
+                if (number(ref.last) && ref.last >= ref.first) {
+                    last = p;
+                    blanks();
+                    if (partEnds()) {
+                        ref.kind = ref_kind::page;
+                        ref.range = true;
+                    }
+                }
+            }
+            if (ref.kind == ref_kind::page) {
+                ref.text = {first, static_cast<std::size_t>(last - first)};
+                take(ref);
+                if (p < end) ++p;
+                continue;
+            }
+        }
+        p = first;
+        while (p < end && *p != ',') ++p;
+        const char* last = p;
+        while (last > first && last[-1] == ' ') --last;
+        if (first < last) take(classifyReference({first, static_cast<std::size_t>(last - first)}));
+        if (p < end) ++p;
+    }
+}
+
+// The references of a field as forEachReference gives them, into `refs` (emptied first).
 void parseReferences(std::string_view field, std::vector<Reference>& refs);
 
 // The steps of a roman numeral in its usual form, largest first, in lower case.
