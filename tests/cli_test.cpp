@@ -379,6 +379,20 @@ TEST(Import, AddsEntriesAsDataEntryDoes) {
                                         "Dogs^wild|see Wolves, 7", "Say \"hi\"|1"}));
 }
 
+// Texts as long as an entry takes, in letters of two bytes, and the line ends of every kind.
+TEST(Import, TakesTextsUpToTheLimitsWithEveryLineEnd) {
+    TempDir dir;
+    std::string item;
+    for (int i = 0; i < 35; ++i) item += "\xC3\xA9";
+    dir.write("in.tsv",
+              "kestralo-tsv\t1\r\n" + item + "\t" + std::string(29, '1') + "\r\nB\t2\nC\t3\r");
+    const CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "out.idx"),
+              (std::vector<std::string>{"B|2", "C|3",
+                                        std::string(35, '\x82') + "|" + std::string(29, '1')}));
+}
+
 // The most recent entry is the last entry of the last line's item whose references end in
 // that line's, wherever the line sorts: here the line goes into the first entry of its item
 // and the second ends in the same page.
@@ -441,6 +455,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "a.tsv:2:7: character U+0159 is not in code page 437\n"
                  "a.tsv:3:2: character U+0301 is not in code page 437\n"
                  "kestralo import: 2 errors; out.idx not written\n"},
+        // One letter too many in two bytes each, one page too many, a tab too many.
+        BadInput{"TextsOverTheLimitsAndAThirdField", "a.tsv",
+                 "kestralo-tsv\t1\n"
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\t1\r\n"
+                 "A\t222222222222222222222222222222\r\nB\t1\t2\r\nC\t1\r",
+                 "a.tsv:2:1: item too long: 36 characters, at most 35 fit\n"
+                 "a.tsv:3:3: references too long: 30 characters, at most 29 fit\n"
+                 "a.tsv:4: expected an item and its references, separated by a tab\n"
+                 "kestralo import: 3 errors; out.idx not written\n"},
         BadInput{"TextsTooLong", "a.csv",
                  "item,references\n"
                  "abcdefghijklmnopqrstuvwxyzabcdefghij,1\nok,123456789012345678901234567890\n",

@@ -5,6 +5,7 @@
 #include "utf8text.h"
 #include "writers.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -57,28 +58,39 @@ void ImportSource::add(std::string_view item, std::string_view references, int l
         error(line, 0, "no item");
         return;
     }
-    index_item* rec = newRecord();
-    if (rec)
-        setTexts(*rec, item, references);
-    else
+    addChecked(item, references);
+}
+
+void ImportSource::addChecked(std::string_view item, std::string_view references) const {
+    index_item* rec = newRecord(); // zeroed: the texts need no terminators
+    if (rec) {
+        std::memcpy(rec->description, item.data(), std::min(item.size(), item_limit));
+        std::memcpy(rec->references, references.data(),
+                    std::min(references.size(), references_limit));
+    } else {
         result.out_of_memory = true;
+    }
     result.entries.push_back(rec);
 }
 
-namespace {
-
-// The lines of a text, without their line ends (LF or CR LF), each with its number.
-template <typename Visit> void forEachLine(std::string_view bytes, Visit visit) {
-    int number = 0;
-    while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        visit(line, ++number);
-        if (end == std::string_view::npos) break;
-        bytes.remove_prefix(end + 1);
-    }
+bool ImportSource::addQuickly(std::string_view item, std::string_view references,
+                              bool escapes) const {
+    // A quick conversion gives a byte for one to two bytes: longer texts cannot fit.
+    char item_bytes[2 * item_limit], references_bytes[2 * references_limit];
+    if (item.empty() || item.size() > sizeof item_bytes ||
+        references.size() > sizeof references_bytes)
+        return false;
+    const long item_length = quickCp437(item, escapes, item_bytes);
+    if (item_length <= 0 || item_length > static_cast<long>(item_limit)) return false;
+    const long references_length = quickCp437(references, escapes, references_bytes);
+    if (references_length < 0 || references_length > static_cast<long>(references_limit))
+        return false;
+    addChecked({item_bytes, static_cast<size_t>(item_length)},
+               {references_bytes, static_cast<size_t>(references_length)});
+    return true;
 }
+
+namespace {
 
 std::string_view withoutByteOrderMark(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -100,24 +112,60 @@ void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
 
 // ---- tsv ----
 
+namespace {
+
+// The line at `at` when it is the common kind, a plain item and plain references that fit,
+// a tab between, added at once; `at` moves on to the next line. False, and nothing done,
+// when the line needs reading in full.
+bool addPlainTsvLine(std::string_view bytes, size_t& at, const ImportSource& source) {
+    char item[item_limit + 8], references[references_limit + 8];
+    std::string_view rest = bytes.substr(at);
+    size_t taken;
+    const size_t item_length = quickCp437Front(rest, true, item_limit, item, taken);
+    if (item_length == 0 || item_length > item_limit || taken == rest.size() || rest[taken] != '\t')
+        return false;
+    rest.remove_prefix(taken + 1);
+    const size_t references_length =
+        quickCp437Front(rest, true, references_limit, references, taken);
+    if (references_length > references_limit) return false;
+    // Where the line ends: LF, CR LF, or the end of the text with or without a CR.
+    const std::string_view end = rest.substr(taken);
+    size_t line_end = 0;
+    if (!end.empty() && end[0] == '\r') line_end = 1;
+    if (line_end < end.size() && end[line_end] != '\n') return false;
+    at = std::min(bytes.size(), static_cast<size_t>(end.data() - bytes.data()) + line_end + 1);
+    source.addChecked({item, item_length}, {references, references_length});
+    return true;
+}
+
+} // namespace
+
 void readTsv(std::string_view bytes, const ImportSource& source) {
+    bytes = withoutByteOrderMark(bytes);
     std::vector<std::string_view> fields;
     std::string item, refs; // the converted texts of the line
-    forEachLine(withoutByteOrderMark(bytes), [&](std::string_view line, int number) {
+    int number = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        ++number;
+        if (number > 1 && addPlainTsvLine(bytes, at, source)) continue;
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (number == 1) {
             if (line != tsv_signature)
                 source.error(1, 0,
                              "not an index in tab-separated form: the first line is not "
                              "\"kestralo-tsv<TAB>1\"");
-            return;
+            continue;
         }
-        if (line.empty()) return;
+        if (line.empty()) continue;
         splitTabs(line, fields);
         const bool recent = number == 2 && fields.size() == 3 && fields[0] == "recent";
         if (recent) fields.erase(fields.begin());
         if (fields.size() != 2) {
             source.error(number, 0, "expected an item and its references, separated by a tab");
-            return;
+            continue;
         }
         const int refs_column =
             source.text(fields[0], number, recent ? 8 : 1, true, item_limit, "item", item) + 1;
@@ -126,7 +174,7 @@ void readTsv(std::string_view bytes, const ImportSource& source) {
             setTexts(source.result.recent.emplace(), item, refs);
         else
             source.add(item, refs, number);
-    });
+    }
 }
 
 // ---- csv ----

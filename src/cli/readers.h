@@ -57,6 +57,12 @@ struct ImportSource {
              const char* what, std::string& out) const;
     // Adds an entry after checking its item.
     void add(std::string_view item, std::string_view references, int line) const;
+    // Adds an entry of texts converted and checked already.
+    void addChecked(std::string_view item, std::string_view references) const;
+    // Adds the entry of two UTF-8 texts at once when both take the quick conversion, fit,
+    // and the item is not empty: what text and add would do, with nothing to report. False,
+    // and nothing done, when they need the full conversion and its checks.
+    bool addQuickly(std::string_view item, std::string_view references, bool escapes) const;
 };
 
 void readTsv(std::string_view bytes, const ImportSource& source);

@@ -1,6 +1,7 @@
 // makeindex input: \indexentry{key}{page} lines. A key has levels split at '!', each
 // with an optional sort text before '@', and an optional '|' with the page's encap;
 // '"' quotes the character after it.
+#include "bytewords.h"
 #include "readers.h"
 
 #include <algorithm>
@@ -58,38 +59,56 @@ void appendFromLatex(std::string_view text, std::string& out) {
     }
 }
 
-// The parts of a key split at the unquoted `separator`s, at most `most` (up to three);
-// quotes are kept for the next split.
+// A key split up: the shown text of each level (after the sort text and its '@'), and
+// what follows the first '|'. Only separators outside quotes and braces count; a third
+// level takes any further '!'. Every split starts where the one before it left off with
+// no quote or brace open, so one pass over the key finds them all.
 struct KeyParts {
-    std::array<std::string_view, 3> part;
-    size_t count = 0;
-    std::string_view back() const { return part[count - 1]; }
+    std::array<std::string_view, 3> shown;
+    size_t levels = 0;
+    std::string_view encap;
 };
 
-KeyParts splitKey(std::string_view key, char separator, size_t most) {
+KeyParts splitKey(std::string_view key) {
     KeyParts parts;
-    size_t start = 0;
+    size_t shown_start = 0, end = key.size();
+    bool sorted = false; // the level has had its '@'
     int depth = 0;
-    for (size_t i = 0; i < key.size(); ++i) {
-        if (key[i] == '"' && i + 1 < key.size()) {
+    for (size_t i = 0; (i = findAny<'"', '{', '}', '|', '!', '@'>(key, i)) < key.size(); ++i) {
+        const char c = key[i];
+        if (c == '"' && i + 1 < key.size()) {
             ++i;
             continue;
         }
-        if (key[i] == '{') ++depth;
-        if (key[i] == '}') --depth;
-        if (key[i] == separator && depth == 0 && parts.count + 1 < most) {
-            parts.part[parts.count++] = key.substr(start, i - start);
-            start = i + 1;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        } else if (depth == 0) {
+            if (c == '|') {
+                end = i;
+                parts.encap = key.substr(i + 1);
+                break;
+            }
+            if (c == '!' && parts.levels < 2) {
+                parts.shown[parts.levels++] = key.substr(shown_start, i - shown_start);
+                shown_start = i + 1;
+                sorted = false;
+            } else if (c == '@' && !sorted) {
+                shown_start = i + 1;
+                sorted = true;
+            }
         }
     }
-    parts.part[parts.count++] = key.substr(start);
+    parts.shown[parts.levels++] = key.substr(shown_start, end - shown_start);
     return parts;
 }
 
 // The shown text of a level: quotes taken off, then the commands turned into their
 // characters; `text` itself when it holds neither. `unquoted` and `plain` keep the room.
 std::string_view plainText(std::string_view text, std::string& unquoted, std::string& plain) {
-    if (text.find_first_of("\"\\") == std::string_view::npos) return text;
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '"' || c == '\\'; }))
+        return text;
     unquoted.clear();
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"' && i + 1 < text.size()) ++i;
@@ -104,7 +123,7 @@ std::string_view plainText(std::string_view text, std::string& unquoted, std::st
 // false when it is not closed. Quoted braces do not count.
 bool bracedArgument(std::string_view& s, std::string_view& argument) {
     int depth = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (size_t i = 0; (i = findAny<'"', '{', '}'>(s, i)) < s.size(); ++i) {
         if (s[i] == '"' && i + 1 < s.size()) {
             ++i;
             continue;
@@ -159,11 +178,10 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             continue;
         }
 
-        const KeyParts encap_split = splitKey(key, '|', 2);
+        const KeyParts parts = splitKey(key);
         item.clear();
-        const KeyParts levels = splitKey(encap_split.part[0], '!', 3);
-        for (size_t l = 0; l < levels.count; ++l) {
-            const std::string_view shown = splitKey(levels.part[l], '@', 2).back();
+        for (size_t l = 0; l < parts.levels; ++l) {
+            const std::string_view shown = parts.shown[l];
             const int column = key_column + static_cast<int>(shown.data() - key.data());
             source.text(plainText(shown, unquoted, plain), number, column, false, item_limit,
                         "item", text);
@@ -176,7 +194,7 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             continue;
         }
 
-        std::string_view encap = encap_split.count > 1 ? encap_split.part[1] : std::string_view();
+        std::string_view encap = parts.encap;
         const int page_column = static_cast<int>(page.data() - line.data()) + 1;
         source.text(page, number, page_column, false, references_limit, "references", references);
         std::string_view target;

@@ -1,10 +1,11 @@
 #include "utf8text.h"
 
+#include "bytewords.h"
 #include "cp437.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 
 namespace kestralo {
 
@@ -52,29 +53,22 @@ int byteOf(char32_t c, const std::array<int16_t, 0x800>& two_byte) {
     return c < 0x800 ? two_byte[c] : unicodeToCp437(c);
 }
 
-constexpr uint64_t every_byte = 0x0101010101010101ull, high_bits = 0x8080808080808080ull;
-
-uint64_t wordAt(const void* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
 // Whether the eight bytes at `p` are all ASCII.
 bool asciiWord(const char* p) {
     return (wordAt(p) & high_bits) == 0;
 }
 
-// Whether some byte of a word of ASCII bytes is below `n` (at most 0x80).
-bool anyBelow(uint64_t word, unsigned n) {
-    return ((word - every_byte * n) & ~word & high_bits) != 0;
-}
-
-// Whether the eight bytes are all printable ASCII, and no backslash with `escapes`.
-bool plainWord(uint64_t word, bool escapes) {
-    if ((word & high_bits) || anyBelow(word, 0x20) || anyBelow(word ^ every_byte * 0x7F, 1))
-        return false;
-    return !escapes || !anyBelow(word ^ every_byte * '\\', 1);
+// How many of the eight bytes of `word`, from the first in memory, are printable ASCII
+// (and no backslash with `escapes`). Every test below marks the first byte it holds for
+// exactly, so the lowest mark is the first byte that is not plain.
+unsigned plainBytes(uint64_t word, bool escapes) {
+    uint64_t stops = (word & high_bits) | ((word - every_byte * 0x20) & ~word & high_bits) |
+                     zeroBytes(word ^ every_byte * 0x7F);
+    if (escapes) stops |= zeroBytes(word ^ every_byte * '\\');
+    if (!stops) return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<unsigned>(std::countr_zero(stops)) / 8;
+    return 0;
 }
 
 } // namespace
@@ -133,21 +127,22 @@ int appendCp437(std::string_view text, int column, bool escapes, std::vector<Mis
     return column;
 }
 
-long quickCp437(std::string_view text, bool escapes, char* out) {
+size_t quickCp437Front(std::string_view text, bool escapes, size_t most, char* out, size_t& taken) {
     const std::array<int16_t, 0x800>& two_byte = twoByteTable();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t size = text.size();
-    long n = 0;
-    for (size_t i = 0; i < size;) {
-        if (i + 8 <= size && plainWord(wordAt(p + i), escapes)) {
+    size_t i = 0, n = 0;
+    while (i < size && n <= most) {
+        if (i + 8 <= size) {
+            // Eight bytes go out at once; those behind the plain ones are written over.
+            const unsigned plain = plainBytes(wordAt(p + i), escapes);
             std::memcpy(out + n, p + i, 8);
-            n += 8;
-            i += 8;
-            continue;
+            n += plain;
+            i += plain;
+            if (plain == 8) continue;
         }
         const unsigned char lead = p[i];
-        if (lead >= 0x20 && lead < 0x7F) {
-            if (escapes && lead == '\\') return -1;
+        if (lead >= 0x20 && lead < 0x7F && !(escapes && lead == '\\')) {
             out[n++] = static_cast<char>(lead);
             ++i;
             continue;
@@ -155,13 +150,20 @@ long quickCp437(std::string_view text, bool escapes, char* out) {
         // U+0300..U+036F, the combining accents, have the leads 0xCC and 0xCD.
         if (lead < 0xC2 || lead > 0xDF || lead == 0xCC || lead == 0xCD || i + 1 == size ||
             (p[i + 1] & 0xC0) != 0x80)
-            return -1;
+            break;
         const int byte = two_byte[(lead & 0x1F) << 6 | (p[i + 1] & 0x3F)];
-        if (byte < 0) return -1;
+        if (byte < 0) break;
         out[n++] = static_cast<char>(byte);
         i += 2;
     }
+    taken = i;
     return n;
+}
+
+long quickCp437(std::string_view text, bool escapes, char* out) {
+    size_t taken;
+    const size_t n = quickCp437Front(text, escapes, text.size(), out, taken);
+    return taken == text.size() ? static_cast<long>(n) : -1;
 }
 
 std::string toCp437(std::string_view text, int column, bool escapes,

@@ -1,0 +1,46 @@
+// Eight bytes of a text at a time: tests on a 64-bit word that stand for a test of each
+// of its bytes, so that long runs of ordinary bytes are passed over a word at a time.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace kestralo {
+
+inline constexpr uint64_t every_byte = 0x0101010101010101ull;
+inline constexpr uint64_t high_bits = 0x8080808080808080ull;
+
+inline uint64_t wordAt(const void* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of each zero byte of `word`; the lowest one set is the first zero byte in
+// memory order (higher bits may be set wrongly behind it).
+inline uint64_t zeroBytes(uint64_t word) {
+    return (word - every_byte) & ~word & high_bits;
+}
+
+// Whether some byte of a word of ASCII bytes is below `n` (at most 0x80).
+inline bool anyBelow(uint64_t word, unsigned n) {
+    return ((word - every_byte * n) & ~word & high_bits) != 0;
+}
+
+// The first place at or after `from` holding one of the bytes `Stops`, or s.size().
+template <char... Stops> size_t findAny(std::string_view s, size_t from) {
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; from + 8 <= s.size(); from += 8) {
+            const uint64_t word = wordAt(s.data() + from);
+            const uint64_t hits =
+                (zeroBytes(word ^ every_byte * static_cast<unsigned char>(Stops)) | ...);
+            if (hits) return from + static_cast<size_t>(std::countr_zero(hits)) / 8;
+        }
+    }
+    while (from < s.size() && ((s[from] != Stops) && ...)) ++from;
+    return from;
+}
+
+} // namespace kestralo
