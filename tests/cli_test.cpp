@@ -592,6 +592,17 @@ TEST(Check, SeeTargetsNameItemsAndHeadings) {
                      "a.idx: 3 findings in 6 entries\n");
 }
 
+// Control bytes and the delete byte of an item or a reference show as their glyphs, long
+// texts as short ones.
+TEST(Check, ShowsGlyphsOfControlBytes) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Gnu\x01 and\x7F yak ox", "see Gnu\x01 and\x7F yak oxen"}});
+    const CliRun r = run({"check", "a.idx"});
+    EXPECT_EQ(r.out, "a.idx:1: \"Gnu\xE2\x98\xBA and\xE2\x8C\x82 yak ox\": see target "
+                     "\"Gnu\xE2\x98\xBA and\xE2\x8C\x82 yak oxen\" is no entry\n"
+                     "a.idx: 1 finding in 1 entry\n");
+}
+
 // A references field split at its commas, each part read as a page, a range, a see
 // reference or as text: the pages in digits the way the rest are.
 TEST(References, SplitAndReadEachPart) {
