@@ -1,5 +1,6 @@
 #include "readers.h"
 
+#include "bytewords.h"
 #include "cp437.h"
 #include "store.h"
 #include "utf8text.h"
@@ -183,57 +184,45 @@ namespace {
 
 struct CsvField {
     std::string_view text;
-    int column;
+    size_t line_start, at;  // the line it starts on and where its column is counted
     size_t unquoted = npos; // where in the record's copies its text is, for doubled quotes
     static constexpr size_t npos = std::string_view::npos;
 };
 
-// The column of a place in the text, counted on from the last place asked for on the same
-// line. Places are asked for in order and each follows an ASCII byte or starts a line, so
-// the characters before it are counted once, as from the start of the line.
-struct ColumnCounter {
-    std::string_view bytes;
-    size_t line_start = 0, counted_to = 0;
-    int counted = 0; // characters in [line_start, counted_to)
-
-    void newLine(size_t start) { line_start = counted_to = start, counted = 0; }
-    int at(size_t pos) {
-        counted += utf8Length(bytes.substr(counted_to, pos - counted_to));
-        counted_to = pos;
-        return counted + 1;
-    }
-};
+// The column of `at` on the line that starts at `line_start`: only a problem needs it.
+int columnOf(std::string_view bytes, size_t line_start, size_t at) {
+    return utf8Length(bytes.substr(line_start, at - line_start)) + 1;
+}
 
 // The records of RFC 4180 text: fields split at commas, quoted fields with doubled
 // quotes and line breaks inside. `visit` gets each record and the line it starts on;
 // false from `bad` stops at a quote that is not closed.
 template <typename Visit>
 bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit visit) {
-    size_t i = 0;
+    size_t i = 0, line_start = 0;
     int line = 1;
-    ColumnCounter columns{bytes};
     std::vector<CsvField> record;
     std::string copies; // the texts of the record's quoted fields with doubled quotes
     auto newLine = [&](size_t start) {
         ++line;
-        columns.newLine(start);
+        line_start = start;
     };
     while (i < bytes.size()) {
         record.clear();
         copies.clear();
         const int record_line = line;
         for (;;) {
-            CsvField field;
-            field.column = columns.at(i);
+            CsvField field{{}, line_start, i};
             if (i < bytes.size() && bytes[i] == '"') {
-                const int quote_line = line, quote_column = field.column;
+                const int quote_line = line;
                 const size_t start = ++i;
                 for (;;) {
                     const size_t quote = std::min(bytes.find('"', i), bytes.size());
                     for (size_t lf = bytes.find('\n', i); lf < quote; lf = bytes.find('\n', lf + 1))
                         newLine(lf + 1);
                     if (quote == bytes.size()) {
-                        source.error(quote_line, quote_column, "a quoted field is not closed");
+                        source.error(quote_line, columnOf(bytes, field.line_start, field.at),
+                                     "a quoted field is not closed");
                         return false;
                     }
                     const bool doubled = quote + 1 < bytes.size() && bytes[quote + 1] == '"';
@@ -248,11 +237,12 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
                 }
                 if (field.unquoted != CsvField::npos)
                     field.text = std::string_view(copies).substr(field.unquoted);
-                field.column = quote_column + 1;
+                field.at = start; // the column after the quote
             } else {
+                // To a comma or a line end; a CR alone belongs to the field.
                 const size_t start = i;
-                while (i < bytes.size() && bytes[i] != ',' && bytes[i] != '\n' &&
-                       !(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+                while ((i = findAny<',', '\n', '\r'>(bytes, i)) < bytes.size() &&
+                       bytes[i] == '\r' && !(i + 1 < bytes.size() && bytes[i + 1] == '\n'))
                     ++i;
                 field.text = bytes.substr(start, i - start);
             }
@@ -266,7 +256,8 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
                 ++i;
                 newLine(i);
             } else if (i < bytes.size()) {
-                source.error(line, columns.at(i), "a quoted field goes on after its closing quote");
+                source.error(line, columnOf(bytes, line_start, i),
+                             "a quoted field goes on after its closing quote");
                 return false;
             }
             break;
@@ -277,6 +268,31 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
                 f.text = std::string_view(copies).substr(f.unquoted, f.text.size());
         visit(record, record_line);
     }
+    return true;
+}
+
+// A record of plain texts that fit, without a gap in its headings, added at once; false,
+// and nothing done, when it needs reading in full.
+bool addPlainCsvRecord(const std::vector<CsvField>& record, const ImportSource& source) {
+    char item[item_limit + 8], references[references_limit + 8];
+    size_t length = 0, taken;
+    bool gap = false;
+    for (size_t k = 0; k + 1 < record.size(); ++k) {
+        const std::string_view part = record[k].text;
+        if (part.empty()) {
+            gap = true;
+            continue;
+        }
+        if (gap || length >= item_limit) return false;
+        if (k) item[length++] = '^';
+        length += quickCp437Front(part, false, item_limit - length, item + length, taken);
+        if (taken != part.size() || length > item_limit) return false;
+    }
+    const std::string_view refs = record.back().text;
+    const size_t references_length =
+        quickCp437Front(refs, false, references_limit, references, taken);
+    if (length == 0 || taken != refs.size() || references_length > references_limit) return false;
+    source.addChecked({item, length}, {references, references_length});
     return true;
 }
 
@@ -307,47 +323,47 @@ bool isHeader(const std::vector<CsvField>& record) {
 void readCsv(std::string_view bytes, const ImportSource& source) {
     bool first = true;
     std::string item, part, references; // kept from record to record
-    forEachRecord(withoutByteOrderMark(bytes), source,
-                  [&](const std::vector<CsvField>& record, int line) {
-                      const bool header = first && isHeader(record);
-                      first = false;
-                      if (header) return;
-                      if (record.size() == 1 && record[0].text.empty()) return; // a blank line
-                      if (record.size() != 4 && record.size() != 2) {
-                          source.error(line, 0,
-                                       "expected 4 fields (heading, subheading, subsubheading, "
-                                       "references) or 2 (item, references), found %zu",
-                                       record.size());
-                          return;
-                      }
-                      const int errors_before = source.result.errors;
-                      item.clear();
-                      bool gap = false;
-                      for (size_t k = 0; k + 1 < record.size(); ++k) {
-                          source.text(record[k].text, line, record[k].column, false, item_limit,
-                                      "item", part);
-                          if (part.empty()) {
-                              gap = true;
-                              continue;
-                          }
-                          if (gap) {
-                              source.error(line, record[k].column,
-                                           "a sub-heading without the level above it");
-                              return;
-                          }
-                          if (k) item += '^';
-                          item += part;
-                      }
-                      const CsvField& refs = record.back();
-                      source.text(refs.text, line, refs.column, false, references_limit,
-                                  "references", references);
-                      if (item.size() > item_limit && source.result.errors == errors_before) {
-                          source.error(line, 0, "item too long: %zu characters, at most %zu fit",
-                                       item.size(), item_limit);
-                          return;
-                      }
-                      source.add(item, references, line);
-                  });
+    const std::string_view text = withoutByteOrderMark(bytes);
+    forEachRecord(text, source, [&](const std::vector<CsvField>& record, int line) {
+        const bool header = first && isHeader(record);
+        first = false;
+        if (header) return;
+        if (record.size() == 1 && record[0].text.empty()) return; // a blank line
+        if (record.size() != 4 && record.size() != 2) {
+            source.error(line, 0,
+                         "expected 4 fields (heading, subheading, subsubheading, "
+                         "references) or 2 (item, references), found %zu",
+                         record.size());
+            return;
+        }
+        if (addPlainCsvRecord(record, source)) return;
+        auto column = [&](const CsvField& f) { return columnOf(text, f.line_start, f.at); };
+        const int errors_before = source.result.errors;
+        item.clear();
+        bool gap = false;
+        for (size_t k = 0; k + 1 < record.size(); ++k) {
+            source.text(record[k].text, line, column(record[k]), false, item_limit, "item", part);
+            if (part.empty()) {
+                gap = true;
+                continue;
+            }
+            if (gap) {
+                source.error(line, column(record[k]), "a sub-heading without the level above it");
+                return;
+            }
+            if (k) item += '^';
+            item += part;
+        }
+        const CsvField& refs = record.back();
+        source.text(refs.text, line, column(refs), false, references_limit, "references",
+                    references);
+        if (item.size() > item_limit && source.result.errors == errors_before) {
+            source.error(line, 0, "item too long: %zu characters, at most %zu fit", item.size(),
+                         item_limit);
+            return;
+        }
+        source.add(item, references, line);
+    });
 }
 
 } // namespace kestralo
