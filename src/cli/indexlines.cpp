@@ -86,10 +86,17 @@ template <size_t N> std::uint64_t wordAt(const char (&text)[N], size_t start) {
     return word;
 }
 
-// The levels of an item, read eight bytes at a time for its carets and its end.
-ItemLevels itemLevelsOf(const char (&item)[sizeof(index_item::description)]) {
+using PartSpans = IndexLineWalk::PartSpans;
+
+// Where the levels of an item lie, read eight bytes at a time for its carets and its end.
+PartSpans partsOf(const char (&item)[sizeof(index_item::description)]) {
+    std::uint64_t packed = 0;
+    int count = 0;
+    auto add = [&](size_t start, size_t end) {
+        packed |= (start | (end - start) << 8) << 16 * count++;
+    };
+    auto spans = [&] { return PartSpans{packed | static_cast<std::uint64_t>(count) << 48}; };
     if constexpr (words_in_order) {
-        ItemLevels levels;
         size_t start = 0;
         for (size_t at = 0; at < sizeof item; at += 8) {
             // The last word overlaps the one before: its bytes seen already are left out.
@@ -99,19 +106,23 @@ ItemLevels itemLevelsOf(const char (&item)[sizeof(index_item::description)]) {
             const std::uint64_t end = zeroBytes(word) & unseen;
             std::uint64_t carets = zeroBytes(word ^ ('^' * every_byte)) & unseen;
             if (end) carets &= (end & (~end + 1)) - 1; // those before the end
-            for (; carets && levels.count < max_levels - 1; carets &= carets - 1) {
+            for (; carets && count < max_levels - 1; carets &= carets - 1) {
                 const size_t caret = word_start + static_cast<size_t>(std::countr_zero(carets)) / 8;
-                levels.part[levels.count++] = {item + start, caret - start};
+                add(start, caret);
                 start = caret + 1;
             }
             if (end) {
-                const size_t length = word_start + static_cast<size_t>(std::countr_zero(end)) / 8;
-                levels.part[levels.count++] = {item + start, length - start};
-                return levels;
+                add(start, word_start + static_cast<size_t>(std::countr_zero(end)) / 8);
+                return spans();
             }
         }
     }
-    return itemLevels(item);
+    const ItemLevels levels = itemLevels(item);
+    for (int level = 0; level < levels.count; ++level) {
+        const auto start = static_cast<size_t>(levels.part[level].data() - item);
+        add(start, start + levels.part[level].size());
+    }
+    return spans();
 }
 
 // The length of the text of a field of a record, read eight bytes at a time.
@@ -180,23 +191,25 @@ bool IndexLineWalk::nextEntry() {
         joined_ += twin->references;
         references_ = joined_;
     }
-    const bool first = parts_.count == 0;
-    const ItemLevels parts = itemLevelsOf(rec->description);
+    const bool first = parts_.count() == 0;
+    const PartSpans parts = partsOf(rec->description);
     // How many of the leading parts the lines above already show. A part in the same place
     // as theirs, within the bytes this item shares with the one above, is theirs byte for
     // byte.
     int shown = 0;
-    for (; shown < parts.count - 1 && shown < parts_.count; ++shown) {
-        const std::string_view part = parts.part[shown], above = parts_.part[shown];
-        const auto start = static_cast<size_t>(part.data() - rec->description);
-        const bool in_place = above.size() == part.size() &&
-                              above.data() - head_->description == part.data() - rec->description;
-        if (!(in_place && start + part.size() <= shared) && !samePart(above, part)) break;
+    for (; shown < parts.count() - 1 && shown < parts_.count(); ++shown) {
+        const size_t start = parts.start(shown), length = parts.length(shown);
+        if (start == parts_.start(shown) && length == parts_.length(shown) &&
+            start + length <= shared)
+            continue;
+        const std::string_view above(head_->description + parts_.start(shown),
+                                     parts_.length(shown));
+        if (!samePart(above, {rec->description + start, length})) break;
     }
     if (shown == 0) {
         // A new heading: its letter group, or the one before it for a heading that
         // starts with no letter and follows the letters.
-        const char letter = letterGroup(parts.part[0]);
+        const char letter = letterGroup({rec->description + parts.start(0), parts.length(0)});
         if (letter || first || group_ == 0) group_ = letter;
     }
     parts_ = parts;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,16 +42,30 @@ class IndexLineWalk {
     explicit IndexLineWalk(std::span<const index_item* const> entries) : entries_(entries) {}
     // The next line into `line`; false when there is none.
     bool next(IndexLine& line) {
-        if (level_ == parts_.count && !nextEntry()) return false;
+        if (level_ == parts_.count() && !nextEntry()) return false;
+        const int count = parts_.count();
+        const char* item = head_->description;
+        for (int level = 0; level < max_levels; ++level)
+            line.path[level] =
+                level < count ? std::string_view(item + parts_.start(level), parts_.length(level))
+                              : std::string_view();
         line.level = level_;
-        line.text = parts_.part[level_];
-        line.made = level_ < parts_.count - 1;
+        line.text = {item + parts_.start(level_), parts_.length(level_)};
+        line.made = level_ < count - 1;
         line.group = group_;
-        line.path = parts_.part;
         line.references = line.made ? std::string_view() : references_;
         ++level_;
         return true;
     }
+
+    // Where the parts of an item lie in its text: for each, its start and length in a byte
+    // each, and their count on top. Packed in one word, it is written and read whole.
+    struct PartSpans {
+        std::uint64_t packed = 0;
+        int count() const { return static_cast<int>(packed >> 48); }
+        std::size_t start(int level) const { return (packed >> 16 * level) & 0xFF; }
+        std::size_t length(int level) const { return (packed >> (16 * level + 8)) & 0xFF; }
+    };
 
   private:
     bool nextEntry();
@@ -59,7 +74,7 @@ class IndexLineWalk {
     std::size_t taken_ = 0;            // the entries whose lines have started
     std::size_t shared_ = 0;           // the bytes the next entry's item shares with the last one
     const index_item* head_ = nullptr; // the entry being given
-    ItemLevels parts_;                 // its item
+    PartSpans parts_;                  // its item's parts
     int level_ = 0;                    // the next of its levels to give
     std::string_view references_;      // its references and those of its twins
     std::string joined_;
