@@ -3,6 +3,7 @@
 // '"' quotes the character after it.
 #include "bytewords.h"
 #include "readers.h"
+#include "utf8text.h"
 
 #include <algorithm>
 #include <array>
@@ -119,6 +120,24 @@ std::string_view plainText(std::string_view text, std::string& unquoted, std::st
     return plain;
 }
 
+// The item of levels whose shown texts are all plain, none empty, and fit together, into
+// `item` at once; false, and `item` as it was, when it needs the full conversion.
+bool plainItem(const KeyParts& parts, std::string& item) {
+    char bytes[item_limit + 8];
+    size_t length = 0, taken;
+    for (size_t l = 0; l < parts.levels; ++l) {
+        const std::string_view shown = parts.shown[l];
+        if (shown.empty() || length >= item_limit ||
+            std::any_of(shown.begin(), shown.end(), [](char c) { return c == '"' || c == '\\'; }))
+            return false;
+        if (l) bytes[length++] = '^';
+        length += quickCp437Front(shown, false, item_limit - length, bytes + length, taken);
+        if (taken != shown.size() || length > item_limit) return false;
+    }
+    item.assign(bytes, length);
+    return true;
+}
+
 // The braced argument at the front of `s` (which starts with '{'), its braces off;
 // false when it is not closed. Quoted braces do not count.
 bool bracedArgument(std::string_view& s, std::string_view& argument) {
@@ -179,14 +198,16 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
         }
 
         const KeyParts parts = splitKey(key);
-        item.clear();
-        for (size_t l = 0; l < parts.levels; ++l) {
-            const std::string_view shown = parts.shown[l];
-            const int column = key_column + static_cast<int>(shown.data() - key.data());
-            source.text(plainText(shown, unquoted, plain), number, column, false, item_limit,
-                        "item", text);
-            if (!item.empty()) item += '^';
-            item += text;
+        if (!plainItem(parts, item)) {
+            item.clear();
+            for (size_t l = 0; l < parts.levels; ++l) {
+                const std::string_view shown = parts.shown[l];
+                const int column = key_column + static_cast<int>(shown.data() - key.data());
+                source.text(plainText(shown, unquoted, plain), number, column, false, item_limit,
+                            "item", text);
+                if (!item.empty()) item += '^';
+                item += text;
+            }
         }
         if (item.size() > item_limit) {
             source.error(number, 0, "item too long: %zu characters, at most %zu fit", item.size(),
