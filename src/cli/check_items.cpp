@@ -55,6 +55,12 @@ class FoldWriter {
     unsigned char last_ = 0;
 };
 
+bool sameWords(const ItemFacts::ItemWords& a, const ItemFacts::ItemWords& b) {
+    std::uint64_t differ = 0;
+    for (size_t j = 0; j < a.size(); ++j) differ |= a[j] ^ b[j];
+    return differ == 0;
+}
+
 // Folds `text` (shorter than an item's field) into `key` and reads its shape in the same
 // pass; returns the hash of the folded text.
 std::uint64_t scanItem(std::string_view text, ItemFacts::Folded& key, ItemShape& shape) {
@@ -122,38 +128,44 @@ size_t readItemWords(const char* description, ItemFacts::ItemWords& word) {
     return size;
 }
 
-// Folds an item read as words: blanks and carets are found a word at a time, and where
-// each blank stands alone between two letters the folded item is the item byte for byte,
-// with no branch per byte.
-std::uint64_t foldItemWords(const ItemFacts::ItemWords& word, size_t size, ItemFacts::Folded& key,
-                            ItemShape& shape) {
+// What each byte gives the folded text where blanks stand alone: its weight, a blank for
+// a blank.
+const std::array<unsigned char, 256>& foldBytes() {
+    static const std::array<unsigned char, 256> bytes = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c) table[c] = orderKey(static_cast<unsigned char>(c));
+        table[' '] = ' ';
+        return table;
+    }();
+    return bytes;
+}
+
+// Folds an item read as words (`text` its record's field): blanks and carets are found a
+// word at a time, and where each blank stands alone between two letters the folded item
+// is the item byte for byte, with no branch per byte.
+std::uint64_t foldItemWords(const ItemFacts::ItemWords& word, const char* text, size_t size,
+                            ItemFacts::Folded& key, ItemShape& shape) {
+    const size_t words = (size + sizeof(std::uint64_t) - 1) / sizeof(std::uint64_t);
     std::uint64_t blanks = 0, carets = 0;
-    for (size_t j = 0; j < word.size(); ++j) {
+    for (size_t j = 0; j < words; ++j) {
         blanks |= std::uint64_t{bytesEqual(word[j], ' ')} << (8 * j);
         carets |= std::uint64_t{bytesEqual(word[j], '^')} << (8 * j);
     }
-    const std::uint64_t inside = (std::uint64_t{1} << size) - 1;
-    blanks &= inside;
-    carets &= inside;
     const std::uint64_t last = size ? std::uint64_t{1} << (size - 1) : 0;
     const bool ends_blank = (blanks & 1) || (blanks & last);
     const bool doubled = blanks & (blanks >> 1);
-    if (ends_blank || doubled || (blanks & (carets >> 1)) || (blanks & (carets << 1))) {
-        char text[sizeof word];
-        std::memcpy(text, word.data(), sizeof word);
+    if (ends_blank || doubled || (blanks & (carets >> 1)) || (blanks & (carets << 1)))
         return scanItem({text, size}, key, shape);
-    }
     // No blank stands by a caret, so the first two carets part no blank either.
     shape.caret = carets ? std::countr_zero(carets) : -1;
     shape.bad_blanks = false;
+    const auto& fold = foldBytes();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::uint64_t hash = hash_seed;
-    for (size_t j = 0; j * sizeof(std::uint64_t) < size; ++j) {
+    for (size_t j = 0; j < words; ++j) {
         std::uint64_t folded = 0;
-        for (size_t b = 0; b < sizeof(std::uint64_t); ++b) {
-            const auto c = static_cast<unsigned char>(word[j] >> (8 * b));
-            const std::uint64_t weight = c == ' ' ? std::uint64_t{' '} : orderKey(c);
-            folded |= weight << (8 * b);
-        }
+        for (size_t b = 0; b < sizeof(std::uint64_t); ++b)
+            folded |= std::uint64_t{fold[bytes[j * sizeof folded + b]]} << (8 * b);
         const size_t left = size - j * sizeof(std::uint64_t);
         if (left < sizeof(std::uint64_t)) folded &= (std::uint64_t{1} << (8 * left)) - 1;
         std::memcpy(key.bytes + j * sizeof folded, &folded, sizeof folded);
@@ -189,6 +201,7 @@ ItemFacts::ItemFacts(std::span<const index_item* const> entries)
     std::array<Pending, 2 * prefetch_ahead> ring;
     const size_t ring_mask = ring.size() - 1;
     for (size_t i = 0; i < count + prefetch_ahead; ++i) {
+        if (i + 2 * prefetch_ahead < count) __builtin_prefetch(entries[i + 2 * prefetch_ahead]);
         if (i < count) read(i, ring[i & ring_mask], i > 0 ? &ring[(i - 1) & ring_mask] : nullptr);
         if (i >= prefetch_ahead) place(i - prefetch_ahead, ring[(i - prefetch_ahead) & ring_mask]);
     }
@@ -199,7 +212,7 @@ void ItemFacts::read(size_t i, Pending& pending, const Pending* before) {
     const size_t size = readItemWords(item, pending.words);
     pending.size = static_cast<unsigned char>(size);
     // The same bytes as the entry before: the same facts, a twin.
-    if (before && before->size == size && before->words == pending.words) {
+    if (before && before->size == size && sameWords(before->words, pending.words)) {
         pending.hash = before->hash;
         facts_[i] = facts_[i - 1];
         facts_[i].twin = true;
@@ -207,7 +220,7 @@ void ItemFacts::read(size_t i, Pending& pending, const Pending* before) {
         return;
     }
     ItemShape shape;
-    pending.hash = foldItemWords(pending.words, size, pending.key, shape);
+    pending.hash = foldItemWords(pending.words, item, size, pending.key, shape);
     __builtin_prefetch(&slots_[pending.hash & mask_]);
     // A twin folds as the entry before it, so only equal hashes need the entry order asked.
     const bool twin = before && pending.hash == before->hash &&
