@@ -244,6 +244,13 @@ TEST(Export, TwinsJoinTheReferencesTheyHave) {
               "Ant,,,\"3, 5\"\r\nBee,,,1\r\nBee,x,,2\r\nCow,,,\r\n");
 }
 
+TEST(Export, TwinsThatASelectionLeavesOutAreNotJoined) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Alpha", "12"}, {"ALPHA", "13"}, {"alpha", "12, 14"}, {"Beta", "5"}});
+    EXPECT_EQ(run({"export", "--format=csv", "--page=12", "a.idx"}).out,
+              "heading,subheading,subsubheading,references\r\nAlpha,,,\"12, 12, 14\"\r\n");
+}
+
 TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
     TempDir dir;
     writeEntries("a.idx", {{"Bee^x", "1"}, {"BEE^y", "2"}, {"Beetle^z", "3"}, {"Beetle^Z^w", "4"}});

@@ -107,15 +107,12 @@ int runExport(int argc, char** argv, const CliStreams& io) {
 
     LoadedIndex index;
     if (!loadIndexPath(input, index, io.in, io.err)) return cli_input_problem;
-    std::vector<const index_item*> entries;
-    entries.reserve(index.total);
-    for (const index_item* rec = index.list.first; rec; rec = rec->next)
-        if ((!page || pageMatches(rec, page)) && (!item || itemMatches(rec, item)))
-            entries.push_back(rec);
-
+    // The writers follow the list themselves: a pass of its own to gather the entries
+    // first would wait on each link in turn.
+    const EntrySelection entries{index.list.first, page, item};
     // Room for the usual export at once: growing a buffer of megabytes by doubling copies
-    // it over and over.
-    ExportBytes bytes(4096 + entries.size() * 192);
+    // it over and over. Pages set aside and never written cost nothing.
+    ExportBytes bytes(4096 + static_cast<size_t>(index.total) * 192);
     const bool whole = format->writer(bytes, {entries, &index.recent, input, io.err});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
     return whole ? cli_ok : cli_input_problem;

@@ -20,7 +20,7 @@ std::string_view groupTitle(char group) {
 // The lines with the letter group each starts, if it starts one.
 class GroupedLines {
   public:
-    explicit GroupedLines(std::span<const index_item* const> entries) : walk_(entries) {}
+    explicit GroupedLines(const EntrySelection& entries) : walk_(entries) {}
     bool next(IndexLine& line) {
         if (!walk_.next(line)) return false;
         starts_group_ = first_ || (line.level == 0 && line.group != group_);

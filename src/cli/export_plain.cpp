@@ -85,7 +85,8 @@ bool writeTsv(ExportBytes& out, const ExportInput& in) {
     at = put(at, tsv_signature);
     at = put(at, "\nrecent\t");
     putEntry(in.recent);
-    for (const index_item* rec : in.entries) putEntry(rec);
+    for (const index_item* rec = in.entries.begin(); rec; rec = in.entries.after(rec))
+        putEntry(rec);
     out.finish(at);
     return true;
 }

@@ -21,10 +21,12 @@ char* ExportBytes::grow(char* at, std::size_t n) {
 
 namespace {
 
-constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930"
-                               "31323334353637383940414243444546474849505152535455565758596061"
-                               "62636465666768697071727374757677787980818283848586878889909192"
-                               "93949596979899";
+constexpr auto powers = [] {
+    std::array<unsigned long, 20> p{};
+    p[0] = 1;
+    for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
 
 // The digits of `value` written back from `end`, two at a time.
 void putDigitsBefore(char* end, unsigned long value) {
@@ -40,13 +42,7 @@ void putDigitsBefore(char* end, unsigned long value) {
 
 } // namespace
 
-char* putDecimal(char* at, unsigned long value) {
-    static constexpr auto powers = [] {
-        std::array<unsigned long, 20> p{};
-        p[0] = 1;
-        for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-        return p;
-    }();
+char* putLongDecimal(char* at, unsigned long value) {
     // The number of digits from the number of bits: log10(2) is close to 1233 / 4096.
     const auto guess = static_cast<size_t>(std::bit_width(value) * 1233) >> 12;
     const size_t digits = value ? guess + (value >= powers[guess]) : 1;
@@ -55,6 +51,11 @@ char* putDecimal(char* at, unsigned long value) {
 }
 
 char* putZeroPadded(char* at, unsigned long value, size_t width) {
+    if (width <= 19 && value < powers[width]) {
+        std::memset(at, '0', width);
+        putDigitsBefore(at + width, value);
+        return at + width;
+    }
     char digits[20];
     const auto length = static_cast<size_t>(putDecimal(digits, value) - digits);
     if (length < width) {

@@ -45,7 +45,18 @@ inline char* put(char* at, std::string_view bytes) {
 }
 // The decimal digits of `value`; at most 20 bytes. Zero-padded, with zeros in front up to
 // `width` digits.
-char* putDecimal(char* at, unsigned long value);
+inline constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+char* putLongDecimal(char* at, unsigned long value);
+inline char* putDecimal(char* at, unsigned long value) {
+    // Most numbers written are pages of one or two digits.
+    if (value < 10) return put(at, static_cast<char>('0' + value));
+    if (value >= 100) return putLongDecimal(at, value);
+    std::memcpy(at, digit_pairs + 2 * value, 2);
+    return at + 2;
+}
 char* putZeroPadded(char* at, unsigned long value, std::size_t width);
 
 // What each byte of code page 437 becomes in one format, at most `Width` bytes: a byte

@@ -1,5 +1,6 @@
 #include "indexlines.h"
 
+#include "print.h"
 #include "store.h"
 
 #include <algorithm>
@@ -168,15 +169,20 @@ ItemMatch matchItems(const char (&a)[sizeof(index_item::description)],
 
 } // namespace
 
+bool EntrySelection::selects(const index_item* rec) const {
+    return (!page || pageMatches(rec, page)) && (!item || itemMatches(rec, item));
+}
+
 bool IndexLineWalk::nextEntry() {
-    if (taken_ == entries_.size()) return false;
-    const index_item* rec = entries_[taken_++];
+    if (!coming_) return false;
+    const index_item* rec = coming_;
+    coming_ = entries_.after(rec);
     // Its twins follow it: their references join its own, and they give no lines.
     references_ = {rec->references, textLength(rec->references)};
     bool joined = false;
     const size_t shared = shared_;
-    for (; taken_ < entries_.size(); ++taken_) {
-        const index_item* twin = entries_[taken_];
+    for (; coming_; coming_ = entries_.after(coming_)) {
+        const index_item* twin = coming_;
         const ItemMatch match = matchItems(rec->description, twin->description);
         shared_ = match.shared;
         if (!match.same) break;

@@ -34,12 +34,33 @@ struct IndexLine {
     std::array<std::string_view, max_levels> path; // the parts of the item down to here
 };
 
+// The entries an export takes, in list order: every entry of a list, or those that refer
+// to a page or whose item holds a text, as the listings select them.
+struct EntrySelection {
+    const index_item* first = nullptr;
+    const char* page = nullptr;
+    const char* item = nullptr;
+
+    // The first selected entry from `rec` on, `rec` itself included; null at the end.
+    const index_item* from(const index_item* rec) const {
+        if (!page && !item) return rec;
+        while (rec && !selects(rec)) rec = rec->next;
+        return rec;
+    }
+    const index_item* begin() const { return from(first); }
+    const index_item* after(const index_item* rec) const { return from(rec->next); }
+
+  private:
+    bool selects(const index_item* rec) const;
+};
+
 // The lines of entries in their order, one at a time, without a list of them all. The
 // texts are views of the entries' own, which must outlive the walk; the references of
 // twins, joined, are the walk's own and last until the next line.
 class IndexLineWalk {
   public:
-    explicit IndexLineWalk(std::span<const index_item* const> entries) : entries_(entries) {}
+    explicit IndexLineWalk(const EntrySelection& entries)
+        : entries_(entries), coming_(entries.begin()) {}
     // The next line into `line`; false when there is none.
     bool next(IndexLine& line) {
         if (level_ == parts_.count() && !nextEntry()) return false;
@@ -70,8 +91,8 @@ class IndexLineWalk {
   private:
     bool nextEntry();
 
-    std::span<const index_item* const> entries_;
-    std::size_t taken_ = 0;            // the entries whose lines have started
+    EntrySelection entries_;
+    const index_item* coming_;         // the first entry whose lines have not started
     std::size_t shared_ = 0;           // the bytes the next entry's item shares with the last one
     const index_item* head_ = nullptr; // the entry being given
     PartSpans parts_;                  // its item's parts

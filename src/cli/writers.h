@@ -3,6 +3,7 @@
 
 #include "exportbytes.h"
 #include "header.h"
+#include "indexlines.h"
 
 #include <cstdio>
 #include <span>
@@ -12,7 +13,7 @@
 namespace kestralo {
 
 struct ExportInput {
-    std::span<const index_item* const> entries; // in list order
+    EntrySelection entries;
     const index_item* recent;
     const char* name; // the index file, for messages
     std::FILE* err;
