@@ -12,7 +12,7 @@ namespace kestralo {
 namespace {
 
 bool sortsBefore(const index_item* a, const index_item* b) {
-    return compareItems(a->description, b->description) < 0;
+    return compareEntries(*a, *b) < 0;
 }
 
 // The entries of one text, in list order, with the length of their references. A new
@@ -78,27 +78,56 @@ Keyed keyed(index_item* rec) {
     return k;
 }
 
-// Key order first, the whole comparison where the keys are equal.
-int compareKeyed(const Keyed& a, const Keyed& b) {
-    if (a.high != b.high) return a.high < b.high ? -1 : 1;
-    if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    return compareItems(a.rec->description, b.rec->description);
-}
-
 std::vector<Keyed> keysOf(std::span<index_item* const> records) {
     std::vector<Keyed> keys(records.size());
     for (size_t i = 0; i < records.size(); ++i) keys[i] = keyed(records[i]);
     return keys;
 }
 
-void sortKeyed(std::vector<Keyed>& keys) {
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const Keyed& a, const Keyed& b) { return compareKeyed(a, b) < 0; });
+constexpr size_t short_run = 16;
+
+bool sameKey(const Keyed& a, const Keyed& b) {
+    return a.high == b.high && a.low == b.low;
+}
+
+// Sorts stably by the keys alone, then each run of equal keys by the whole comparison: the
+// same order as sorting by compareKeyed, with the records of a run read while they are at
+// hand rather than again at every step of the sort. `same`, when given, receives for each
+// place whether its text equals the one before.
+void sortKeyed(std::vector<Keyed>& keys, std::vector<unsigned char>* same = nullptr) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+    for (size_t run = 0; run < keys.size();) {
+        size_t end = run + 1;
+        while (end < keys.size() && sameKey(keys[end], keys[run])) ++end;
+        if (end - run > short_run) {
+            std::stable_sort(
+                keys.begin() + run, keys.begin() + end,
+                [](const Keyed& a, const Keyed& b) { return compareEntries(*a.rec, *b.rec) < 0; });
+        } else {
+            // Most runs are a heading and its sub-entries: an insertion sort, which keeps
+            // equal texts in their order.
+            for (size_t i = run + 1; i < end; ++i) {
+                const Keyed moving = keys[i];
+                size_t j = i;
+                for (; j > run && compareEntries(*keys[j - 1].rec, *moving.rec) > 0; --j)
+                    keys[j] = keys[j - 1];
+                keys[j] = moving;
+            }
+        }
+        if (same)
+            for (size_t i = run + 1; i < end; ++i)
+                (*same)[i] = compareEntries(*keys[i - 1].rec, *keys[i].rec) == 0;
+        run = end;
+    }
 }
 
 // Links `count` records in the entry order, `at(i)` the ith, as link would one by one;
 // `same[i]` tells whether record i has the text of the record before it. The entry that
 // takes `last` goes to `holder`.
+constexpr size_t prefetch_ahead = 8;
+
 template <typename At>
 int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned char>& same,
              const index_item* last, index_item*& holder) {
@@ -111,16 +140,15 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
         // leading weights: both sort before this text.
         index_item* start = firstFrom(list, leadOf(text));
         index_item* below = start ? start->prior : list.last;
-        if (below && below != previous &&
-            (!previous || compareItems(below->description, previous->description) > 0))
+        if (below && below != previous && (!previous || compareEntries(*below, *previous) > 0))
             previous = below;
         index_item* current = previous ? previous->next : list.first;
-        while (current && compareItems(current->description, text->description) < 0) {
+        while (current && compareEntries(*current, *text) < 0) {
             previous = current;
             current = current->next;
         }
         run.clear();
-        while (current && compareItems(current->description, text->description) == 0) {
+        while (current && compareEntries(*current, *text) == 0) {
             run.add(current);
             previous = current;
             current = current->next;
@@ -130,6 +158,8 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
         while (end < count && same[end]) ++end;
         for (; i < end; ++i) {
             index_item* rec = at(i);
+            // Sorted records may lie anywhere in memory: ask for the next ones early.
+            if (i + prefetch_ahead < count) __builtin_prefetch(at(i + prefetch_ahead), 1);
             if (index_item* twin = run.mergeRecord(rec)) {
                 if (rec == last) holder = twin;
                 freeRecord(rec);
@@ -162,7 +192,7 @@ int linkAll(EntryList& list, std::span<index_item*> records, index_item** holder
     std::vector<unsigned char> same(records.size());
     bool sorted = true;
     for (size_t i = 1; i < records.size() && sorted; ++i) {
-        const int order = compareItems(records[i - 1]->description, records[i]->description);
+        const int order = compareEntries(*records[i - 1], *records[i]);
         sorted = order <= 0;
         same[i] = order == 0;
     }
@@ -170,9 +200,9 @@ int linkAll(EntryList& list, std::span<index_item*> records, index_item** holder
         return linkRuns(
             list, records.size(), [&](size_t i) { return records[i]; }, same, records.back(),
             took_last);
+    std::fill(same.begin(), same.end(), 0);
     std::vector<Keyed> keys = keysOf(records);
-    sortKeyed(keys);
-    for (size_t i = 1; i < keys.size(); ++i) same[i] = compareKeyed(keys[i - 1], keys[i]) == 0;
+    sortKeyed(keys, &same);
     return linkRuns(
         list, keys.size(), [&](size_t i) { return keys[i].rec; }, same, records.back(), took_last);
 }

@@ -77,8 +77,8 @@ bool exists(const char* path) {
 const index_item* holderOf(const index_item& added, const index_item* took) {
     const index_item* found = took;
     const size_t n = std::strlen(added.references);
-    for (const index_item* rec = took->next;
-         rec && compareItems(rec->description, added.description) == 0; rec = rec->next) {
+    for (const index_item* rec = took->next; rec && compareEntries(*rec, added) == 0;
+         rec = rec->next) {
         const size_t length = std::strlen(rec->references);
         if (length >= n && std::memcmp(rec->references + length - n, added.references, n) == 0)
             found = rec;
