@@ -207,11 +207,33 @@ bool writeLatex(ExportBytes& out, const ExportInput& in) {
 
 namespace {
 
+// The place of a line in the list, in decimal, zero-padded to eight digits: counted up
+// in place from line to line.
+class PlaceDigits {
+  public:
+    PlaceDigits() { std::memset(digits_.data(), '0', digits_.size()); }
+    std::string_view text() const { return {digits_.data() + digits_.size() - length_, length_}; }
+    void next() {
+        for (size_t i = digits_.size(); i-- > digits_.size() - length_;) {
+            if (digits_[i] != '9') {
+                ++digits_[i];
+                return;
+            }
+            digits_[i] = '0';
+        }
+        digits_[digits_.size() - ++length_] = '1';
+    }
+
+  private:
+    std::array<char, 20> digits_;
+    size_t length_ = 8;
+};
+
 // The sort key of a line: its letter group, then its place in the list, so that
 // makeindex keeps the list's order and its letter groups.
-char* putSortKey(char* at, char group, size_t place) {
+char* putSortKey(char* at, char group, std::string_view place) {
     at = put(at, group ? static_cast<char>(group - 'A' + 'a') : '.');
-    at = putZeroPadded(at, place, 8);
+    at = put(at, place);
     return put(at, '@');
 }
 
@@ -220,11 +242,11 @@ char* putSortKey(char* at, char group, size_t place) {
 class MakeindexKeys {
   public:
     // The key of a line at `level`, after the line above it gave the key of level - 1.
-    std::string_view set(int level, char group, size_t place, std::string_view text) {
+    std::string_view set(int level, char group, std::string_view place, std::string_view text) {
         char* at = bytes_.data() + (level ? ends_[level - 1] : 0);
         if (level) at = put(at, '!');
         at = putSortKey(at, group, place);
-        at = latexMap(true).put(at, text);
+        at = map_.put(at, text);
         ends_[level] = static_cast<size_t>(at - bytes_.data());
         return {bytes_.data(), ends_[level]};
     }
@@ -236,6 +258,7 @@ class MakeindexKeys {
         1 + 1 + 20 + 1 + LatexMap::room(sizeof index_item::description);
     std::array<char, max_levels * level_room> bytes_;
     std::array<size_t, max_levels> ends_{};
+    const LatexMap& map_ = latexMap(true);
 };
 
 std::string itemText(const IndexLine& line) {
@@ -270,9 +293,9 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
         return [text](char* to) { return put(to, text); };
     };
     IndexLineWalk walk(in.entries);
-    size_t place = 0;
-    for (IndexLine line; walk.next(line); ++place) {
-        const std::string_view key = keys.set(line.level, line.group, place, line.text);
+    PlaceDigits place;
+    for (IndexLine line; walk.next(line); place.next()) {
+        const std::string_view key = keys.set(line.level, line.group, place.text(), line.text);
         if (line.made) continue;
         readReferences(line.references, scratch);
         auto pageText = [](page_style style, int value) {

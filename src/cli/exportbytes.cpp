@@ -50,19 +50,4 @@ char* putLongDecimal(char* at, unsigned long value) {
     return at + digits;
 }
 
-char* putZeroPadded(char* at, unsigned long value, size_t width) {
-    if (width <= 19 && value < powers[width]) {
-        std::memset(at, '0', width);
-        putDigitsBefore(at + width, value);
-        return at + width;
-    }
-    char digits[20];
-    const auto length = static_cast<size_t>(putDecimal(digits, value) - digits);
-    if (length < width) {
-        std::memset(at, '0', width - length);
-        at += width - length;
-    }
-    return put(at, std::string_view(digits, length));
-}
-
 } // namespace kestralo

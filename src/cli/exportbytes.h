@@ -43,8 +43,7 @@ inline char* put(char* at, std::string_view bytes) {
     std::memcpy(at, bytes.data(), bytes.size());
     return at + bytes.size();
 }
-// The decimal digits of `value`; at most 20 bytes. Zero-padded, with zeros in front up to
-// `width` digits.
+// The decimal digits of `value`; at most 20 bytes.
 inline constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -57,7 +56,6 @@ inline char* putDecimal(char* at, unsigned long value) {
     std::memcpy(at, digit_pairs + 2 * value, 2);
     return at + 2;
 }
-char* putZeroPadded(char* at, unsigned long value, std::size_t width);
 
 // What each byte of code page 437 becomes in one format, at most `Width` bytes: a byte
 // goes as one copy of a fixed size and a step of its real length, so writing `n` bytes

@@ -41,16 +41,17 @@ namespace {
 // the end of a text), surely differ in the entry order: they do when the two weigh
 // differently and neither is a ligature, since equal texts have the same weights letter
 // by letter. False where only the full comparison can tell.
+const std::array<bool, 256> one_weight = [] {
+    std::array<bool, 256> table{};
+    unsigned char weights[2];
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        table[byte] = primaryWeights(std::string_view(&c, 1), weights) == 1;
+    }
+    return table;
+}();
+
 bool differAt(unsigned char x, unsigned char y) {
-    static const auto one_weight = [] {
-        std::array<bool, 256> table{};
-        unsigned char weights[2];
-        for (int byte = 0; byte < 256; ++byte) {
-            const char c = static_cast<char>(byte);
-            table[byte] = primaryWeights(std::string_view(&c, 1), weights) == 1;
-        }
-        return table;
-    }();
     return one_weight[x] && one_weight[y] && orderKey(x) != orderKey(y);
 }
 
@@ -79,6 +80,11 @@ constexpr std::uint64_t zeroBytes(std::uint64_t v) {
     return ~(((v & seven_bits) + seven_bits) | v | seven_bits);
 }
 
+// The same for the first zero byte of `v`, in fewer steps: bits above it may be wrong.
+constexpr std::uint64_t firstZeroByte(std::uint64_t v) {
+    return (v - every_byte) & ~v & high_bits;
+}
+
 // The eight bytes of a text at `start`, in the order of the bits: the first the lowest.
 constexpr bool words_in_order = std::endian::native == std::endian::little;
 template <size_t N> std::uint64_t wordAt(const char (&text)[N], size_t start) {
@@ -104,7 +110,7 @@ PartSpans partsOf(const char (&item)[sizeof(index_item::description)]) {
             const size_t word_start = std::min(at, sizeof item - 8);
             const std::uint64_t unseen = ~std::uint64_t{0} << 8 * (at - word_start);
             const std::uint64_t word = wordAt(item, word_start);
-            const std::uint64_t end = zeroBytes(word) & unseen;
+            const std::uint64_t end = firstZeroByte(word) & unseen;
             std::uint64_t carets = zeroBytes(word ^ ('^' * every_byte)) & unseen;
             if (end) carets &= (end & (~end + 1)) - 1; // those before the end
             for (; carets && count < max_levels - 1; carets &= carets - 1) {
@@ -132,7 +138,7 @@ template <size_t N> size_t textLength(const char (&text)[N]) {
     if constexpr (words_in_order) {
         for (size_t at = 0; at < N; at += 8) {
             const size_t word_start = std::min(at, N - 8);
-            const std::uint64_t end = zeroBytes(wordAt(text, word_start));
+            const std::uint64_t end = firstZeroByte(wordAt(text, word_start));
             if (end) return word_start + static_cast<size_t>(std::countr_zero(end)) / 8;
         }
     }
@@ -155,7 +161,8 @@ ItemMatch matchItems(const char (&a)[sizeof(index_item::description)],
             // The last word overlaps the one before, whose bytes are all equal, none zero.
             const size_t start = std::min(at, sizeof a - 8);
             const std::uint64_t x = wordAt(a, start), y = wordAt(b, start);
-            const std::uint64_t stop = (~zeroBytes(x ^ y) & high_bits) | zeroBytes(x);
+            // The first byte that differs, or that ends the first text.
+            const std::uint64_t stop = (x ^ y) | firstZeroByte(x);
             if (!stop) continue;
             const size_t i = start + static_cast<size_t>(std::countr_zero(stop)) / 8;
             if (a[i] == b[i]) return {true, i}; // both end here
