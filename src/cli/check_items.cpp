@@ -55,10 +55,11 @@ class FoldWriter {
     unsigned char last_ = 0;
 };
 
+// Word by word, each read as it was written: most items part in their first word.
 bool sameWords(const ItemFacts::ItemWords& a, const ItemFacts::ItemWords& b) {
-    std::uint64_t differ = 0;
-    for (size_t j = 0; j < a.size(); ++j) differ |= a[j] ^ b[j];
-    return differ == 0;
+    for (size_t j = 0; j < a.size(); ++j)
+        if (a[j] != b[j]) return false;
+    return true;
 }
 
 // Folds `text` (shorter than an item's field) into `key` and reads its shape in the same
