@@ -68,15 +68,19 @@ struct KeyParts {
     std::array<std::string_view, 3> shown;
     size_t levels = 0;
     std::string_view encap;
+    bool quoted = false; // a shown text holds a quote or a backslash: plainText changes it
 };
 
 KeyParts splitKey(std::string_view key) {
     KeyParts parts;
     size_t shown_start = 0, end = key.size();
     bool sorted = false; // the level has had its '@'
+    bool quoted = false; // the level's shown text so far holds a quote or a backslash
     int depth = 0;
-    for (size_t i = 0; (i = findAny<'"', '{', '}', '|', '!', '@'>(key, i)) < key.size(); ++i) {
+    for (size_t i = 0; (i = findAny<'"', '\\', '{', '}', '|', '!', '@'>(key, i)) < key.size();
+         ++i) {
         const char c = key[i];
+        if (c == '"' || c == '\\') quoted = true;
         if (c == '"' && i + 1 < key.size()) {
             ++i;
             continue;
@@ -93,15 +97,18 @@ KeyParts splitKey(std::string_view key) {
             }
             if (c == '!' && parts.levels < 2) {
                 parts.shown[parts.levels++] = key.substr(shown_start, i - shown_start);
+                parts.quoted |= quoted;
                 shown_start = i + 1;
-                sorted = false;
+                sorted = quoted = false;
             } else if (c == '@' && !sorted) {
                 shown_start = i + 1;
                 sorted = true;
+                quoted = false;
             }
         }
     }
     parts.shown[parts.levels++] = key.substr(shown_start, end - shown_start);
+    parts.quoted |= quoted;
     return parts;
 }
 
@@ -123,13 +130,12 @@ std::string_view plainText(std::string_view text, std::string& unquoted, std::st
 // The item of levels whose shown texts are all plain, none empty, and fit together, into
 // `item` at once; false, and `item` as it was, when it needs the full conversion.
 bool plainItem(const KeyParts& parts, std::string& item) {
+    if (parts.quoted) return false;
     char bytes[item_limit + 8];
     size_t length = 0, taken;
     for (size_t l = 0; l < parts.levels; ++l) {
         const std::string_view shown = parts.shown[l];
-        if (shown.empty() || length >= item_limit ||
-            std::any_of(shown.begin(), shown.end(), [](char c) { return c == '"' || c == '\\'; }))
-            return false;
+        if (shown.empty() || length >= item_limit) return false;
         if (l) bytes[length++] = '^';
         length += quickCp437Front(shown, false, item_limit - length, bytes + length, taken);
         if (taken != shown.size() || length > item_limit) return false;
