@@ -233,7 +233,7 @@ void ItemFacts::read(size_t i, Pending& pending, const Pending* before) {
          twin,
          shape.bad_blanks,
          false};
-    f.heading_met = f.caret >= 0 && headingBytesBefore(i);
+    f.heading_met = f.caret >= 0 && before && headingBytesBefore(i, pending, *before);
 }
 
 void ItemFacts::place(size_t i, const Pending& pending) {
@@ -308,12 +308,18 @@ std::string_view ItemFacts::nodeText(int node) const {
     return node < count ? item(node) : item(node - count).substr(0, caret(node - count));
 }
 
-bool ItemFacts::headingBytesBefore(size_t entry) const {
-    if (entry == 0) return false;
-    const Facts& before = facts_[entry - 1];
-    const size_t size = before.caret >= 0 ? before.caret : before.size;
-    return size == static_cast<size_t>(facts_[entry].caret) &&
-           std::memcmp(entries_[entry]->description, entries_[entry - 1]->description, size) == 0;
+bool ItemFacts::headingBytesBefore(size_t entry, const Pending& pending,
+                                   const Pending& before) const {
+    const Facts& above = facts_[entry - 1];
+    const size_t size = above.caret >= 0 ? above.caret : above.size;
+    if (size != static_cast<size_t>(facts_[entry].caret)) return false;
+    // The first `size` bytes of the two items, a word at a time.
+    const size_t whole = size / sizeof(std::uint64_t);
+    for (size_t j = 0; j < whole; ++j)
+        if (pending.words[j] != before.words[j]) return false;
+    const size_t rest = size % sizeof(std::uint64_t);
+    return rest == 0 || ((pending.words[whole] ^ before.words[whole]) &
+                         ((std::uint64_t{1} << (8 * rest)) - 1)) == 0;
 }
 
 bool ItemFacts::names(std::string_view text) const {

@@ -98,7 +98,7 @@ class ItemFacts {
     std::string_view nodeText(int node) const;
     // Whether the heading of `entry` is the same bytes as the item or heading of the entry
     // before it.
-    bool headingBytesBefore(size_t entry) const;
+    bool headingBytesBefore(size_t entry, const Pending& pending, const Pending& before) const;
 
     std::span<const index_item* const> entries_;
     std::vector<Facts> facts_;
