@@ -119,7 +119,7 @@ namespace {
 // a tab between, added at once; `at` moves on to the next line. False, and nothing done,
 // when the line needs reading in full.
 bool addPlainTsvLine(std::string_view bytes, size_t& at, const ImportSource& source) {
-    char item[item_limit + 8], references[references_limit + 8];
+    char item[item_limit + quick_room], references[references_limit + quick_room];
     std::string_view rest = bytes.substr(at);
     size_t taken;
     const size_t item_length = quickCp437Front(rest, true, item_limit, item, taken);
@@ -274,7 +274,7 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
 // A record of plain texts that fit, without a gap in its headings, added at once; false,
 // and nothing done, when it needs reading in full.
 bool addPlainCsvRecord(const std::vector<CsvField>& record, const ImportSource& source) {
-    char item[item_limit + 8], references[references_limit + 8];
+    char item[item_limit + quick_room], references[references_limit + quick_room];
     size_t length = 0, taken;
     bool gap = false;
     for (size_t k = 0; k + 1 < record.size(); ++k) {

@@ -131,7 +131,7 @@ std::string_view plainText(std::string_view text, std::string& unquoted, std::st
 // `item` at once; false, and `item` as it was, when it needs the full conversion.
 bool plainItem(const KeyParts& parts, std::string& item) {
     if (parts.quoted) return false;
-    char bytes[item_limit + 8];
+    char bytes[item_limit + quick_room];
     size_t length = 0, taken;
     for (size_t l = 0; l < parts.levels; ++l) {
         const std::string_view shown = parts.shown[l];

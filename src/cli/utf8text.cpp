@@ -7,6 +7,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestralo {
 
 namespace {
@@ -71,6 +75,23 @@ unsigned plainBytes(uint64_t word, bool escapes) {
     return 0;
 }
 
+// The plain bytes at the front of a block of quick_room bytes at `p`.
+unsigned plainBlock(const unsigned char* p, bool escapes) {
+#if defined(__SSE2__)
+    static_assert(quick_room == 16);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Compared as signed bytes, those from 0x80 on are below 0x20 too.
+    __m128i stops = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+    if (escapes) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    return mask ? static_cast<unsigned>(std::countr_zero(mask)) : 16;
+#else
+    const unsigned front = plainBytes(wordAt(p), escapes);
+    return front < 8 ? front : 8 + plainBytes(wordAt(p + 8), escapes);
+#endif
+}
+
 } // namespace
 
 int appendCp437(std::string_view text, int column, bool escapes, std::vector<MissingChar>& missing,
@@ -133,8 +154,14 @@ size_t quickCp437Front(std::string_view text, bool escapes, size_t most, char* o
     const size_t size = text.size();
     size_t i = 0, n = 0;
     while (i < size && n <= most) {
-        if (i + 8 <= size) {
-            // Eight bytes go out at once; those behind the plain ones are written over.
+        if (i + quick_room <= size) {
+            // A block goes out at once; the bytes behind its plain ones are written over.
+            const unsigned plain = plainBlock(p + i, escapes);
+            std::memcpy(out + n, p + i, quick_room);
+            n += plain;
+            i += plain;
+            if (plain == quick_room) continue;
+        } else if (i + 8 <= size) {
             const unsigned plain = plainBytes(wordAt(p + i), escapes);
             std::memcpy(out + n, p + i, 8);
             n += plain;

@@ -32,9 +32,14 @@ int appendCp437(std::string_view text, int column, bool escapes, std::vector<Mis
 // characters it takes); -1, with `out` undefined, when the text needs appendCp437.
 long quickCp437(std::string_view text, bool escapes, char* out);
 
+// The bytes past its end that the quick conversion may write: it copies runs of plain
+// bytes a block at a time.
+inline constexpr size_t quick_room = 16;
+
 // The quick conversion of the front of `text`, up to the first byte it does not take or
 // until more than `most` bytes came out. Returns the bytes written to `out`, which has room
-// for `most` + 8 (or text.size()), and sets `taken` to the bytes of `text` converted.
+// for `most` + quick_room (or text.size()), and sets `taken` to the bytes of `text`
+// converted.
 size_t quickCp437Front(std::string_view text, bool escapes, size_t most, char* out, size_t& taken);
 
 // The characters of a UTF-8 text (columns it takes).
