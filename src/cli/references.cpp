@@ -78,10 +78,24 @@ Reference classifyReference(std::string_view text) {
 }
 
 char* putRomanNumeral(char* at, int value, bool upper) {
-    for (const RomanStep& step : roman_steps)
-        for (; value >= step.value; value -= step.value)
-            for (const char* c = step.numeral; *c; ++c)
-                *at++ = upper ? static_cast<char>(*c - 'a' + 'A') : *c;
+    if (value <= 0) return at;
+    // An m for each thousand, then the hundreds, tens and ones, each one of ten forms of
+    // at most four letters, written four at a time.
+    static constexpr char forms[3][10][5] = {
+        {"", "c", "cc", "ccc", "cd", "d", "dc", "dcc", "dccc", "cm"},
+        {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"},
+        {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"},
+    };
+    static constexpr unsigned char lengths[10] = {0, 1, 2, 3, 2, 1, 2, 3, 4, 2};
+    const char m = upper ? 'M' : 'm';
+    for (int thousands = value / 1000; thousands > 0; --thousands) *at++ = m;
+    const int digits[3] = {value / 100 % 10, value / 10 % 10, value % 10};
+    for (int place = 0; place < 3; ++place) {
+        const char* form = forms[place][digits[place]];
+        for (int i = 0; i < 4; ++i)
+            at[i] = upper && form[i] ? static_cast<char>(form[i] - 'a' + 'A') : form[i];
+        at += lengths[digits[place]];
+    }
     return at;
 }
 
