@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <unordered_map>
 
 namespace kestralo {
 
@@ -178,7 +178,7 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
         size_t place;
         std::string references;
     };
-    std::map<std::string, OpenRange, std::less<>> open_ranges;
+    std::unordered_map<std::string, OpenRange> open_ranges;
     std::string item, text, references, unquoted, plain; // kept from line to line
     int number = 0;
     while (!bytes.empty()) {
