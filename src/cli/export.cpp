@@ -110,9 +110,9 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     // The writers follow the list themselves: a pass of its own to gather the entries
     // first would wait on each link in turn.
     const EntrySelection entries{index.list.first, page, item};
-    // Room for the usual export at once: growing a buffer of megabytes by doubling copies
-    // it over and over. Pages set aside and never written cost nothing.
-    ExportBytes bytes(4096 + static_cast<size_t>(index.total) * 192);
+    // Room for the usual export of every entry at once: growing a buffer of megabytes by
+    // doubling copies it over and over. A selection, mostly a few entries, grows as needed.
+    ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));
     const bool whole = format->writer(bytes, {entries, &index.recent, input, io.err});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
     return whole ? cli_ok : cli_input_problem;
