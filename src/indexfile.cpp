@@ -15,13 +15,6 @@ constexpr int item_bytes = sizeof(index_item::description);
 constexpr int refs_bytes = sizeof(index_item::references);
 static_assert(item_bytes + refs_bytes == record_bytes);
 
-// Copies a text into a field of `size` bytes: at most size - 1 characters, then zeros.
-void packText(const char* text, unsigned char* out, int size) {
-    size_t length = strnlen(text, size - 1);
-    std::memcpy(out, text, length);
-    std::memset(out + length, 0, size - length);
-}
-
 // Records in a stream are read through a buffer this large.
 constexpr size_t stream_buffer = 1 << 16;
 
@@ -81,8 +74,12 @@ read_result nextEntry(RecordChunks& chunks, index_item*& rec) {
 } // namespace
 
 void packRecord(const index_item* rec, unsigned char* out) {
-    packText(rec->description, out, item_bytes);
-    packText(rec->references, out + item_bytes, refs_bytes);
+    // Both fields whole at once, as they lie side by side; then zeros behind each text.
+    std::memcpy(out, rec->description, record_bytes);
+    const size_t item_length = strnlen(rec->description, item_bytes - 1);
+    std::memset(out + item_length, 0, item_bytes - item_length);
+    const size_t refs_length = strnlen(rec->references, refs_bytes - 1);
+    std::memset(out + item_bytes + refs_length, 0, refs_bytes - refs_length);
 }
 
 void unpackRecord(const unsigned char* in, index_item* rec) {
@@ -151,14 +148,16 @@ namespace {
 
 write_result writeRecords(ReplaceFile& file, const index_item* first, const index_item* recent,
                           FileStamp* saved) {
-    unsigned char bytes[record_bytes];
     if (!replaceWrite(file, file_signature, signature_bytes)) return write_failed;
-    packRecord(recent, bytes);
-    if (!replaceWrite(file, bytes, record_bytes)) return write_failed;
-    for (const index_item* e = first; e; e = e->next) {
-        packRecord(e, bytes);
-        if (!replaceWrite(file, bytes, record_bytes)) return write_failed;
-    }
+    // Each record is packed straight into the bytes on their way to the file.
+    auto write = [&file](const index_item* rec) {
+        unsigned char* bytes = replaceRoom(file, record_bytes);
+        if (bytes) packRecord(rec, bytes);
+        return bytes != nullptr;
+    };
+    if (!write(recent)) return write_failed;
+    for (const index_item* e = first; e; e = e->next)
+        if (!write(e)) return write_failed;
     if (!replaceCommit(file)) return write_failed;
     if (saved) *saved = file.stamp;
     return write_done;

@@ -445,6 +445,18 @@ bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size) {
     return !file.failed;
 }
 
+unsigned char* replaceRoom(ReplaceFile& file, std::size_t size) {
+    if (file.fd < 0 || file.failed || stepFails(step_write)) return nullptr;
+    // The bytes of the last room are in by now: a full chunk goes to the system first.
+    if (file.pending.size() >= write_chunk && !writePending(file)) {
+        file.failed = true;
+        return nullptr;
+    }
+    const std::size_t at = file.pending.size();
+    file.pending.resize(at + size);
+    return file.pending.data() + at;
+}
+
 bool replaceCommit(ReplaceFile& file) {
     if (file.fd < 0) return false;
     struct stat st;

@@ -85,6 +85,9 @@ bool replaceOpen(ReplaceFile& file, const char* dosname);
 bool replaceOpenPath(ReplaceFile& file, const std::string& path);
 // One write of the replacement; false when it failed.
 bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size);
+// The same write made in place: room for the next `size` bytes of the replacement, which
+// the caller fills before its next call; null when the write failed.
+unsigned char* replaceRoom(ReplaceFile& file, std::size_t size);
 // Flushes the replacement to disk and puts it in place of the target; false when any of
 // it failed, in which case the target is as it was and the temporary file is gone.
 bool replaceCommit(ReplaceFile& file);
