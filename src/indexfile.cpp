@@ -4,6 +4,9 @@
 #include "merge.h"
 #include "store.h"
 
+#include "bytes16.h"
+
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -73,13 +76,32 @@ read_result nextEntry(RecordChunks& chunks, index_item*& rec) {
 
 } // namespace
 
+namespace {
+
+// A field of `Size` bytes (17 to 48) holding `text`: at most Size - 1 characters, then
+// zeros, whatever the bytes behind the text's end. Sixteen bytes at a time, without a
+// branch on where the text ends.
+template <int Size> void packField(const char* text, unsigned char* out) {
+    static_assert(Size > 16 && Size <= 48);
+    constexpr int count = Size > 32 ? 3 : 2;
+    constexpr int at[3] = {0, count == 3 ? 16 : Size - 16, Size - 16};
+    Bytes16 blocks[count];
+    unsigned long long zeros = 1ull << (Size - 1); // the field's last byte always ends it
+    for (int i = 0; i < count; ++i) {
+        blocks[i] = loadBytes16(text + at[i]);
+        zeros |= static_cast<unsigned long long>(byteMask(blocks[i] == 0)) << at[i];
+    }
+    const auto end = static_cast<unsigned char>(std::countr_zero(zeros));
+    constexpr Bytes16 places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < count; ++i)
+        storeBytes16(out + at[i], blocks[i] & (places + static_cast<unsigned char>(at[i]) < end));
+}
+
+} // namespace
+
 void packRecord(const index_item* rec, unsigned char* out) {
-    // Both fields whole at once, as they lie side by side; then zeros behind each text.
-    std::memcpy(out, rec->description, record_bytes);
-    const size_t item_length = strnlen(rec->description, item_bytes - 1);
-    std::memset(out + item_length, 0, item_bytes - item_length);
-    const size_t refs_length = strnlen(rec->references, refs_bytes - 1);
-    std::memset(out + item_bytes + refs_length, 0, refs_bytes - refs_length);
+    packField<item_bytes>(rec->description, out);
+    packField<refs_bytes>(rec->references, out + item_bytes);
 }
 
 void unpackRecord(const unsigned char* in, index_item* rec) {

@@ -1,12 +1,10 @@
 #include "store.h"
 
+#include "bytes16.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kestralo {
 
@@ -243,9 +241,6 @@ int compareItems(const char* a, const char* b) {
 
 namespace {
 
-// Sixteen bytes side by side, as the vector unit takes them.
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
 // The bytes with their ASCII small letters made capitals, as `alike` does; bytes from
 // 0x80 on stay as they are.
 Bytes16 capitals(Bytes16 bytes) {
@@ -253,23 +248,10 @@ Bytes16 capitals(Bytes16 bytes) {
     return bytes - (small & 0x20);
 }
 
-// One bit a byte, the first byte lowest, for bytes that are all ones or all zeros.
-unsigned byteMask(Bytes16 marks) {
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(marks)));
-#else
-    unsigned mask = 0;
-    for (int i = 0; i < 16; ++i) mask |= (marks[i] & 1u) << i;
-    return mask;
-#endif
-}
-
 // The offset of the first byte where the capitals of x and y differ or where x ends,
 // within the sixteen bytes at `at`; 16 when there is none.
 std::size_t firstStop(const char* x, const char* y, std::size_t at) {
-    Bytes16 bytes_x, bytes_y;
-    std::memcpy(&bytes_x, x + at, sizeof bytes_x);
-    std::memcpy(&bytes_y, y + at, sizeof bytes_y);
+    const Bytes16 bytes_x = loadBytes16(x + at), bytes_y = loadBytes16(y + at);
     const Bytes16 stops = (capitals(bytes_x) != capitals(bytes_y)) | (bytes_x == 0);
     // No branch on which byte it is: where texts part varies from pair to pair.
     return std::countr_zero(byteMask(stops) | 0x10000u);

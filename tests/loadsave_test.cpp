@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -445,6 +446,30 @@ TEST_F(Load, UnsavedChangesAreAskedAboutFirst) {
 } // namespace
 
 namespace {
+
+// A record's bytes in the file are each text and then zeros to the end of its field, however
+// long the text and whatever lies behind its end in memory; a text that fills its field is
+// cut to one byte less.
+TEST(LargeIndex, RecordsAreWrittenAsTextsPaddedWithZeros) {
+    for (std::size_t item = 0; item <= sizeof(index_item::description); ++item) {
+        for (std::size_t refs = 0; refs <= sizeof(index_item::references); ++refs) {
+            index_item rec;
+            std::memset(&rec, 0x5A, sizeof rec); // what an older, longer text left behind
+            std::memset(rec.description, 'i', item);
+            std::memset(rec.references, 'r', refs);
+            if (item < sizeof rec.description) rec.description[item] = '\0';
+            if (refs < sizeof rec.references) rec.references[refs] = '\0';
+            unsigned char bytes[record_bytes];
+            packRecord(&rec, bytes);
+            std::string expected(record_bytes, '\0');
+            std::fill_n(expected.begin(), std::min(item, sizeof rec.description - 1), 'i');
+            std::fill_n(expected.begin() + sizeof rec.description,
+                        std::min(refs, sizeof rec.references - 1), 'r');
+            ASSERT_EQ(std::string(reinterpret_cast<char*>(bytes), record_bytes), expected)
+                << item << " and " << refs << " characters";
+        }
+    }
+}
 
 // An index larger than the chunks it is written and read in.
 TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
