@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -659,6 +660,23 @@ TEST(References, RomanNumeralsInTheirUsualFormOnly) {
         bool upper = false;
         ASSERT_EQ(romanValue(romanNumeral(value, true), upper), value) << value;
         EXPECT_TRUE(upper);
+    }
+    // Every text of up to five roman letters is a numeral exactly when it is the usual
+    // form of its value.
+    std::map<std::string, int> usual;
+    for (int value = 1; value < 6000; ++value) usual[romanNumeral(value, false)] = value;
+    const std::string letters = "ivxlcdm";
+    std::vector<std::string> texts = {""};
+    for (size_t start = 0, length = 1; length <= 5; ++length) {
+        const size_t stop = texts.size();
+        for (size_t i = start; i < stop; ++i)
+            for (char c : letters) texts.push_back(texts[i] + c);
+        start = stop;
+    }
+    for (const std::string& text : texts) {
+        const auto found = usual.find(text);
+        bool upper = true;
+        ASSERT_EQ(romanValue(text, upper), found == usual.end() ? 0 : found->second) << text;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "references.h"
 
 #include <cctype>
-#include <strings.h>
+#include <cstring>
 
 namespace kestralo {
 
@@ -13,9 +13,13 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Whether `s` starts with `word` (lower-case letters) in any case, then a blank.
 bool startsWithWord(std::string_view s, std::string_view word) {
-    return s.size() > word.size() && s[word.size()] == ' ' &&
-           strncasecmp(s.data(), word.data(), word.size()) == 0;
+    if (s.size() <= word.size() || s[word.size()] != ' ') return false;
+    // A letter and its capital differ in the bit 0x20 alone.
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((s[i] | 0x20) != word[i]) return false;
+    return true;
 }
 
 // The place of the first `c` in `s`, or npos; the texts are a few bytes long, shorter
@@ -77,24 +81,47 @@ Reference classifyReference(std::string_view text) {
     return ref;
 }
 
-char* putRomanNumeral(char* at, int value, bool upper) {
-    if (value <= 0) return at;
-    // An m for each thousand, then the hundreds, tens and ones, each one of ten forms of
-    // at most four letters, written four at a time.
-    static constexpr char forms[3][10][5] = {
+namespace {
+
+// The forms of the hundreds, tens and ones of a roman numeral: ten each, of at most four
+// letters, in lower case and in capitals.
+struct RomanForms {
+    char letters[2][3][10][4];
+    unsigned char lengths[10];
+};
+constexpr RomanForms roman_forms = [] {
+    constexpr const char* lower[3][10] = {
         {"", "c", "cc", "ccc", "cd", "d", "dc", "dcc", "dccc", "cm"},
         {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"},
         {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"},
     };
-    static constexpr unsigned char lengths[10] = {0, 1, 2, 3, 2, 1, 2, 3, 4, 2};
-    const char m = upper ? 'M' : 'm';
-    for (int thousands = value / 1000; thousands > 0; --thousands) *at++ = m;
+    RomanForms forms{};
+    for (int place = 0; place < 3; ++place)
+        for (int digit = 0; digit < 10; ++digit) {
+            size_t length = 0;
+            for (; lower[place][digit][length]; ++length) {
+                const char c = lower[place][digit][length];
+                forms.letters[0][place][digit][length] = c;
+                forms.letters[1][place][digit][length] = static_cast<char>(c - 'a' + 'A');
+            }
+            forms.lengths[digit] = static_cast<unsigned char>(length);
+        }
+    return forms;
+}();
+
+} // namespace
+
+char* putRomanNumeral(char* at, int value, bool upper) {
+    if (value <= 0) return at;
+    // An m for each thousand, then the hundreds, tens and ones, each form written as four
+    // bytes at once.
+    const int thousands = value / 1000;
+    std::memset(at, upper ? 'M' : 'm', static_cast<size_t>(thousands));
+    at += thousands;
     const int digits[3] = {value / 100 % 10, value / 10 % 10, value % 10};
     for (int place = 0; place < 3; ++place) {
-        const char* form = forms[place][digits[place]];
-        for (int i = 0; i < 4; ++i)
-            at[i] = upper && form[i] ? static_cast<char>(form[i] - 'a' + 'A') : form[i];
-        at += lengths[digits[place]];
+        std::memcpy(at, roman_forms.letters[upper][place][digits[place]], 4);
+        at += roman_forms.lengths[digits[place]];
     }
     return at;
 }
@@ -108,40 +135,42 @@ std::string romanNumeral(int value, bool upper) {
 int romanValue(std::string_view text, bool& upper) {
     constexpr size_t longest = 15;
     if (text.empty() || text.size() > longest) return 0;
-    upper = std::isupper(static_cast<unsigned char>(text[0])) != 0;
+    auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    upper = isCapital(text[0]);
     char lower_bytes[longest];
     for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((std::isupper(c) != 0) != upper) return 0;
-        lower_bytes[i] = static_cast<char>(std::tolower(c));
+        if (isCapital(text[i]) != upper) return 0;
+        lower_bytes[i] = static_cast<char>(text[i] | (upper ? 0x20 : 0));
     }
-    const std::string_view lower(lower_bytes, text.size());
-    // Read as numerals in their usual form are read: a letter before a greater one takes
-    // away. A text in any other form is no numeral, which the test below finds.
-    auto letterValue = [](char c) {
-        switch (c) {
-        case 'i': return 1;
-        case 'v': return 5;
-        case 'x': return 10;
-        case 'l': return 50;
-        case 'c': return 100;
-        case 'd': return 500;
-        case 'm': return 1000;
-        default: return 0;
+    const char* p = lower_bytes;
+    const char* const end = p + text.size();
+    // The usual form read part by part: the thousands as m's, then each of the hundreds,
+    // tens and ones in the longest of its forms that the text goes on with. A longer form
+    // of a place goes on with letters that no form of the places after it starts with, so
+    // the longest is the only fit.
+    auto at = [&](size_t i, char letter) {
+        return static_cast<size_t>(end - p) > i && p[i] == letter;
+    };
+    auto place = [&](char one, char five, char ten) {
+        int digit = 0;
+        if (at(0, one) && (at(1, five) || at(1, ten))) {
+            digit = at(1, five) ? 4 : 9;
+            p += 2;
+            return digit;
         }
+        if (at(0, five)) {
+            digit = 5;
+            ++p;
+        }
+        for (int ones = 0; ones < 3 && at(0, one); ++ones, ++p) ++digit;
+        return digit;
     };
     int value = 0;
-    for (size_t i = 0; i < lower.size(); ++i) {
-        const int letter = letterValue(lower[i]);
-        if (!letter) return 0;
-        const int next = i + 1 < lower.size() ? letterValue(lower[i + 1]) : 0;
-        value += letter < next ? -letter : letter;
-    }
-    // The usual form only: the numeral made from the value must be the text. Each letter
-    // read adds at most 1000, so the numeral has room on the stack.
-    char numeral[romanNumeralRoom(1000 * static_cast<int>(longest))];
-    const char* end = putRomanNumeral(numeral, value, false);
-    return std::string_view(numeral, static_cast<size_t>(end - numeral)) == lower ? value : 0;
+    for (; p < end && *p == 'm'; ++p) value += 1000;
+    value += 100 * place('c', 'd', 'm');
+    value += 10 * place('x', 'l', 'c');
+    value += place('i', 'v', 'x');
+    return p == end ? value : 0;
 }
 
 void parseReferences(std::string_view field, std::vector<Reference>& refs) {
