@@ -93,18 +93,12 @@ bool writeTsv(ExportBytes& out, const ExportInput& in) {
 
 namespace {
 
-// A field of RFC 4180 needs quotes when it holds a comma, a quote or a line break.
-bool needsQuotes(std::string_view bytes) {
-    static constexpr auto quoted = [] {
-        std::array<bool, 256> table{};
-        for (unsigned char c : {',', '"', '\r', '\n'}) table[c] = true;
-        return table;
-    }();
-    // Every byte looked at, without a branch on each.
-    bool any = false;
-    for (unsigned char c : bytes) any |= quoted[c];
-    return any;
-}
+// The bytes that make a field of RFC 4180 need quotes: a comma, a quote or a line break.
+constexpr auto needs_quotes = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {',', '"', '\r', '\n'}) table[c] = true;
+    return table;
+}();
 
 // The glyphs of a quoted field: a quote in it doubled.
 const ByteMap<4>& quotedCsvMap() {
@@ -113,17 +107,30 @@ const ByteMap<4>& quotedCsvMap() {
     return map;
 }
 
-// One field, quoted where it must be; needs room(size + 2) of the maps.
-char* putCsvField(char* at, std::string_view bytes) {
-    if (!needsQuotes(bytes)) return glyphMap().put(at, bytes);
-    at = put(at, '"');
-    at = quotedCsvMap().put(at, bytes);
+struct CsvMaps {
+    const ByteMap<4>& plain = glyphMap();
+    const ByteMap<4>& quoted = quotedCsvMap();
+};
+
+// One field, quoted where it must be; needs room(size + 2) of the maps. It is written
+// plain while its bytes are looked at, and once more quoted in the few fields that need it.
+char* putCsvField(const CsvMaps& maps, char* at, std::string_view bytes) {
+    char* const start = at;
+    bool quote = false;
+    for (unsigned char byte : bytes) {
+        at = maps.plain.put(at, byte);
+        quote |= needs_quotes[byte];
+    }
+    if (!quote) return at;
+    at = put(start, '"');
+    at = maps.quoted.put(at, bytes);
     return put(at, '"');
 }
 
 } // namespace
 
 bool writeCsv(ExportBytes& out, const ExportInput& in) {
+    const CsvMaps maps;
     char* at = out.room(out.start(), 64);
     at = put(at, "heading,subheading,subsubheading,references\r\n");
     IndexLineWalk walk(in.entries);
@@ -133,10 +140,10 @@ bool writeCsv(ExportBytes& out, const ExportInput& in) {
         for (int level = 0; level <= line.level; ++level) bytes += line.path[level].size();
         at = out.room(at, ByteMap<4>::room(bytes + 2 * (max_levels + 1)) + max_levels + 2);
         for (int level = 0; level < max_levels; ++level) {
-            if (level <= line.level) at = putCsvField(at, line.path[level]);
+            if (level <= line.level) at = putCsvField(maps, at, line.path[level]);
             at = put(at, ',');
         }
-        at = putCsvField(at, line.references);
+        at = putCsvField(maps, at, line.references);
         at = put(at, "\r\n");
     }
     out.finish(at);
