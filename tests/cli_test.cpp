@@ -15,6 +15,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace kestralo;
@@ -354,6 +356,43 @@ TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(dir.read("back.idx"), dir.read(name));
     }
+}
+
+// Standard input from a pipe, whose size is not known beforehand: many times the bytes of
+// one read, all of them taken in order.
+TEST(ImportExact, ReadsAPipeWhole) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 15000; ++i) many.push_back({"Item " + std::to_string(100000 + i), "1-2"});
+    writeEntries("many.idx", many, {"Item 100007", "1-2"});
+    ASSERT_EQ(run({"export", "--format=tsv", "-o", "many.tsv", "many.idx"}).status, 0);
+    const std::string tsv = dir.read("many.tsv");
+    ASSERT_GT(tsv.size(), 3u << 16);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread writer([&] {
+        for (size_t at = 0; at < tsv.size();) {
+            const ssize_t n =
+                write(ends[1], tsv.data() + at, std::min<size_t>(5000, tsv.size() - at));
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        close(ends[1]);
+    });
+    std::FILE* in = fdopen(ends[0], "rb");
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::vector<std::string> args = {"kestralo", "import",   "--exact", "--format=tsv",
+                                     "-o",       "back.idx", "-"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int status = runSubcommand(static_cast<int>(args.size()), argv.data(), {in, out, err});
+    writer.join();
+    std::fclose(in);
+    std::fclose(out);
+    EXPECT_EQ(status, 0) << readStream(err);
+    EXPECT_EQ(dir.read("back.idx"), dir.read("many.idx"));
 }
 
 TEST(Import, AddsEntriesAsDataEntryDoes) {

@@ -2,6 +2,7 @@
 // of its bytes, so that long runs of ordinary bytes are passed over a word at a time.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,26 @@ template <char... Stops> size_t findAny(std::string_view s, size_t from) {
     }
     while (from < s.size() && ((s[from] != Stops) && ...)) ++from;
     return from;
+}
+
+// How many bytes of `s` are `c`: sixteen compared at a time, the counts kept per lane in
+// bytes and summed before they could wrap.
+inline size_t countByte(std::string_view s, char c) {
+    using Bytes16 = unsigned char __attribute__((vector_size(16)));
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t size = s.size();
+    size_t count = 0, i = 0;
+    while (i + 16 <= size) {
+        Bytes16 lanes{};
+        for (const size_t end = std::min(size, i + 255 * 16); i + 16 <= end; i += 16) {
+            Bytes16 bytes;
+            std::memcpy(&bytes, p + i, sizeof bytes);
+            lanes -= reinterpret_cast<Bytes16>(bytes == static_cast<unsigned char>(c));
+        }
+        for (int k = 0; k < 16; ++k) count += lanes[k];
+    }
+    for (; i < size; ++i) count += p[i] == static_cast<unsigned char>(c);
+    return count;
 }
 
 } // namespace kestralo

@@ -1,4 +1,5 @@
 // kestralo import: entries from tab-separated, CSV or makeindex files into an index file.
+#include "bytewords.h"
 #include "cli.h"
 #include "indexfile.h"
 #include "indexio.h"
@@ -139,17 +140,12 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     ImportResult result;
     for (int i = optind; i < argc; ++i) {
         std::string bytes;
-        // Room for the whole file at once, not grown chunk by chunk.
-        struct stat st;
-        if (std::strcmp(argv[i], "-") != 0 && stat(argv[i], &st) == 0 && S_ISREG(st.st_mode))
-            bytes.reserve(static_cast<size_t>(st.st_size));
         if (!readInput(argv[i], bytes, io.in, io.err)) {
             ++result.errors;
             continue;
         }
         // About one entry a line: room for them at once, not by growing.
-        result.entries.reserve(result.entries.size() +
-                               std::count(bytes.begin(), bytes.end(), '\n') + 1);
+        result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
         chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
     }
     if (result.errors) {
@@ -163,7 +159,13 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         return cli_input_problem;
     }
     if (exact) {
-        for (index_item* rec : result.entries) appendRecord(index.list, rec);
+        // The records were written a while ago: ask for them a few ahead of linking.
+        constexpr size_t ahead = 8;
+        const std::vector<index_item*>& records = result.entries;
+        for (size_t i = 0; i < records.size(); ++i) {
+            if (i + ahead < records.size()) __builtin_prefetch(records[i + ahead], 1);
+            appendRecord(index.list, records[i]);
+        }
         result.entries.clear();
         if (result.recent) copyTexts(index.recent, *result.recent);
     } else if (!result.entries.empty()) {

@@ -4,8 +4,10 @@
 #include "indexfile.h"
 #include "store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace kestralo {
 
@@ -76,8 +78,23 @@ bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* e
             return false;
         }
     }
-    char buffer[1 << 16];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) bytes.append(buffer, n);
+    // Straight into the string: a file's size is known, so its bytes come in one read (the
+    // byte more shows the end); a pipe's room grows as they come.
+    size_t want = 1 << 16;
+    struct stat st;
+    const int fd = fileno(fp);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        want = static_cast<size_t>(st.st_size) + 1;
+    for (size_t used = bytes.size();;) {
+        bytes.resize(used + want);
+        const size_t n = std::fread(bytes.data() + used, 1, want, fp);
+        used += n;
+        if (n < want) {
+            bytes.resize(used);
+            break;
+        }
+        want = std::max(want, used);
+    }
     if (std::ferror(fp)) {
         std::fprintf(err, "%s: cannot read: %s\n", path, std::strerror(errno));
         return false;
