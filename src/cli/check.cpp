@@ -62,7 +62,19 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
 
     std::vector<const index_item*> entries;
     entries.reserve(static_cast<size_t>(index.total));
-    for (const index_item* rec = index.list.first; rec; rec = rec->next) entries.push_back(rec);
+    // Loading leaves runs of records side by side, each linked to the next in memory: the
+    // walk goes on to the record behind while the link that confirms it is still loading.
+    // The empty asm keeps the compiler from taking the loaded link for the record behind.
+    for (const index_item* rec = index.list.first; rec;) {
+        entries.push_back(rec);
+        const index_item* next = rec->next;
+        bool side_by_side = next == rec + 1;
+        asm("" : "+r"(side_by_side));
+        if (__builtin_expect(side_by_side, 1))
+            ++rec;
+        else
+            rec = next;
+    }
     const size_t count = entries.size();
 
     // The entries are in the entry order, as loading leaves them: a heading comes right

@@ -202,7 +202,12 @@ ItemFacts::ItemFacts(std::span<const index_item* const> entries)
     std::array<Pending, 2 * prefetch_ahead> ring;
     const size_t ring_mask = ring.size() - 1;
     for (size_t i = 0; i < count + prefetch_ahead; ++i) {
-        if (i + 2 * prefetch_ahead < count) __builtin_prefetch(entries[i + 2 * prefetch_ahead]);
+        if (i + 2 * prefetch_ahead < count) {
+            // Both ends of the words read of the item: a record may straddle two lines.
+            const char* item = entries[i + 2 * prefetch_ahead]->description;
+            __builtin_prefetch(item);
+            __builtin_prefetch(item + sizeof(ItemWords) - 1);
+        }
         if (i < count) read(i, ring[i & ring_mask], i > 0 ? &ring[(i - 1) & ring_mask] : nullptr);
         if (i >= prefetch_ahead) place(i - prefetch_ahead, ring[(i - prefetch_ahead) & ring_mask]);
     }
