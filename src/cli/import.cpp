@@ -138,6 +138,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
 
     ImportResult result;
+    if (exact) result.in_order = &index.list;
     for (int i = optind; i < argc; ++i) {
         std::string bytes;
         if (!readInput(argv[i], bytes, io.in, io.err)) {
@@ -145,7 +146,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             continue;
         }
         // About one entry a line: room for them at once, not by growing.
-        result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
+        if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
         chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
     }
     if (result.errors) {
@@ -159,14 +160,6 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         return cli_input_problem;
     }
     if (exact) {
-        // The records were written a while ago: ask for them a few ahead of linking.
-        constexpr size_t ahead = 8;
-        const std::vector<index_item*>& records = result.entries;
-        for (size_t i = 0; i < records.size(); ++i) {
-            if (i + ahead < records.size()) __builtin_prefetch(records[i + ahead], 1);
-            appendRecord(index.list, records[i]);
-        }
-        result.entries.clear();
         if (result.recent) copyTexts(index.recent, *result.recent);
     } else if (!result.entries.empty()) {
         // Linking may free the last record into an entry of the same text.

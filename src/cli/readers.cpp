@@ -68,6 +68,10 @@ void ImportSource::addChecked(std::string_view item, std::string_view references
         std::memcpy(rec->description, item.data(), std::min(item.size(), item_limit));
         std::memcpy(rec->references, references.data(),
                     std::min(references.size(), references_limit));
+        if (result.in_order) {
+            appendRecord(*result.in_order, rec);
+            return;
+        }
     } else {
         result.out_of_memory = true;
     }

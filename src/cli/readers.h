@@ -15,6 +15,8 @@ namespace kestralo {
 
 inline constexpr size_t item_limit = 35, references_limit = 29;
 
+struct EntryList;
+
 // What the readers found: the entries as records of their own, in the order of the files,
 // the tsv form's most recent entry and the errors. The records it still holds are freed
 // with it; whoever links them into a list takes them out of `entries`.
@@ -23,6 +25,10 @@ struct ImportResult {
     std::optional<index_item> recent;
     int errors = 0;
     bool out_of_memory = false; // a record could not be had
+    // When given, the records go straight onto the end of this list, in the order of the
+    // files, rather than into `entries`: an index restored entry by entry needs no linking,
+    // and each record is linked while it is at hand.
+    EntryList* in_order = nullptr;
 
     ImportResult() = default;
     ImportResult(const ImportResult&) = delete;
