@@ -31,14 +31,6 @@ struct RecordChunks {
 
     explicit RecordChunks(std::FILE* stream) : fp(stream) {}
 
-    // The next record's bytes, or null when no whole record is left.
-    const unsigned char* next() {
-        if (end - pos < record_bytes && !refill()) return nullptr;
-        const unsigned char* rec = buffer + pos;
-        pos += record_bytes;
-        return rec;
-    }
-
     // The bytes of the whole records in the buffer, `count` of them, all taken at once;
     // null when no whole record is left.
     const unsigned char* nextRun(size_t& count) {
@@ -62,21 +54,6 @@ struct RecordChunks {
         return end >= record_bytes;
     }
 };
-
-// The entry read next, on the heap; read_done with null when no whole record is left.
-read_result nextEntry(RecordChunks& chunks, index_item*& rec) {
-    rec = nullptr;
-    const unsigned char* bytes = chunks.next();
-    if (!bytes) return read_done;
-    rec = newRecord();
-    if (!rec) return read_no_memory;
-    unpackRecord(bytes, rec);
-    return read_done;
-}
-
-} // namespace
-
-namespace {
 
 // A field of `Size` bytes (17 to 48) holding `text`: at most Size - 1 characters, then
 // zeros, whatever the bytes behind the text's end. Sixteen bytes at a time, without a
@@ -127,41 +104,49 @@ bool readRecord(std::FILE* fp, index_item* rec) {
     return true;
 }
 
-read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
+namespace {
+
+// Hands the whole records left in a stream to `take` a run at a time: new records side by
+// side, taken from the slabs together, with the packed bytes of their texts, which `take`
+// fills them from. read_no_memory when records could not be had.
+template <class Take> read_result readRuns(std::FILE* fp, Take take) {
     RecordChunks chunks(fp);
-    bool sorted = true;
-    read_result result = read_done;
     size_t count;
-    // The records of a chunk go into records side by side, taken from the slabs together.
-    while (result == read_done) {
-        const unsigned char* bytes = chunks.nextRun(count);
-        if (!bytes) break;
+    while (const unsigned char* bytes = chunks.nextRun(count)) {
         while (count > 0) {
             const std::span<index_item> run = newRecords(static_cast<int>(count));
-            if (run.empty()) {
-                result = read_no_memory;
-                break;
-            }
-            appendRun(list, run, bytes, sorted);
+            if (run.empty()) return read_no_memory;
+            take(run, bytes);
             bytes += run.size() * record_bytes;
-            *total += static_cast<int>(run.size());
             count -= run.size();
         }
     }
+    return read_done;
+}
+
+} // namespace
+
+read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
+    bool sorted = true;
+    const read_result result =
+        readRuns(fp, [&](std::span<index_item> run, const unsigned char* bytes) {
+            appendRun(list, run, bytes, sorted);
+            *total += static_cast<int>(run.size());
+        });
     if (!sorted) sortList(list);
     return result;
 }
 
 read_result linkRecords(std::FILE* fp, EntryList& list, int* total) {
     std::vector<index_item*> records;
-    RecordChunks chunks(fp);
-    read_result result;
-    for (;;) {
-        index_item* rec;
-        result = nextEntry(chunks, rec);
-        if (!rec) break;
-        records.push_back(rec);
-    }
+    const read_result result =
+        readRuns(fp, [&records](std::span<index_item> run, const unsigned char* bytes) {
+            for (index_item& rec : run) {
+                unpackTexts(bytes, rec);
+                bytes += record_bytes;
+                records.push_back(&rec);
+            }
+        });
     *total += linkAll(list, records);
     return result;
 }
