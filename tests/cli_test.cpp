@@ -247,6 +247,22 @@ TEST(Export, TwinsJoinTheReferencesTheyHave) {
               "Ant,,,\"3, 5\"\r\nBee,,,1\r\nBee,x,,2\r\nCow,,,\r\n");
 }
 
+// A CSV field is quoted for a comma, a quote or a line break byte wherever it stands, in
+// an item's parts and in the references alike, and only then.
+TEST(Export, CsvFieldsAreQuotedForWhatTheyHold) {
+    TempDir dir;
+    writeEntries("a.idx", {{"A,b^c\"d", "x\"y"},
+                           {"E", "5"},
+                           {"F", ""},
+                           {"G", "\n"},
+                           {"H", "1, 2"},
+                           {"I\r", "see J"}});
+    EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
+              "heading,subheading,subsubheading,references\r\n"
+              "\"A,b\",\"c\"\"d\",,\"x\"\"y\"\r\nE,,,5\r\nF,,,\r\nG,,,\"\u25d9\"\r\n"
+              "H,,,\"1, 2\"\r\n\"I\u266a\",,,see J\r\n");
+}
+
 TEST(Export, TwinsThatASelectionLeavesOutAreNotJoined) {
     TempDir dir;
     writeEntries("a.idx", {{"Alpha", "12"}, {"ALPHA", "13"}, {"alpha", "12, 14"}, {"Beta", "5"}});

@@ -127,6 +127,25 @@ char* putCsvField(const CsvMaps& maps, char* at, std::string_view bytes) {
     return put(at, '"');
 }
 
+// The same for a field that mostly needs quotes, as references do when there are two or
+// more: written quoted behind room for the opening quote, and moved into that room when
+// it needs none, which leaves the same bytes, as it holds no quote to double.
+char* putMostlyQuotedCsvField(const CsvMaps& maps, char* at, std::string_view bytes) {
+    char* const start = at;
+    bool quote = false;
+    at = start + 1;
+    for (unsigned char byte : bytes) {
+        at = maps.quoted.put(at, byte);
+        quote |= needs_quotes[byte];
+    }
+    if (quote) {
+        *start = '"';
+        return put(at, '"');
+    }
+    std::memmove(start, start + 1, static_cast<size_t>(at - start - 1));
+    return at - 1;
+}
+
 } // namespace
 
 bool writeCsv(ExportBytes& out, const ExportInput& in) {
@@ -143,7 +162,7 @@ bool writeCsv(ExportBytes& out, const ExportInput& in) {
             if (level <= line.level) at = putCsvField(maps, at, line.path[level]);
             at = put(at, ',');
         }
-        at = putCsvField(maps, at, line.references);
+        at = putMostlyQuotedCsvField(maps, at, line.references);
         at = put(at, "\r\n");
     }
     out.finish(at);
