@@ -666,6 +666,28 @@ TEST(Check, ShowsGlyphsOfControlBytes) {
                      "a.idx: 1 finding in 1 entry\n");
 }
 
+// A file out of order is reported in the entry order, loading having sorted it; a field is
+// read to its end whatever its length, up to the longest a field holds.
+TEST(Check, ReadsUnsortedFilesAndWholeFields) {
+    TempDir dir;
+    writeEntries("a.idx", {
+                              {"Dogs", ""},
+                              {"Birds", "1, 2, 3, 4, 5, x7"},
+                              {"Cats", "1, 2, 3, 4, 5, 6, 7, 8, 10, 9"},
+                              {"Ant", "1, 2, 3, 4, 5, 1"},
+                              {"Elk", "1, 2, 3, 4, 5, 6"},
+                          });
+    const CliRun r = run({"check", "a.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a.idx:1: \"Ant\": reference 1 repeated\n"
+                     "a.idx:2: \"Birds\": reference \"x7\" is no page number, roman numeral, "
+                     "range or see / see also\n"
+                     "a.idx:3: \"Cats\": references out of ascending order: 9 after a later "
+                     "page\n"
+                     "a.idx:4: \"Dogs\": main entry with neither references nor sub-entries\n"
+                     "a.idx: 4 findings in 5 entries\n");
+}
+
 // A references field split at its commas, each part read as a page, a range, a see
 // reference or as text: the pages in digits the way the rest are.
 TEST(References, SplitAndReadEachPart) {

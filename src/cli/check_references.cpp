@@ -1,5 +1,6 @@
 #include "check_references.h"
 
+#include "bytes16.h"
 #include "check_hash.h"
 
 #include <bit>
@@ -20,29 +21,30 @@ constexpr std::string_view out_of_order_after = " after a later page";
 constexpr std::string_view no_entry_before = "see target \"";
 constexpr std::string_view no_entry_after = "\" is no entry";
 
+// The place of each byte of sixteen.
+constexpr Bytes16 byte_places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 } // namespace
 
 ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items), slots_(256) {}
 
 std::span<const ReferenceNote> ReferenceFindings::of(const index_item& rec) {
-    // The field and the record's bytes behind it give whole words; the terminator is found
-    // a word at a time and whatever follows it cleared.
+    // The field and the record's bytes behind it give whole words. The terminator is found
+    // and whatever follows it cleared sixteen bytes at a time, with no branch on where the
+    // field ends: its length varies from entry to entry.
     static_assert(offsetof(index_item, references) + field_words * sizeof(std::uint64_t) <=
                   sizeof(index_item));
+    Bytes16 low = loadBytes16(rec.references);
+    Bytes16 high = loadBytes16(rec.references + sizeof low);
+    const Bytes16 zero{};
+    const unsigned ends = byteMask(low == zero) | byteMask(high == zero) << 16;
+    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * sizeof(Bytes16);
+    const auto below = static_cast<unsigned char>(size);
+    low &= reinterpret_cast<Bytes16>(byte_places < below);
+    high &= reinterpret_cast<Bytes16>(byte_places + static_cast<unsigned char>(16) < below);
     std::uint64_t words[field_words];
-    std::memcpy(words, rec.references, sizeof words);
-    size_t size = 0;
-    for (size_t j = 0; j < field_words; ++j) {
-        const std::uint64_t ends = zeroBytes(words[j]);
-        if (ends) {
-            const int at = std::countr_zero(ends) / 8;
-            size += static_cast<size_t>(at);
-            words[j] &= at ? ~std::uint64_t{0} >> (64 - 8 * at) : 0;
-            for (size_t k = j + 1; k < field_words; ++k) words[k] = 0;
-            break;
-        }
-        size += sizeof(std::uint64_t);
-    }
+    std::memcpy(words, &low, sizeof low);
+    std::memcpy(words + 2, &high, sizeof high);
     // The words multiplied side by side: a field is short, and most are told apart here.
     std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
                          (words[2] * 0x165667B19E3779F9u) ^ (words[3] * 0xD6E8FEB86659FD93u);
