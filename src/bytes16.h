@@ -12,6 +12,9 @@ namespace kestralo {
 
 using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
+// The place of each byte of sixteen, for masks of the bytes before or after a place.
+inline constexpr Bytes16 byte_places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 inline Bytes16 loadBytes16(const void* at) {
     Bytes16 bytes;
     std::memcpy(&bytes, at, sizeof bytes);

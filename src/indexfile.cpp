@@ -69,9 +69,9 @@ template <int Size> void packField(const char* text, unsigned char* out) {
         zeros |= static_cast<unsigned long long>(byteMask(blocks[i] == 0)) << at[i];
     }
     const auto end = static_cast<unsigned char>(std::countr_zero(zeros));
-    constexpr Bytes16 places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     for (int i = 0; i < count; ++i)
-        storeBytes16(out + at[i], blocks[i] & (places + static_cast<unsigned char>(at[i]) < end));
+        storeBytes16(out + at[i],
+                     blocks[i] & (byte_places + static_cast<unsigned char>(at[i]) < end));
 }
 
 } // namespace

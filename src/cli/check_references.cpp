@@ -21,9 +21,6 @@ constexpr std::string_view out_of_order_after = " after a later page";
 constexpr std::string_view no_entry_before = "see target \"";
 constexpr std::string_view no_entry_after = "\" is no entry";
 
-// The place of each byte of sixteen.
-constexpr Bytes16 byte_places = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
 } // namespace
 
 ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items), slots_(256) {}
