@@ -2,6 +2,8 @@
 // of its bytes, so that long runs of ordinary bytes are passed over a word at a time.
 #pragma once
 
+#include "bytes16.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -19,10 +21,23 @@ inline uint64_t wordAt(const void* p) {
     return word;
 }
 
-// The high bit of each zero byte of `word`; the lowest one set is the first zero byte in
-// memory order (higher bits may be set wrongly behind it).
+// The high bit of each zero byte of `word`, and of no other.
 inline uint64_t zeroBytes(uint64_t word) {
+    constexpr uint64_t low_bits = high_bits - every_byte; // 0x7F in every byte
+    return ~(((word & low_bits) + low_bits) | word | low_bits);
+}
+
+// The same in fewer steps for the first zero byte in memory order, the lowest bit set:
+// bits behind it may be set wrongly.
+inline uint64_t firstZeroByte(uint64_t word) {
     return (word - every_byte) & ~word & high_bits;
+}
+
+// The high bits of bytes of `word` that are not printable ASCII (0x20 to 0x7E), exact for
+// the first of them.
+inline uint64_t firstUnprintable(uint64_t word) {
+    return (word & high_bits) | ((word - every_byte * 0x20) & ~word & high_bits) |
+           firstZeroByte(word ^ every_byte * 0x7F);
 }
 
 // Whether some byte of a word of ASCII bytes is below `n` (at most 0x80).
@@ -36,7 +51,7 @@ template <char... Stops> size_t findAny(std::string_view s, size_t from) {
         for (; from + 8 <= s.size(); from += 8) {
             const uint64_t word = wordAt(s.data() + from);
             const uint64_t hits =
-                (zeroBytes(word ^ every_byte * static_cast<unsigned char>(Stops)) | ...);
+                (firstZeroByte(word ^ every_byte * static_cast<unsigned char>(Stops)) | ...);
             if (hits) return from + static_cast<size_t>(std::countr_zero(hits)) / 8;
         }
     }
@@ -47,16 +62,13 @@ template <char... Stops> size_t findAny(std::string_view s, size_t from) {
 // How many bytes of `s` are `c`: sixteen compared at a time, the counts kept per lane in
 // bytes and summed before they could wrap.
 inline size_t countByte(std::string_view s, char c) {
-    using Bytes16 = unsigned char __attribute__((vector_size(16)));
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const size_t size = s.size();
     size_t count = 0, i = 0;
     while (i + 16 <= size) {
         Bytes16 lanes{};
         for (const size_t end = std::min(size, i + 255 * 16); i + 16 <= end; i += 16) {
-            Bytes16 bytes;
-            std::memcpy(&bytes, p + i, sizeof bytes);
-            lanes -= reinterpret_cast<Bytes16>(bytes == static_cast<unsigned char>(c));
+            lanes -= reinterpret_cast<Bytes16>(loadBytes16(p + i) == static_cast<unsigned char>(c));
         }
         for (int k = 0; k < 16; ++k) count += lanes[k];
     }

@@ -30,12 +30,6 @@ inline std::uint64_t hashPadded(const char* bytes, std::size_t size) {
     return hashFinish(h, size);
 }
 
-// The high bit of each byte of `word` that is zero, the others clear.
-inline std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
-    return ~(((word & low7) + low7) | word) & ~low7;
-}
-
 // The half of a hash that tells entries of one slot apart; the other half picks the slot.
 inline std::uint32_t hashTag(std::uint64_t hash) {
     return static_cast<std::uint32_t>(hash >> 32);

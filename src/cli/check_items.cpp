@@ -1,5 +1,6 @@
 #include "check_items.h"
 
+#include "bytewords.h"
 #include "check_hash.h"
 #include "store.h"
 
@@ -105,7 +106,7 @@ std::uint64_t scanItem(std::string_view text, ItemFacts::Folded& key, ItemShape&
 
 // The bytes of a word that equal `byte`, one bit each, the lowest byte's lowest.
 unsigned bytesEqual(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t zero = zeroBytes(word ^ (0x0101010101010101u * byte));
+    const std::uint64_t zero = zeroBytes(word ^ (every_byte * byte));
     return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080u) >> 56);
 }
 

@@ -2,6 +2,8 @@
 // stream in large blocks: a finding costs a few copies and no formatting call.
 #pragma once
 
+#include "bytewords.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -91,13 +93,7 @@ class FindingReport {
         return at;
     }
     // Whether every byte of `word` is printable ASCII, from 0x20 to 0x7E.
-    static bool printableAscii(std::uint64_t word) {
-        constexpr std::uint64_t ones = 0x0101010101010101u, high = 0x8080808080808080u;
-        const std::uint64_t below_blank = (word - 0x20 * ones) & ~word & high;
-        const std::uint64_t deletes = word ^ (0x7F * ones);
-        const std::uint64_t is_delete = (deletes - ones) & ~deletes & high;
-        return ((word & high) | below_blank | is_delete) == 0;
-    }
+    static bool printableAscii(std::uint64_t word) { return firstUnprintable(word) == 0; }
 
     std::FILE* out_;
     std::string_view name_;

@@ -1,5 +1,6 @@
 #include "indexlines.h"
 
+#include "bytewords.h"
 #include "print.h"
 #include "store.h"
 
@@ -71,20 +72,7 @@ bool samePart(std::string_view a, std::string_view b) {
     return compareItems(p, q) == 0;
 }
 
-// Words of eight bytes: what tells apart the texts of records fastest.
-constexpr std::uint64_t every_byte = 0x0101010101010101, high_bits = 0x8080808080808080;
-
-// The high bit of every byte of `v` that is zero, and of no other.
-constexpr std::uint64_t zeroBytes(std::uint64_t v) {
-    constexpr std::uint64_t seven_bits = high_bits - every_byte; // 0x7F in every byte
-    return ~(((v & seven_bits) + seven_bits) | v | seven_bits);
-}
-
-// The same for the first zero byte of `v`, in fewer steps: bits above it may be wrong.
-constexpr std::uint64_t firstZeroByte(std::uint64_t v) {
-    return (v - every_byte) & ~v & high_bits;
-}
-
+// Words of eight bytes (bytewords.h): what tells apart the texts of records fastest.
 // The eight bytes of a text at `start`, in the order of the bits: the first the lowest.
 constexpr bool words_in_order = std::endian::native == std::endian::little;
 template <size_t N> std::uint64_t wordAt(const char (&text)[N], size_t start) {

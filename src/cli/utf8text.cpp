@@ -66,9 +66,8 @@ bool asciiWord(const char* p) {
 // (and no backslash with `escapes`). Every test below marks the first byte it holds for
 // exactly, so the lowest mark is the first byte that is not plain.
 unsigned plainBytes(uint64_t word, bool escapes) {
-    uint64_t stops = (word & high_bits) | ((word - every_byte * 0x20) & ~word & high_bits) |
-                     zeroBytes(word ^ every_byte * 0x7F);
-    if (escapes) stops |= zeroBytes(word ^ every_byte * '\\');
+    uint64_t stops = firstUnprintable(word);
+    if (escapes) stops |= firstZeroByte(word ^ every_byte * '\\');
     if (!stops) return 8;
     if constexpr (std::endian::native == std::endian::little)
         return static_cast<unsigned>(std::countr_zero(stops)) / 8;
