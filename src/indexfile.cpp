@@ -18,9 +18,6 @@ constexpr int item_bytes = sizeof(index_item::description);
 constexpr int refs_bytes = sizeof(index_item::references);
 static_assert(item_bytes + refs_bytes == record_bytes);
 
-// Records in a stream are read through a buffer this large.
-constexpr size_t stream_buffer = 1 << 16;
-
 // The whole records left in a stream, read a chunk at a time.
 struct RecordChunks {
     static constexpr size_t capacity = 992 * record_bytes; // about 64 KiB
@@ -87,7 +84,9 @@ void unpackRecord(const unsigned char* in, index_item* rec) {
 
 FilePtr openIndex(const char* dosname) {
     FilePtr fp(dosOpen(dosname, "rb"));
-    if (fp) std::setvbuf(fp.get(), nullptr, _IOFBF, stream_buffer);
+    // Records are read a chunk at a time, which an unbuffered stream reads straight into
+    // the chunk instead of through a buffer of its own.
+    if (fp) std::setvbuf(fp.get(), nullptr, _IONBF, 0);
     return fp;
 }
 

@@ -257,31 +257,33 @@ std::size_t firstStop(const char* x, const char* y, std::size_t at) {
     return std::countr_zero(byteMask(stops) | 0x10000u);
 }
 
-// compareEntries, inlined into the load's loop where most of them run.
-[[gnu::always_inline]] inline int compareFields(const index_item& a, const index_item& b) {
+// compareEntries of the items of `a` and `b`, whose first 32 bytes are read from `x` and
+// `y`: the fields themselves, or the same bytes where they were copied from, which the
+// load's loop has not just written. Inlined into that loop, where most of them run.
+[[gnu::always_inline]] inline int compareLeading(const char* x, const char* y, const index_item& a,
+                                                 const index_item& b) {
     // As compareItems, sixteen bytes at a time while both fields last. Where the bytes made
     // capitals are equal, their `alike` bytes are too; the first byte where they differ, or
     // where the text of `a` ends, is where the byte loop would stop. Two ASCII bytes there
     // tell the order by weight alone, with no accent or ligature before them.
-    const char* x = a.description;
-    const char* y = b.description;
-    std::size_t at = 0;
-    if constexpr (std::endian::native != std::endian::little) return compareFrom(x, y, at);
-    for (; at + 16 <= sizeof a.description; at += 16) {
+    constexpr std::size_t blocks_end = sizeof a.description / 16 * 16;
+    if constexpr (std::endian::native != std::endian::little)
+        return compareFrom(a.description, b.description, 0);
+    for (std::size_t at = 0; at < blocks_end; at += 16) {
         const std::size_t stop = firstStop(x, y, at);
         if (stop == 16) continue;
         const auto p = static_cast<unsigned char>(x[at + stop]);
         const auto q = static_cast<unsigned char>(y[at + stop]);
         if ((p | q) < 0x80) return order_tables.primary[p] - order_tables.primary[q];
-        return compareFrom(x, y, at + stop);
+        return compareFrom(a.description, b.description, at + stop);
     }
-    return compareFrom(x, y, at);
+    return compareFrom(a.description, b.description, blocks_end);
 }
 
 } // namespace
 
 int compareEntries(const index_item& a, const index_item& b) {
-    return compareFields(a, b);
+    return compareLeading(a.description, b.description, a, b);
 }
 
 void copyTexts(index_item& to, const index_item& from) {
@@ -321,14 +323,19 @@ void appendRun(EntryList& list, std::span<index_item> run, const unsigned char* 
     if (run.empty()) return;
     index_item* previous = list.last;
     unsigned char previous_lead = previous ? leadOf(previous) : 0;
+    // The order is checked on the packed bytes, not on the records just written from them,
+    // which the processor would have to hand on from its stores.
+    const char* previous_text = previous ? previous->description : nullptr;
     bool ordered = in_order; // kept apart from the records written in the loop
     for (index_item& rec : run) {
+        const char* text = reinterpret_cast<const char*>(packed);
         unpackTexts(packed, rec);
         packed += record_bytes;
-        if (ordered && previous) ordered = compareFields(*previous, rec) <= 0;
+        if (ordered && previous) ordered = compareLeading(previous_text, text, *previous, rec) <= 0;
+        previous_text = text;
         rec.prior = previous;
         rec.next = &rec + 1;
-        const unsigned char weight = leadOf(&rec);
+        const unsigned char weight = orderKey(static_cast<unsigned char>(text[0]));
         if (!previous || previous_lead != weight) list.lead[weight] = &rec;
         previous = &rec;
         previous_lead = weight;

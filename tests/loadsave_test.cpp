@@ -447,6 +447,15 @@ TEST_F(Load, UnsavedChangesAreAskedAboutFirst) {
 
 namespace {
 
+// Appends the entries of the index file `name` to `list` as loading does; `total` counts them.
+read_result appendFile(const char* name, EntryList& list, int& total) {
+    FilePtr fp = openIndex(name);
+    index_item recent;
+    if (!fp || readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent))
+        return read_short;
+    return appendRecords(fp.get(), list, &total);
+}
+
 // A record's bytes in the file are each text and then zeros to the end of its field, however
 // long the text and whatever lies behind its end in memory; a text that fills its field is
 // cut to one byte less.
@@ -493,14 +502,27 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
     freeList(list);
 
     dir.write("BIG.IDX", dir.read("BIG.IDX") + "partial");
-    FilePtr fp = openIndex("BIG.IDX");
-    index_item recent;
-    ASSERT_EQ(readSignature(fp.get()), read_done);
-    ASSERT_TRUE(readRecord(fp.get(), &recent));
     int total = 0;
-    EXPECT_EQ(appendRecords(fp.get(), list, &total), read_done);
+    EXPECT_EQ(appendFile("BIG.IDX", list, total), read_done);
     EXPECT_EQ(total, 2500);
     EXPECT_EQ(entries(list), items);
+    EXPECT_EQ(checkList(list), "");
+    freeList(list);
+}
+
+// Loading checks the order on the first 32 bytes of each item as the file holds them and on
+// the rest in the records: items that part only behind those bytes, or only in the byte cut
+// off at the end of a full field, load in the entry order.
+TEST(LargeIndex, ItemsThatPartLateLoadInOrder) {
+    TempDir dir;
+    const std::string stem(32, 'm');
+    dir.write("BIG.IDX", indexBytes("r|", {stem + "b|1", stem + "abcZ|2", stem + "abcA|3",
+                                           stem + "a|4", stem + "ab|5"}));
+    EntryList list;
+    int total = 0;
+    EXPECT_EQ(appendFile("BIG.IDX", list, total), read_done);
+    EXPECT_EQ(entries(list),
+              (Strings{stem + "a|4", stem + "ab|5", stem + "abc|2", stem + "abc|3", stem + "b|1"}));
     EXPECT_EQ(checkList(list), "");
     freeList(list);
 }
@@ -517,13 +539,9 @@ TEST(LargeIndex, ReadOutOfOrderAcrossChunksIsSorted) {
         Strings shuffled = items;
         std::rotate(shuffled.begin(), shuffled.begin() + at, shuffled.begin() + at + 1);
         dir.write("BIG.IDX", indexBytes("r|", shuffled));
-        FilePtr fp = openIndex("BIG.IDX");
-        index_item recent;
-        ASSERT_EQ(readSignature(fp.get()), read_done);
-        ASSERT_TRUE(readRecord(fp.get(), &recent));
         EntryList list;
         int total = 0;
-        EXPECT_EQ(appendRecords(fp.get(), list, &total), read_done);
+        EXPECT_EQ(appendFile("BIG.IDX", list, total), read_done);
         Strings expected = items;
         // The moved record now comes before its twin.
         if (at % 2 == 1) std::swap(expected[at - 1], expected[at]);
