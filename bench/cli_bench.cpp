@@ -37,7 +37,7 @@ void writeBook(const char* name, int n) {
     static const char* const refs[] = {"12, 45-47, 80", "iv, 3", "see Item 00000001", "5, 6, 7, 8",
                                        ""};
     for (int i = 0; i < n; ++i) {
-        index_item* rec = newRecord();
+        Entry* rec = newRecord();
         const int heading = i / 4;
         switch (i % 4) {
         case 0: std::snprintf(rec->description, 36, "Caf\x82 %07d", heading); break;

@@ -18,7 +18,7 @@ class EntryMaker {
     explicit EntryMaker(unsigned seed) : random_(seed) {}
 
     // The texts of the next entry into `rec`.
-    void make(index_item* rec) {
+    void make(Entry* rec) {
         std::string item = words(1 + pick(3));
         if (pick(5) == 0) {
             item.push_back('^');

@@ -29,12 +29,12 @@ using kestralo::bench::BenchDir;
 enum class Order { sorted, shuffled };
 
 // n made entries (seed as for EntryMaker) in the entry order or shuffled.
-std::vector<index_item> makeTexts(int n, unsigned seed, Order order) {
+std::vector<Entry> makeTexts(int n, unsigned seed, Order order) {
     bench::EntryMaker maker(seed);
-    std::vector<index_item> texts(n);
-    for (index_item& t : texts) maker.make(&t);
+    std::vector<Entry> texts(n);
+    for (Entry& t : texts) maker.make(&t);
     if (order == Order::sorted) {
-        std::stable_sort(texts.begin(), texts.end(), [](const index_item& a, const index_item& b) {
+        std::stable_sort(texts.begin(), texts.end(), [](const Entry& a, const Entry& b) {
             return compareItems(a.description, b.description) < 0;
         });
     } else {
@@ -44,8 +44,8 @@ std::vector<index_item> makeTexts(int n, unsigned seed, Order order) {
 }
 
 // n records of one item text whose references are too long to join.
-std::vector<index_item> makeTwins(int n) {
-    std::vector<index_item> texts(n);
+std::vector<Entry> makeTwins(int n) {
+    std::vector<Entry> texts(n);
     for (int i = 0; i < n; ++i) {
         std::strcpy(texts[i].description, "Coffee^prices");
         std::snprintf(texts[i].references, sizeof texts[i].references, "%d-%d, %d", 1000 + i % 9000,
@@ -54,21 +54,21 @@ std::vector<index_item> makeTwins(int n) {
     return texts;
 }
 
-void writeFile(const char* name, const std::vector<index_item>& texts) {
+void writeFile(const char* name, const std::vector<Entry>& texts) {
     EntryList list;
-    for (const index_item& t : texts) {
-        index_item* rec = newRecord();
+    for (const Entry& t : texts) {
+        Entry* rec = newRecord();
         *rec = t;
         appendRecord(list, rec);
     }
-    index_item recent{};
+    Entry recent{};
     if (writeIndex(name, list.first, &recent) != write_done) std::abort();
     freeList(list);
 }
 
 // Reads the records of `name` into the list: appended (loading) or merged.
 void readInto(const char* name, EntryList& list, bool merge) {
-    index_item recent;
+    Entry recent;
     int total = 0;
     FilePtr fp = openIndex(name);
     if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) std::abort();
@@ -156,7 +156,7 @@ void BM_RawWrite(benchmark::State& state) {
 }
 
 // The index A.IDX of n sorted entries is loaded; `other` is merged into it.
-void timeMerge(benchmark::State& state, const std::vector<index_item>& other) {
+void timeMerge(benchmark::State& state, const std::vector<Entry>& other) {
     BenchDir dir;
     writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
     writeFile("B.IDX", other);
@@ -173,7 +173,7 @@ void timeMerge(benchmark::State& state, const std::vector<index_item>& other) {
 }
 
 // What a merge is measured against: loading both of its files.
-void timeLoadBoth(benchmark::State& state, const std::vector<index_item>& other) {
+void timeLoadBoth(benchmark::State& state, const std::vector<Entry>& other) {
     BenchDir dir;
     writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
     writeFile("B.IDX", other);
@@ -210,15 +210,15 @@ void BM_LoadBothTwins(benchmark::State& state) {
 void BM_MergeShuffledOneByOne(benchmark::State& state) {
     BenchDir dir;
     writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
-    const std::vector<index_item> other = makeTexts(size(state), 2, Order::shuffled);
+    const std::vector<Entry> other = makeTexts(size(state), 2, Order::shuffled);
     for (auto _ : state) {
         state.PauseTiming();
         EntryList list;
         readInto("A.IDX", list, false);
         state.ResumeTiming();
-        index_item* hint = nullptr;
-        for (const index_item& t : other) {
-            index_item* rec = newRecord();
+        Entry* hint = nullptr;
+        for (const Entry& t : other) {
+            Entry* rec = newRecord();
             *rec = t;
             linkFrom(list, rec, hint);
             hint = rec;

@@ -23,15 +23,15 @@ namespace {
 // as loading a sorted file leaves it.
 void makeIndex(EntryList& list, int n, unsigned seed = 1) {
     bench::EntryMaker maker(seed);
-    std::vector<index_item> texts(n);
-    std::vector<index_item*> order(n);
+    std::vector<Entry> texts(n);
+    std::vector<Entry*> order(n);
     for (int i = 0; i < n; ++i) {
         maker.make(&texts[i]);
         order[i] = &texts[i];
     }
     sortRecords(order);
-    for (const index_item* text : order) {
-        index_item* rec = newRecord();
+    for (const Entry* text : order) {
+        Entry* rec = newRecord();
         *rec = *text;
         appendRecord(list, rec);
     }
@@ -52,7 +52,7 @@ void BM_SaveEntry(benchmark::State& state) {
     bench::EntryMaker maker(2);
     for (auto _ : state) {
         state.PauseTiming();
-        index_item* rec = newRecord();
+        Entry* rec = newRecord();
         maker.make(rec);
         std::strcpy(rec->references, "12345678901234567890123456"); // too long to merge
         state.ResumeTiming();
@@ -68,7 +68,7 @@ void BM_SaveEntry(benchmark::State& state) {
 void BM_SaveLastEntry(benchmark::State& state) {
     EntryList& list = index(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        index_item* rec = newRecord();
+        Entry* rec = newRecord();
         std::strcpy(rec->description, "zzzz last of all");
         link(list, rec);
         benchmark::DoNotOptimize(rec);
@@ -81,7 +81,7 @@ void BM_BrowseEnd(benchmark::State& state) {
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
-        index_item* rec = windBack(list.last, nullptr, 20);
+        Entry* rec = windBack(list.last, nullptr, 20);
         benchmark::DoNotOptimize(showPage(rec, 1));
     }
     setBackend(nullptr);
@@ -93,7 +93,7 @@ void BM_BrowseLetter(benchmark::State& state) {
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
-        index_item* rec = getPointer(list, 'y');
+        Entry* rec = getPointer(list, 'y');
         benchmark::DoNotOptimize(showPage(rec, -1));
     }
     setBackend(nullptr);
@@ -114,8 +114,8 @@ void BM_FindStep(benchmark::State& state) {
 void BM_PlainScan(benchmark::State& state) {
     EntryList& list = index(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        const index_item* found = nullptr;
-        for (const index_item* e = list.first->next; e && !found; e = e->next)
+        const Entry* found = nullptr;
+        for (const Entry* e = list.first->next; e && !found; e = e->next)
             if (std::strstr(e->description, "qqqq") || std::strstr(e->references, "qqqq"))
                 found = e;
         benchmark::DoNotOptimize(found);
@@ -130,13 +130,13 @@ void BM_HeapPerEntry(benchmark::State& state) {
         EntryList list;
         bench::EntryMaker maker(3);
         for (int i = 0; i < n; ++i) {
-            index_item* rec = newRecord();
+            Entry* rec = newRecord();
             maker.make(rec);
             appendRecord(list, rec);
         }
         size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
         state.counters["bytes_per_entry"] = static_cast<double>(after - before) / n;
-        state.counters["record_size"] = sizeof(index_item);
+        state.counters["record_size"] = sizeof(Entry);
         freeList(list);
         releaseRecordMemory();
     }
@@ -149,7 +149,7 @@ void BM_FreeIndex(benchmark::State& state) {
         state.PauseTiming();
         EntryList list;
         for (int i = 0; i < n; ++i) {
-            index_item* rec = newRecord();
+            Entry* rec = newRecord();
             std::snprintf(rec->description, sizeof rec->description, "entry %09d", i);
             appendRecord(list, rec);
         }

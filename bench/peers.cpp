@@ -45,17 +45,17 @@ std::string indexEntryItem(const char* item) {
 
 int make(int n, const std::string& dir) {
     bench::EntryMaker maker(7);
-    std::vector<index_item> texts(n);
-    for (index_item& t : texts) maker.make(&t);
+    std::vector<Entry> texts(n);
+    for (Entry& t : texts) maker.make(&t);
     std::shuffle(texts.begin(), texts.end(), std::mt19937(7));
 
     EntryList list;
-    for (const index_item& t : texts) {
-        index_item* rec = newRecord();
+    for (const Entry& t : texts) {
+        Entry* rec = newRecord();
         *rec = t;
         appendRecord(list, rec);
     }
-    index_item recent{};
+    Entry recent{};
     bool written = writeIndex((dir + "/entries.IDX").c_str(), list.first, &recent) == write_done;
     freeList(list);
 
@@ -65,7 +65,7 @@ int make(int n, const std::string& dir) {
         std::perror(dir.c_str());
         return 1;
     }
-    for (const index_item& t : texts) {
+    for (const Entry& t : texts) {
         std::fprintf(tsv, "%s\t%s\n", t.description, t.references);
         std::fprintf(mkidx, "\\indexentry{%s}{%d}\n", indexEntryItem(t.description).c_str(),
                      std::atoi(t.references));
@@ -76,7 +76,7 @@ int make(int n, const std::string& dir) {
 }
 
 int merge(const char* in, const char* out) {
-    index_item recent{};
+    Entry recent{};
     FilePtr fp = openIndex(in);
     if (!fp || readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) {
         std::fprintf(stderr, "%s: not an index file\n", in);
@@ -90,7 +90,7 @@ int merge(const char* in, const char* out) {
         std::fwrite(file_signature, 1, signature_bytes, to);
         packRecord(&recent, bytes);
         std::fwrite(bytes, 1, record_bytes, to);
-        for (const index_item* e = list.first; e; e = e->next) {
+        for (const Entry* e = list.first; e; e = e->next) {
             packRecord(e, bytes);
             std::fwrite(bytes, 1, record_bytes, to);
         }

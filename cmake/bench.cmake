@@ -2,7 +2,7 @@
 if(KESTRALO_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(kestralo_key_bench ${CMAKE_SOURCE_DIR}/bench/key_bench.cpp)
-  target_link_libraries(kestralo_key_bench PRIVATE kestralo_core benchmark::benchmark)
+  target_link_libraries(kestralo_key_bench PRIVATE kestralo_everything benchmark::benchmark)
 endif()
 
 if(KESTRALO_BENCH)
@@ -13,5 +13,5 @@ endif()
 # The side-by-side merge timing: bench/peers.sh BUILD_DIR runs it.
 if(KESTRALO_BENCH)
   add_executable(kestralo_peers ${CMAKE_SOURCE_DIR}/bench/peers.cpp)
-  target_link_libraries(kestralo_peers PRIVATE kestralo_core)
+  target_link_libraries(kestralo_peers PRIVATE kestralo_everything)
 endif()

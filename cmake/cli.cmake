@@ -3,5 +3,5 @@
 if(KESTRALO_BENCH)
   find_package(benchmark REQUIRED)
   add_executable(kestralo_cli_bench ${CMAKE_SOURCE_DIR}/bench/cli_bench.cpp)
-  target_link_libraries(kestralo_cli_bench PRIVATE kestralo_core benchmark::benchmark)
+  target_link_libraries(kestralo_cli_bench PRIVATE kestralo_everything benchmark::benchmark)
 endif()

@@ -1,6 +1,6 @@
 # The pictures of the main screens in docs/screens, drawn from the screen model.
 add_executable(kestralo_screens ${CMAKE_SOURCE_DIR}/tools/screens.cpp)
-target_link_libraries(kestralo_screens PRIVATE kestralo_core)
+target_link_libraries(kestralo_screens PRIVATE kestralo_everything)
 add_custom_target(screens COMMAND kestralo_screens ${CMAKE_SOURCE_DIR}/docs/screens
                   COMMENT "Drawing docs/screens")
 if(KESTRALO_TESTS)

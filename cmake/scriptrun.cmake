@@ -3,5 +3,5 @@
 option(KESTRALO_SCRIPT_RUN "Build the scripted run for the memory check" OFF)
 if(KESTRALO_SCRIPT_RUN)
   add_executable(kestralo_script_run ${CMAKE_SOURCE_DIR}/tests/valgrind/script_run.cpp)
-  target_link_libraries(kestralo_script_run PRIVATE kestralo_core)
+  target_link_libraries(kestralo_script_run PRIVATE kestralo_everything)
 endif()

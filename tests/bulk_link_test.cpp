@@ -48,8 +48,8 @@ struct ReferenceWalk {
     }
 };
 
-index_item* record(const Text& t) {
-    index_item* rec = newRecord();
+Entry* record(const Text& t) {
+    Entry* rec = newRecord();
     std::snprintf(rec->description, sizeof rec->description, "%s", t.item.c_str());
     std::snprintf(rec->references, sizeof rec->references, "%s", t.refs.c_str());
     return rec;
@@ -119,14 +119,14 @@ TEST_P(BulkLink, GivesTheListOfTheOneByOneWalk) {
     EntryList list;
     for (const Text& t : randomTexts(random, c.existing)) {
         reference.link(t);
-        index_item* rec = record(t);
+        Entry* rec = record(t);
         link(list, rec);
     }
     const int existing_entries = reference.added;
     std::vector<Text> incoming = randomTexts(random, 3000);
     c.arrange(incoming, random);
     for (const Text& t : incoming) reference.link(t);
-    std::vector<index_item*> records;
+    std::vector<Entry*> records;
     for (const Text& t : incoming) records.push_back(record(t));
 
     int added = linkAll(list, records);
@@ -146,13 +146,13 @@ TEST(SortRecords, HeadingsDifferingInAccentsSortAsCompareItemsOrdersThem) {
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
         return compareItems(a.c_str(), b.c_str()) < 0;
     });
-    std::vector<index_item*> records;
+    std::vector<Entry*> records;
     for (const std::string& t : texts) records.push_back(record({t, ""}));
     sortRecords(records);
     std::vector<std::string> got;
-    for (const index_item* rec : records) got.push_back(rec->description);
+    for (const Entry* rec : records) got.push_back(rec->description);
     EXPECT_EQ(got, expected);
-    for (index_item* rec : records) freeRecord(rec);
+    for (Entry* rec : records) freeRecord(rec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, BulkLink,

@@ -71,13 +71,13 @@ std::string shell(const std::string& command, int& status) {
 // Writes an index file of these entries (item, references), in this order.
 void writeEntries(const char* name, const std::vector<std::pair<std::string, std::string>>& list,
                   std::pair<std::string, std::string> recent = {"", ""}) {
-    std::vector<index_item> recs(list.size() + 1);
+    std::vector<Entry> recs(list.size() + 1);
     for (size_t i = 0; i < list.size(); ++i) {
         std::strcpy(recs[i].description, list[i].first.c_str());
         std::strcpy(recs[i].references, list[i].second.c_str());
         recs[i].next = i + 1 < list.size() ? &recs[i + 1] : nullptr;
     }
-    index_item& r = recs.back();
+    Entry& r = recs.back();
     std::strcpy(r.description, recent.first.c_str());
     std::strcpy(r.references, recent.second.c_str());
     ASSERT_EQ(writeIndexPath(name, list.empty() ? nullptr : &recs[0], &r), write_done);

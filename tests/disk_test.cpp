@@ -1,4 +1,5 @@
 #include "disk.h"
+#include "editor.h"
 #include "files_fixture.h"
 #include "screen.h"
 

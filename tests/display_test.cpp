@@ -157,7 +157,7 @@ TEST(Browse, LetterJumpIgnoresAccents) {
         {"E", "Éclair"},  {"e", "Éclair"},  {test::cp437("é"), "Éclair"},  {"B", "Éclair"},
         {"F", "Ölfarbe"}, {"O", "Ölfarbe"}, {test::cp437("Ö"), "Ölfarbe"}, {"P", "Zebra"}};
     for (const auto& c : cases) {
-        const index_item* rec = getPointer(list, static_cast<unsigned char>(c.key[0]));
+        const Entry* rec = getPointer(list, static_cast<unsigned char>(c.key[0]));
         ASSERT_NE(rec, nullptr) << c.item;
         EXPECT_EQ(rec->description, test::cp437(c.item)) << c.item;
     }

@@ -192,7 +192,7 @@ TEST(ReplaceFile, RewriteInPlaceFailingAtAnyStepPutsTheOldBytesBack) {
     const std::string old = test::indexBytes("old|", {"old|1", "older|2"});
     EntryList list;
     test::buildList(list, items);
-    const index_item* first = list.first;
+    const Entry* first = list.first;
     const struct {
         file_step step;
         int nth;

@@ -77,7 +77,7 @@ TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
     EXPECT_EQ(attrAt(4, 17), 0x17);
     EXPECT_EQ(charAt(77, 21), 0xBC);
     char expected[81];
-    index_item rec{};
+    Entry rec{};
     std::snprintf(rec.description, 36, "Apple");
     std::snprintf(rec.references, 30, "12, 15");
     makeLine(&rec, expected);

@@ -50,9 +50,9 @@ FaultRun runScript(int fail_allocation) {
         if (state && run.invariants.empty())
             run.invariants = test::checkInvariants(*state, !fault_message);
         if (keys.keys.size() == after_save && state) {
-            index_item* first = state->list.first;
+            Entry* first = state->list.first;
             std::vector<std::string> items;
-            for (index_item* e = first; e; e = e->next)
+            for (Entry* e = first; e; e = e->next)
                 items.push_back(std::string(e->description) + "|" + e->references);
             run.expected_saved = test::indexBytes(
                 std::string(state->recent.description) + "|" + state->recent.references, items);

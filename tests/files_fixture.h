@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dosfs.h"
+#include "entry.h"
 #include "harness.h"
-#include "header.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ inline std::string indexBytes(const std::string& recent, const std::vector<std::
 
 namespace detail {
 
-inline std::string itemAndRefs(const index_item& rec) {
+inline std::string itemAndRefs(const Entry& rec) {
     return std::string(rec.description) + "|" + rec.references;
 }
 

@@ -3,8 +3,8 @@
 // key script.
 #pragma once
 
+#include "entry.h"
 #include "harness.h"
-#include "header.h"
 #include "headless.h"
 
 #include <functional>

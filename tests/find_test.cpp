@@ -1,3 +1,4 @@
+#include "filters.h"
 #include "find.h"
 #include "find_scenario.h"
 #include "store.h"
@@ -68,7 +69,7 @@ TEST(FindSubStr, AccentsFallAwayAlongTheList) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        const index_item* found = findSubStr(text.c_str(), list.first, 1);
+        const Entry* found = findSubStr(text.c_str(), list.first, 1);
         if (expected) {
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(found->description, test::cp437(expected));
@@ -83,8 +84,8 @@ TEST(FindSubStr, Table) {
     EntryList list;
     buildList(list, {"Aardvark|1", "Apple pie|12", "Cherry|", "Grape|apple 5", "Lemon|3, 112",
                      "Pineapple|7", "Zucchini|"});
-    std::vector<index_item*> at;
-    for (index_item* e = list.first; e; e = e->next) at.push_back(e);
+    std::vector<Entry*> at;
+    for (Entry* e = list.first; e; e = e->next) at.push_back(e);
 
     struct Case {
         const char* text;
@@ -108,7 +109,7 @@ TEST(FindSubStr, Table) {
         {"abcdefghijklmnopqrstuvwxyzabcdefghi", 6, -1, nullptr},
     };
     for (const Case& c : cases) {
-        index_item* found = findSubStr(c.text, at[c.start], c.flow);
+        Entry* found = findSubStr(c.text, at[c.start], c.flow);
         SCOPED_TRACE(std::string(c.text) + " from " + at[c.start]->description);
         if (c.expected) {
             ASSERT_NE(found, nullptr);
@@ -265,7 +266,7 @@ TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
     };
     for (int round = 0; round < 20000; ++round) {
         // What stands behind a text's terminator is left over from earlier typing.
-        index_item rec;
+        Entry rec;
         rec.next = rec.prior = nullptr;
         for (char& c : rec.description) c = alphabet[random() % alphabet.size()];
         for (char& c : rec.references) c = alphabet[random() % alphabet.size()];

@@ -76,10 +76,10 @@ bool ScriptRun::run(const std::function<void()>& at_end) {
     return quit;
 }
 
-std::vector<std::string> entries(const index_item* first, const index_item* last) {
+std::vector<std::string> entries(const Entry* first, const Entry* last) {
     std::vector<std::string> out;
-    const index_item* previous = nullptr;
-    for (const index_item* e = first; e; e = e->next) {
+    const Entry* previous = nullptr;
+    for (const Entry* e = first; e; e = e->next) {
         EXPECT_EQ(e->prior, previous) << "broken prior link at " << e->description;
         out.push_back(std::string(e->description) + "|" + e->references);
         previous = e;
@@ -113,7 +113,7 @@ std::string cp437(std::string_view utf8) {
 void buildList(EntryList& list, const std::vector<std::string>& items) {
     list = EntryList{};
     for (const std::string& text : items) {
-        index_item* rec = newRecord();
+        Entry* rec = newRecord();
         auto bar = text.find('|');
         std::string item = text.substr(0, bar);
         std::string refs = bar == std::string::npos ? "" : text.substr(bar + 1);
@@ -128,12 +128,12 @@ void buildList(EntryList& list, const std::vector<std::string>& items) {
 namespace kestralo::test {
 
 std::string checkList(const EntryList& list) {
-    const index_item* previous = nullptr;
+    const Entry* previous = nullptr;
     int count = 0;
-    std::array<const index_item*, 256> lead{};
+    std::array<const Entry*, 256> lead{};
     if ((list.first == nullptr) != (list.last == nullptr)) return "head and tail disagree";
     if (list.first && list.first->prior) return "head has a predecessor";
-    for (const index_item* e = list.first; e; e = e->next) {
+    for (const Entry* e = list.first; e; e = e->next) {
         if (e->prior != previous) return "broken prior link";
         if (!std::memchr(e->description, 0, sizeof e->description) ||
             !std::memchr(e->references, 0, sizeof e->references))
@@ -160,7 +160,7 @@ std::string checkList(const EntryList& list) {
 std::string checkInvariants(const ProgramState& state, bool status_line) {
     if (std::string broken = checkList(state.list); !broken.empty()) return broken;
     // Equal neighbours stand apart only when their references would not fit together.
-    for (const index_item* e = state.list.first; e && e->next; e = e->next)
+    for (const Entry* e = state.list.first; e && e->next; e = e->next)
         if (compareItems(e->description, e->next->description) == 0 &&
             std::strlen(e->references) + std::strlen(e->next->references) < 28)
             return std::string("unmerged neighbours: ") + e->next->description;

@@ -3,6 +3,7 @@
 
 #include "headless.h"
 #include "kestralo.h"
+#include "keys.h"
 
 #include <filesystem>
 #include <functional>
@@ -50,7 +51,7 @@ struct ScriptRun {
 };
 
 // The entries of a list as "item|references" texts, checking the links both ways.
-std::vector<std::string> entries(const index_item* first, const index_item* last);
+std::vector<std::string> entries(const Entry* first, const Entry* last);
 inline std::vector<std::string> entries(const EntryList& list) {
     return entries(list.first, list.last);
 }

@@ -43,7 +43,7 @@ TEST(Lines, RawAndFormatted) {
     for (const LineCase& c : cases) {
         EntryList list;
         test::buildList(list, c.list);
-        index_item* last = list.last;
+        Entry* last = list.last;
         char raw[81], formatted[81];
         makeLine(last, raw);
         makePLine(last, formatted);

@@ -450,7 +450,7 @@ namespace {
 // Appends the entries of the index file `name` to `list` as loading does; `total` counts them.
 read_result appendFile(const char* name, EntryList& list, int& total) {
     FilePtr fp = openIndex(name);
-    index_item recent;
+    Entry recent;
     if (!fp || readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent))
         return read_short;
     return appendRecords(fp.get(), list, &total);
@@ -460,9 +460,9 @@ read_result appendFile(const char* name, EntryList& list, int& total) {
 // long the text and whatever lies behind its end in memory; a text that fills its field is
 // cut to one byte less.
 TEST(LargeIndex, RecordsAreWrittenAsTextsPaddedWithZeros) {
-    for (std::size_t item = 0; item <= sizeof(index_item::description); ++item) {
-        for (std::size_t refs = 0; refs <= sizeof(index_item::references); ++refs) {
-            index_item rec;
+    for (std::size_t item = 0; item <= sizeof(Entry::description); ++item) {
+        for (std::size_t refs = 0; refs <= sizeof(Entry::references); ++refs) {
+            Entry rec;
             std::memset(&rec, 0x5A, sizeof rec); // what an older, longer text left behind
             std::memset(rec.description, 'i', item);
             std::memset(rec.references, 'r', refs);
@@ -488,7 +488,7 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
         items.push_back("item " + std::to_string(100000 + i) + "|" + std::to_string(i));
     EntryList list;
     buildList(list, items);
-    const index_item* first = list.first;
+    const Entry* first = list.first;
     const std::string old = indexBytes("r|", {"old|1"});
     dir.write("BIG.IDX", old);
     failFileStep(step_write, 2000);

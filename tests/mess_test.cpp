@@ -1,7 +1,7 @@
 // The message and prompt lines, confirmations and key waits.
 #include "console.h"
 #include "harness.h"
-#include "mess.h"
+#include "messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The listings and their page layout, written to a captured printer job.
+#include "filters.h"
 #include "harness.h"
-#include "mess.h"
+#include "messages.h"
 #include "print.h"
 #include "print_support.h"
 #include "printer.h"

@@ -2,7 +2,7 @@
 // print menu, terminal and printer tests.
 #pragma once
 
-#include "header.h"
+#include "entry.h"
 #include "headless.h"
 
 #include <string>

@@ -66,9 +66,7 @@ struct Unanswered : ::testing::Test {
     TempDir dir;
     ProgramState state;
     EntryList& list = state.list;
-    Unanswered() {
-        buildList(list, {"Apple|12", "Grape|5"});
-    }
+    Unanswered() { buildList(list, {"Apple|12", "Grape|5"}); }
     ~Unanswered() override { freeList(list); }
 
     // Formatted from the print menu, a key for the message, Set, a key, Exit.

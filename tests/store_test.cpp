@@ -85,7 +85,7 @@ TEST(EntryOrder, RandomTextsSortConsistently) {
 TEST(EntryOrder, WholeFieldsCompareAsTheirTexts) {
     const std::string alphabet = test::cp437("aAbBeEzZ ^_~\x01éÉèßæÆñÑ");
     std::mt19937 random(7);
-    auto field = [&](index_item& rec, const std::string& text) {
+    auto field = [&](Entry& rec, const std::string& text) {
         for (char& byte : rec.description) byte = static_cast<char>(random()); // behind the end
         std::memcpy(rec.description, text.c_str(), text.size() + 1);
     };
@@ -98,7 +98,7 @@ TEST(EntryOrder, WholeFieldsCompareAsTheirTexts) {
         for (int n = random() % 4; n > 0; --n) b += alphabet[random() % alphabet.size()];
         a.resize(std::min<std::size_t>(a.size(), 35));
         b.resize(std::min<std::size_t>(b.size(), 35));
-        index_item x, y;
+        Entry x, y;
         field(x, a);
         field(y, b);
         ASSERT_EQ(sign(compareEntries(x, y)), sign(compareItems(a.c_str(), b.c_str())))
@@ -134,11 +134,11 @@ TEST(EntryOrder, PrimaryWeightOfALetterIsSharedByItsForms) {
     EXPECT_LT(orderKey('~'), orderKey(test::cp437("α")[0]));
 }
 
-index_item* makeRecord(const std::string& item, const std::string& refs) {
-    index_item* rec = newRecord();
+Entry* makeRecord(const std::string& item, const std::string& refs) {
+    Entry* rec = newRecord();
     std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
     std::snprintf(rec->references, sizeof rec->references, "%s", refs.c_str());
-    rec->next = rec->prior = reinterpret_cast<index_item*>(0x1); // links need not be set
+    rec->next = rec->prior = reinterpret_cast<Entry*>(0x1); // links need not be set
     return rec;
 }
 
@@ -157,14 +157,14 @@ TEST_P(Link, InsertsOrMerges) {
     const LinkCase& c = GetParam();
     EntryList list;
     buildList(list, c.before);
-    index_item* rec = makeRecord(c.item, c.refs);
+    Entry* rec = makeRecord(c.item, c.refs);
     int made_before = allocationsMade();
     EXPECT_EQ(link(list, rec), c.result);
     EXPECT_EQ(entries(list), c.after);
     EXPECT_EQ(checkList(list), "");
     EXPECT_EQ(std::string(rec->description) + "|" + rec->references, c.caller_points_at);
     bool in_list = false;
-    for (index_item* e = list.first; e; e = e->next) in_list |= e == rec;
+    for (Entry* e = list.first; e; e = e->next) in_list |= e == rec;
     EXPECT_TRUE(in_list);
     EXPECT_EQ(allocationsMade(), made_before);
     freeList(list);
@@ -269,10 +269,10 @@ TEST(LinkFrom, AHintGivesTheSameListAsTheWalkFromTheHead) {
         {"b", "1"}, {"a", "2"}, {"b", r15}, {"b", r15}, {"c", "4"}, {"B", "5"},
         {"a", r14}, {"a", r14}, {"d", ""},  {"A", "6"}, {"e", "7"}, {"b", "8"}};
     EntryList one, two;
-    index_item* hint = nullptr;
+    Entry* hint = nullptr;
     for (const auto& [item, refs] : input) {
-        index_item* a = makeRecord(item, refs);
-        index_item* b = makeRecord(item, refs);
+        Entry* a = makeRecord(item, refs);
+        Entry* b = makeRecord(item, refs);
         int ra = link(one, a);
         int rb = linkFrom(two, b, hint);
         EXPECT_EQ(ra, rb);
@@ -303,9 +303,9 @@ TEST(UnLink, ReturnsTheEntryThatTakesThePlace) {
     for (const UnlinkCase& c : cases) {
         EntryList list;
         buildList(list, c.before);
-        index_item* toss = list.first;
+        Entry* toss = list.first;
         for (int i = 0; i < c.toss; ++i) toss = toss->next;
-        index_item* result = unLink(list, toss);
+        Entry* result = unLink(list, toss);
         EXPECT_EQ(entries(list), c.after);
         EXPECT_EQ(checkList(list), "");
         if (c.returned) {
@@ -323,7 +323,7 @@ TEST(FreeAndInit, NullListAndEmptiedRecord) {
     EntryList empty;
     freeList(empty);
     EXPECT_EQ(checkList(empty), "");
-    index_item rec;
+    Entry rec;
     std::strcpy(rec.description, "x");
     std::strcpy(rec.references, "y");
     rec.next = &rec;
@@ -337,13 +337,13 @@ TEST(FreeAndInit, NullListAndEmptiedRecord) {
 
 TEST(NewRecord, FailsWhereTheTestSays) {
     failAllocationAfter(2);
-    index_item* a = newRecord();
-    index_item* b = newRecord();
+    Entry* a = newRecord();
+    Entry* b = newRecord();
     EXPECT_NE(a, nullptr);
     EXPECT_NE(b, nullptr);
     EXPECT_EQ(newRecord(), nullptr);
     failAllocationAfter(-1);
-    index_item* c = newRecord();
+    Entry* c = newRecord();
     EXPECT_NE(c, nullptr);
     freeRecord(a);
     freeRecord(b);

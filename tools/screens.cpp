@@ -83,9 +83,9 @@ struct Scene {
 };
 
 void entries(HeadlessBackend& k) {
-    const char* list[][2] = {{"Apple", "12, 15"},       {"Fruit", "3"},
-                             {"Fruit^apples", "7"},     {"Fruit^pears", "9"},
-                             {"Fruit^plums", "11"},     {"Grape", "5"},
+    const char* list[][2] = {{"Apple", "12, 15"},           {"Fruit", "3"},
+                             {"Fruit^apples", "7"},         {"Fruit^pears", "9"},
+                             {"Fruit^plums", "11"},         {"Grape", "5"},
                              {"Harvest festival", "40-42"}, {"Orchard", "8, 19, 23"}};
     k.type("e");
     for (auto& e : list) k.type(e[0]).ch(13).type(e[1]).ch(13);

@@ -1,5 +1,9 @@
 #include "cli.h"
 
+#include "check_command.h"
+#include "export_command.h"
+#include "import_command.h"
+
 #include <cstring>
 #include <getopt.h>
 

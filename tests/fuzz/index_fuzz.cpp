@@ -24,9 +24,9 @@ void check(bool ok) {
 
 // The list is whole: links both ways, the tail, the count, and the texts in their fields.
 void checkList(const EntryList& list, int total) {
-    const index_item* previous = nullptr;
+    const Entry* previous = nullptr;
     int count = 0;
-    for (const index_item* e = list.first; e; e = e->next) {
+    for (const Entry* e = list.first; e; e = e->next) {
         check(e->prior == previous);
         check(strnlen(e->description, sizeof e->description) < sizeof e->description);
         check(strnlen(e->references, sizeof e->references) < sizeof e->references);
@@ -39,18 +39,18 @@ void checkList(const EntryList& list, int total) {
 
 std::vector<std::string> texts(const EntryList& list) {
     std::vector<std::string> out;
-    for (const index_item* e = list.first; e; e = e->next)
+    for (const Entry* e = list.first; e; e = e->next)
         out.push_back(std::string(e->description) + '\0' + e->references);
     return out;
 }
 
-void checkSorted(const index_item* first) {
-    for (const index_item* e = first; e && e->next; e = e->next)
+void checkSorted(const Entry* first) {
+    for (const Entry* e = first; e && e->next; e = e->next)
         check(compareItems(e->description, e->next->description) <= 0);
 }
 
 // Packing what was read gives the bytes of the file up to each terminator, zeros after.
-void checkPacked(const index_item* rec, const uint8_t* bytes) {
+void checkPacked(const Entry* rec, const uint8_t* bytes) {
     unsigned char packed[record_bytes];
     packRecord(rec, packed);
     const int fields[2][2] = {{0, 36}, {36, 30}};
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_result signature = readSignature(in.fp);
     check(signature != read_short || size < signature_bytes);
     if (signature != read_done) return 0;
-    index_item recent{};
+    Entry recent{};
     if (!readRecord(in.fp, &recent)) {
         check(size < header_bytes);
         return 0;
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(appendRecords(in.fp, loaded, &total) == read_done);
     checkList(loaded, total);
     check(total == records);
-    std::vector<index_item> read(records);
+    std::vector<Entry> read(records);
     for (int i = 0; i < records; ++i)
         unpackRecord(data + header_bytes + i * record_bytes, &read[i]);
     std::vector<int> order(records);
@@ -103,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return compareItems(read[a].description, read[b].description) < 0;
     });
     int n = 0;
-    for (const index_item* e = loaded.first; e; e = e->next, ++n)
+    for (const Entry* e = loaded.first; e; e = e->next, ++n)
         checkPacked(e, data + header_bytes + order[n] * record_bytes);
 
     // Merging, against linking the records one by one in file order.
     EntryList one_by_one;
     int linked = 0;
-    for (const index_item& r : read) {
-        index_item* rec = newRecord();
+    for (const Entry& r : read) {
+        Entry* rec = newRecord();
         *rec = r;
         linked += link(one_by_one, rec);
     }

@@ -6,7 +6,7 @@ if(TMUX_PROGRAM)
   file(GLOB KESTRALO_TMUX_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_tmux_test.cpp)
   add_executable(kestralo_tmux_tests ${KESTRALO_TMUX_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/tmux_harness.cpp)
   target_include_directories(kestralo_tmux_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(kestralo_tmux_tests PRIVATE kestralo_core GTest::gtest GTest::gtest_main)
+  target_link_libraries(kestralo_tmux_tests PRIVATE kestralo_everything GTest::gtest GTest::gtest_main)
   target_compile_definitions(kestralo_tmux_tests PRIVATE
     KESTRALO_BINARY="$<TARGET_FILE:kestralo>"
     KESTRALO_KEYECHO="$<TARGET_FILE:kestralo_keyecho>")

@@ -1,0 +1,121 @@
+#include "reference_findings.h"
+
+#include "bytes16.h"
+#include "folded_hash.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+namespace kestralo {
+
+namespace {
+
+constexpr std::string_view not_a_reference_before = "reference \"";
+constexpr std::string_view not_a_reference_after =
+    "\" is no page number, roman numeral, range or see / see also";
+constexpr std::string_view repeated_before = "reference ";
+constexpr std::string_view repeated_after = " repeated";
+constexpr std::string_view out_of_order_before = "references out of ascending order: ";
+constexpr std::string_view out_of_order_after = " after a later page";
+constexpr std::string_view no_entry_before = "see target \"";
+constexpr std::string_view no_entry_after = "\" is no entry";
+
+} // namespace
+
+ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items), slots_(256) {}
+
+std::span<const ReferenceNote> ReferenceFindings::of(const Entry& rec) {
+    // The field and the record's bytes behind it give whole words. The terminator is found
+    // and whatever follows it cleared sixteen bytes at a time, with no branch on where the
+    // field ends: its length varies from entry to entry.
+    static_assert(offsetof(Entry, references) + field_words * sizeof(std::uint64_t) <=
+                  sizeof(Entry));
+    Bytes16 low = loadBytes16(rec.references);
+    Bytes16 high = loadBytes16(rec.references + sizeof low);
+    const Bytes16 zero{};
+    const unsigned ends = byteMask(low == zero) | byteMask(high == zero) << 16;
+    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * sizeof(Bytes16);
+    const auto below = static_cast<unsigned char>(size);
+    low &= reinterpret_cast<Bytes16>(byte_places < below);
+    high &= reinterpret_cast<Bytes16>(byte_places + static_cast<unsigned char>(16) < below);
+    std::uint64_t words[field_words];
+    std::memcpy(words, &low, sizeof low);
+    std::memcpy(words + 2, &high, sizeof high);
+    // The words multiplied side by side: a field is short, and most are told apart here.
+    std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
+                         (words[2] * 0x165667B19E3779F9u) ^ (words[3] * 0xD6E8FEB86659FD93u);
+    hash = hashFinish(hash ^ (hash >> 32), size);
+    const size_t mask = slots_.size() - 1;
+    size_t slot = hash & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint64_t held = slots_[slot];
+        if (hashTag(held) != hashTag(hash)) continue;
+        const Outcome& known = outcomes_[static_cast<std::uint32_t>(held) - 1];
+        if (std::memcmp(known.words, words, sizeof words) == 0)
+            return {notes_.data() + known.first_note, known.notes};
+    }
+    const auto first = static_cast<std::uint32_t>(notes_.size());
+    work({rec.references, size});
+    Outcome& made = outcomes_.emplace_back();
+    std::memcpy(made.words, words, sizeof words);
+    made.hash = hash;
+    made.first_note = first;
+    made.notes = static_cast<std::uint32_t>(notes_.size()) - first;
+    slots_[slot] = std::uint64_t{hashTag(hash)} << 32 | outcomes_.size();
+    if (2 * outcomes_.size() > slots_.size()) grow();
+    return {notes_.data() + first, notes_.size() - first};
+}
+
+void ReferenceFindings::work(std::string_view field) {
+    struct Seen {
+        page_style style;
+        int first, last;
+    };
+    Seen pages[sizeof(Entry::references)];
+    size_t seen = 0;
+    std::string_view targets[sizeof(Entry::references)];
+    size_t target_count = 0;
+    parseReferences(field, refs_);
+    for (const Reference& r : refs_) {
+        switch (r.kind) {
+        case ref_kind::other:
+            notes_.push_back({not_a_reference_before, r.text, not_a_reference_after});
+            break;
+        case ref_kind::see:
+        case ref_kind::see_also: targets[target_count++] = r.target; break;
+        case ref_kind::page: {
+            const Seen now{r.style, r.first, r.last};
+            bool repeated = false;
+            for (size_t k = 0; k < seen; ++k)
+                if (pages[k].style == now.style && pages[k].first == now.first &&
+                    pages[k].last == now.last)
+                    repeated = true;
+            if (repeated) {
+                notes_.push_back({repeated_before, r.text, repeated_after});
+            } else if (seen > 0) {
+                const Seen& last = pages[seen - 1];
+                if (last.style > now.style || (last.style == now.style && last.first > now.first))
+                    notes_.push_back({out_of_order_before, r.text, out_of_order_after});
+            }
+            pages[seen++] = now;
+            break;
+        }
+        }
+    }
+    for (size_t t = 0; t < target_count; ++t)
+        if (!items_.names(targets[t]))
+            notes_.push_back({no_entry_before, targets[t], no_entry_after});
+}
+
+void ReferenceFindings::grow() {
+    slots_.assign(2 * slots_.size(), 0);
+    const size_t mask = slots_.size() - 1;
+    for (size_t o = 0; o < outcomes_.size(); ++o) {
+        size_t slot = outcomes_[o].hash & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = std::uint64_t{hashTag(outcomes_[o].hash)} << 32 | (o + 1);
+    }
+}
+
+} // namespace kestralo

@@ -1,0 +1,40 @@
+// The export formats: one writer per format, each from the same selection of entries.
+#pragma once
+
+#include "entry.h"
+#include "indexlines.h"
+#include "output_room.h"
+#include "tsv_form.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kestralo {
+
+struct ExportInput {
+    EntrySelection entries;
+    const Entry* recent;
+    const char* name; // the index file, for messages
+    std::FILE* err;
+};
+
+// A writer writes the whole export into `out`; false when it had to leave something out,
+// which it names on `err`.
+using Writer = bool (*)(ExportBytes& out, const ExportInput& in);
+
+bool writeText(ExportBytes& out, const ExportInput& in);
+bool writeTsv(ExportBytes& out, const ExportInput& in);
+bool writeCsv(ExportBytes& out, const ExportInput& in);
+bool writeLatex(ExportBytes& out, const ExportInput& in);
+bool writeMakeindex(ExportBytes& out, const ExportInput& in);
+bool writeRtf(ExportBytes& out, const ExportInput& in);
+bool writeMarkdown(ExportBytes& out, const ExportInput& in);
+bool writeHtml(ExportBytes& out, const ExportInput& in);
+
+// A byte of code page 437 as the UTF-8 of its glyph, and the map of them all.
+std::string glyphText(unsigned char byte);
+const ByteMap<4>& glyphMap();
+
+} // namespace kestralo

@@ -1,0 +1,181 @@
+// kestralo import: entries from tab-separated, CSV or makeindex files into an index file.
+#include "import_command.h"
+#include "bytewords.h"
+#include "indexfile.h"
+#include "indexio.h"
+#include "merge.h"
+#include "readers.h"
+#include "store.h"
+
+#include <algorithm>
+#include <cstring>
+#include <getopt.h>
+#include <sys/stat.h>
+
+namespace kestralo {
+
+namespace {
+
+using Reader = void (*)(std::string_view bytes, const ImportSource& source);
+
+struct InputFormat {
+    const char* name;
+    const char* extension;
+    Reader reader;
+};
+
+constexpr InputFormat input_formats[] = {
+    {"tsv", ".tsv", readTsv},
+    {"csv", ".csv", readCsv},
+    {"makeindex", ".idx", readMakeindex},
+};
+
+constexpr const char* import_usage =
+    "usage: kestralo import [--format=FMT] [--exact] [--merge] -o OUT.IDX FILE...\n";
+
+constexpr const char* import_help =
+    "\n"
+    "Adds the entries of the files (UTF-8; '-' is standard input) to a new index file\n"
+    "OUT.IDX, as data entry adds them: equal items merge while their references fit.\n"
+    "Nothing is written when any input has a problem; every problem is listed.\n"
+    "\n"
+    "  -f, --format=FMT  tsv, csv or makeindex; by default from each file's extension\n"
+    "                    (.tsv, .csv, .idx)\n"
+    "  -x, --exact       restore a tsv export entry by entry: the index file it came from\n"
+    "  -m, --merge       add to the existing OUT.IDX, as the Merge utility does\n"
+    "  -o, --output=OUT  the index file to write (required)\n"
+    "  -h, --help        show this help\n"
+    "\n"
+    "Exit status: 0 done, 1 a problem with an input or the output, 2 a wrong command line.\n";
+
+int usageError(std::FILE* err, const char* message, const char* argument) {
+    std::fprintf(err, "kestralo import: %s%s\n%s", message, argument, import_usage);
+    return cli_usage;
+}
+
+const InputFormat* formatNamed(const char* name) {
+    for (const InputFormat& f : input_formats)
+        if (std::strcmp(f.name, name) == 0) return &f;
+    return nullptr;
+}
+
+const InputFormat* formatOfFile(const char* path) {
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || std::strchr(dot, '/')) return nullptr;
+    for (const InputFormat& f : input_formats)
+        if (strcasecmp(f.extension, dot) == 0) return &f;
+    return nullptr;
+}
+
+bool exists(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+// The entry that holds the texts added last, as data entry shows it afterwards: the last
+// entry of their item whose references end in theirs. `took` is the entry that took them,
+// one such; the entries of one item stand together, so the last is not before it.
+const Entry* holderOf(const Entry& added, const Entry* took) {
+    const Entry* found = took;
+    const size_t n = std::strlen(added.references);
+    for (const Entry* rec = took->next; rec && compareEntries(*rec, added) == 0; rec = rec->next) {
+        const size_t length = std::strlen(rec->references);
+        if (length >= n && std::memcmp(rec->references + length - n, added.references, n) == 0)
+            found = rec;
+    }
+    return found;
+}
+
+} // namespace
+
+int runImport(int argc, char** argv, const CliStreams& io) {
+    static const option options[] = {
+        {"format", required_argument, nullptr, 'f'}, {"exact", no_argument, nullptr, 'x'},
+        {"merge", no_argument, nullptr, 'm'},        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0},
+    };
+    const InputFormat* format = nullptr;
+    bool exact = false, merge = false;
+    const char* output = nullptr;
+    for (int c; (c = getopt_long(argc, argv, "f:xmo:h", options, nullptr)) != -1;) {
+        switch (c) {
+        case 'f':
+            format = formatNamed(optarg);
+            if (!format) return usageError(io.err, "unknown format: ", optarg);
+            break;
+        case 'x': exact = true; break;
+        case 'm': merge = true; break;
+        case 'o': output = optarg; break;
+        case 'h':
+            std::fputs(import_usage, io.out);
+            std::fputs(import_help, io.out);
+            return cli_ok;
+        default: return usageError(io.err, "unknown option or missing value: ", argv[optind - 1]);
+        }
+    }
+    if (!output) return usageError(io.err, "the index file to write is missing (-o OUT.IDX)", "");
+    if (optind >= argc) return usageError(io.err, "no file to import", "");
+    if (exact && merge) return usageError(io.err, "--exact and --merge exclude each other", "");
+    if (std::strcmp(output, "-") == 0)
+        return usageError(io.err, "an index file is written to a file, not to standard output", "");
+    std::vector<const InputFormat*> chosen;
+    for (int i = optind; i < argc; ++i) {
+        const InputFormat* f = format ? format : formatOfFile(argv[i]);
+        if (!f)
+            return usageError(io.err, "no format given and none known by the name of ", argv[i]);
+        if (exact && f->reader != readTsv)
+            return usageError(io.err, "--exact restores tsv files only: ", argv[i]);
+        chosen.push_back(f);
+    }
+
+    LoadedIndex index;
+    if (merge) {
+        if (!loadIndexPath(output, index, io.in, io.err)) return cli_input_problem;
+    } else if (exists(output)) {
+        std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
+        return cli_input_problem;
+    }
+
+    ImportResult result;
+    if (exact) result.in_order = &index.list;
+    for (int i = optind; i < argc; ++i) {
+        std::string bytes;
+        if (!readInput(argv[i], bytes, io.in, io.err)) {
+            ++result.errors;
+            continue;
+        }
+        // About one entry a line: room for them at once, not by growing.
+        if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
+        chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
+    }
+    if (result.errors) {
+        std::fprintf(io.err, "kestralo import: %d error%s; %s not written\n", result.errors,
+                     result.errors == 1 ? "" : "s", output);
+        return cli_input_problem;
+    }
+
+    if (result.out_of_memory) {
+        std::fprintf(io.err, "kestralo import: out of memory; %s not written\n", output);
+        return cli_input_problem;
+    }
+    if (exact) {
+        if (result.recent) copyTexts(index.recent, *result.recent);
+    } else if (!result.entries.empty()) {
+        // Linking may free the last record into an entry of the same text.
+        const Entry last = *result.entries.back();
+        Entry* took_last = nullptr;
+        index.total += linkAll(index.list, result.entries, &took_last);
+        result.entries.clear();
+        if (!merge) copyTexts(index.recent, *holderOf(last, took_last));
+    }
+    const write_result written = writeIndexPath(output, index.list.first, &index.recent);
+    if (written != write_done) {
+        std::fprintf(io.err, "%s: %s\n", output,
+                     written == write_cannot_open ? "cannot open for writing"
+                                                  : "cannot write the file; it is as it was");
+        return cli_input_problem;
+    }
+    return cli_ok;
+}
+
+} // namespace kestralo

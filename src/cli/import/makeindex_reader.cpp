@@ -1,0 +1,271 @@
+// makeindex input: \indexentry{key}{page} lines. A key has levels split at '!', each
+// with an optional sort text before '@', and an optional '|' with the page's encap;
+// '"' quotes the character after it.
+#include "bytewords.h"
+#include "readers.h"
+#include "utf8text.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+namespace kestralo {
+
+namespace {
+
+// The LaTeX commands a text may hold for characters of its own (as the latex export
+// writes them), turned back into the characters.
+constexpr struct {
+    std::string_view command;
+    char c;
+} latex_characters[] = {
+    {"\\textbackslash{}", '\\'},
+    {"\\textbraceleft{}", '{'},
+    {"\\textbraceright{}", '}'},
+    {"\\textasciitilde{}", '~'},
+    {"\\textasciicircum{}", '^'},
+    {"\\textquotedbl{}", '"'},
+    {"\\textless{}", '<'},
+    {"\\textgreater{}", '>'},
+    {"\\textbar{}", '|'},
+    {"\\#", '#'},
+    {"\\$", '$'},
+    {"\\%", '%'},
+    {"\\&", '&'},
+    {"\\_", '_'},
+    {"\\{", '{'},
+    {"\\}", '}'},
+};
+
+// Appends `text` to `out` with the commands turned into their characters.
+void appendFromLatex(std::string_view text, std::string& out) {
+    while (!text.empty()) {
+        const size_t backslash = std::min(text.find('\\'), text.size());
+        out.append(text.substr(0, backslash));
+        text.remove_prefix(backslash);
+        if (text.empty()) break;
+        bool replaced = false;
+        for (const auto& lc : latex_characters) {
+            if (text.starts_with(lc.command)) {
+                out += lc.c;
+                text.remove_prefix(lc.command.size());
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text[0];
+            text.remove_prefix(1);
+        }
+    }
+}
+
+// A key split up: the shown text of each level (after the sort text and its '@'), and
+// what follows the first '|'. Only separators outside quotes and braces count; a third
+// level takes any further '!'. Every split starts where the one before it left off with
+// no quote or brace open, so one pass over the key finds them all.
+struct KeyParts {
+    std::array<std::string_view, 3> shown;
+    size_t levels = 0;
+    std::string_view encap;
+    bool quoted = false; // a shown text holds a quote or a backslash: plainText changes it
+};
+
+KeyParts splitKey(std::string_view key) {
+    KeyParts parts;
+    size_t shown_start = 0, end = key.size();
+    bool sorted = false; // the level has had its '@'
+    bool quoted = false; // the level's shown text so far holds a quote or a backslash
+    int depth = 0;
+    for (size_t i = 0; (i = findAny<'"', '\\', '{', '}', '|', '!', '@'>(key, i)) < key.size();
+         ++i) {
+        const char c = key[i];
+        if (c == '"' || c == '\\') quoted = true;
+        if (c == '"' && i + 1 < key.size()) {
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            --depth;
+        } else if (depth == 0) {
+            if (c == '|') {
+                end = i;
+                parts.encap = key.substr(i + 1);
+                break;
+            }
+            if (c == '!' && parts.levels < 2) {
+                parts.shown[parts.levels++] = key.substr(shown_start, i - shown_start);
+                parts.quoted |= quoted;
+                shown_start = i + 1;
+                sorted = quoted = false;
+            } else if (c == '@' && !sorted) {
+                shown_start = i + 1;
+                sorted = true;
+                quoted = false;
+            }
+        }
+    }
+    parts.shown[parts.levels++] = key.substr(shown_start, end - shown_start);
+    parts.quoted |= quoted;
+    return parts;
+}
+
+// The shown text of a level: quotes taken off, then the commands turned into their
+// characters; `text` itself when it holds neither. `unquoted` and `plain` keep the room.
+std::string_view plainText(std::string_view text, std::string& unquoted, std::string& plain) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '"' || c == '\\'; }))
+        return text;
+    unquoted.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '"' && i + 1 < text.size()) ++i;
+        unquoted += text[i];
+    }
+    plain.clear();
+    appendFromLatex(unquoted, plain);
+    return plain;
+}
+
+// The item of levels whose shown texts are all plain, none empty, and fit together, into
+// `item` at once; false, and `item` as it was, when it needs the full conversion.
+bool plainItem(const KeyParts& parts, std::string& item) {
+    if (parts.quoted) return false;
+    char bytes[item_limit + quick_room];
+    size_t length = 0, taken;
+    for (size_t l = 0; l < parts.levels; ++l) {
+        const std::string_view shown = parts.shown[l];
+        if (shown.empty() || length >= item_limit) return false;
+        if (l) bytes[length++] = '^';
+        length += quickCp437Front(shown, false, item_limit - length, bytes + length, taken);
+        if (taken != shown.size() || length > item_limit) return false;
+    }
+    item.assign(bytes, length);
+    return true;
+}
+
+// The braced argument at the front of `s` (which starts with '{'), its braces off;
+// false when it is not closed. Quoted braces do not count.
+bool bracedArgument(std::string_view& s, std::string_view& argument) {
+    int depth = 0;
+    for (size_t i = 0; (i = findAny<'"', '{', '}'>(s, i)) < s.size(); ++i) {
+        if (s[i] == '"' && i + 1 < s.size()) {
+            ++i;
+            continue;
+        }
+        if (s[i] == '{') ++depth;
+        if (s[i] == '}' && --depth == 0) {
+            argument = s.substr(1, i - 1);
+            s.remove_prefix(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view skipBlanks(std::string_view s) {
+    while (!s.empty() && (s[0] == ' ' || s[0] == '\t')) s.remove_prefix(1);
+    return s;
+}
+
+} // namespace
+
+void readMakeindex(std::string_view bytes, const ImportSource& source) {
+    constexpr std::string_view command = "\\indexentry";
+    // The entry that a `|(` opened, by item, until its `|)`, and its references as they
+    // were read (the entry holds them only as far as they fit).
+    struct OpenRange {
+        size_t place;
+        std::string references;
+    };
+    std::unordered_map<std::string, OpenRange> open_ranges;
+    std::string item, text, references, unquoted, plain; // kept from line to line
+    int number = 0;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string_view rest = skipBlanks(line);
+        if (rest.empty()) continue;
+        std::string_view key, page;
+        if (!rest.starts_with(command)) {
+            source.error(number, 0, "expected \\indexentry{KEY}{PAGE}");
+            continue;
+        }
+        rest = skipBlanks(rest.substr(command.size()));
+        const int key_column = static_cast<int>(line.size() - rest.size()) + 2;
+        if (rest.empty() || rest[0] != '{' || !bracedArgument(rest, key) ||
+            (rest = skipBlanks(rest)).empty() || rest[0] != '{' || !bracedArgument(rest, page) ||
+            !skipBlanks(rest).empty()) {
+            source.error(number, 0, "expected \\indexentry{KEY}{PAGE}");
+            continue;
+        }
+
+        const KeyParts parts = splitKey(key);
+        if (!plainItem(parts, item)) {
+            item.clear();
+            for (size_t l = 0; l < parts.levels; ++l) {
+                const std::string_view shown = parts.shown[l];
+                const int column = key_column + static_cast<int>(shown.data() - key.data());
+                source.text(plainText(shown, unquoted, plain), number, column, false, item_limit,
+                            "item", text);
+                if (!item.empty()) item += '^';
+                item += text;
+            }
+        }
+        if (item.size() > item_limit) {
+            source.error(number, 0, "item too long: %zu characters, at most %zu fit", item.size(),
+                         item_limit);
+            continue;
+        }
+
+        std::string_view encap = parts.encap;
+        const int page_column = static_cast<int>(page.data() - line.data()) + 1;
+        source.text(page, number, page_column, false, references_limit, "references", references);
+        std::string_view target;
+        if (encap.starts_with("see{") || encap.starts_with("seealso{")) {
+            const bool also = encap.starts_with("seealso");
+            encap.remove_prefix(also ? 7 : 3);
+            if (!bracedArgument(encap, target) || !encap.empty()) {
+                source.error(number, 0, "a see reference without its closing brace");
+                continue;
+            }
+            source.text(plainText(target, unquoted, plain), number, page_column, false,
+                        references_limit - (also ? 9 : 4), "see target", references);
+            references.insert(0, also ? "see also " : "see ");
+        } else if (encap == "(") {
+            const size_t place = source.result.entries.size();
+            source.add(item, references, number);
+            if (source.result.entries.size() > place) {
+                auto opened = open_ranges.find(item);
+                if (opened == open_ranges.end())
+                    open_ranges.emplace(item, OpenRange{place, references});
+                else
+                    opened->second = {place, references};
+            }
+            continue;
+        } else if (encap == ")") {
+            auto opened = open_ranges.find(item);
+            if (opened != open_ranges.end() &&
+                opened->second.place < source.result.entries.size()) {
+                std::string& refs = opened->second.references;
+                if (refs != references) {
+                    if (refs.size() + 1 + references.size() > references_limit)
+                        source.error(number, page_column,
+                                     "the range is too long for the references");
+                    refs += '-';
+                    refs += references;
+                    if (Entry* rec = source.result.entries[opened->second.place])
+                        setField(rec->references, refs);
+                }
+                open_ranges.erase(opened);
+                continue;
+            }
+        }
+        source.add(item, references, number);
+    }
+}
+
+} // namespace kestralo

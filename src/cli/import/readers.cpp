@@ -1,0 +1,373 @@
+#include "readers.h"
+
+#include "bytewords.h"
+#include "cp437.h"
+#include "store.h"
+#include "tsv_form.h"
+#include "utf8text.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+namespace kestralo {
+
+void ImportSource::error(int line, int column, const char* format, ...) const {
+    if (column > 0)
+        std::fprintf(err, "%s:%d:%d: ", name, line, column);
+    else
+        std::fprintf(err, "%s:%d: ", name, line);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(err, format, args);
+    va_end(args);
+    std::fputc('\n', err);
+    ++result.errors;
+}
+
+int ImportSource::text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
+                       const char* what, std::string& out) const {
+    // Most texts take the quick conversion, which finds no character missing and no zero.
+    out.resize(utf8.size());
+    const long quick = quickCp437(utf8, escapes, out.data());
+    std::vector<MissingChar> missing;
+    int end = column + static_cast<int>(quick);
+    if (quick >= 0) {
+        out.resize(static_cast<size_t>(quick));
+    } else {
+        out.clear();
+        end = appendCp437(utf8, column, escapes, missing, out);
+    }
+    for (const MissingChar& m : missing)
+        error(line, m.column, "character U+%04X is not in code page 437",
+              static_cast<unsigned>(m.c));
+    if (out.size() > limit)
+        error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
+              limit);
+    if (quick < 0 && std::memchr(out.data(), '\0', out.size()))
+        error(line, column, "the %s holds a zero byte", what);
+    return end;
+}
+
+ImportResult::~ImportResult() {
+    for (Entry* rec : entries)
+        if (rec) freeRecord(rec);
+}
+
+void ImportSource::add(std::string_view item, std::string_view references, int line) const {
+    if (item.empty()) {
+        error(line, 0, "no item");
+        return;
+    }
+    addChecked(item, references);
+}
+
+void ImportSource::addChecked(std::string_view item, std::string_view references) const {
+    Entry* rec = newRecord(); // zeroed: the texts need no terminators
+    if (rec) {
+        std::memcpy(rec->description, item.data(), std::min(item.size(), item_limit));
+        std::memcpy(rec->references, references.data(),
+                    std::min(references.size(), references_limit));
+        if (result.in_order) {
+            appendRecord(*result.in_order, rec);
+            return;
+        }
+    } else {
+        result.out_of_memory = true;
+    }
+    result.entries.push_back(rec);
+}
+
+bool ImportSource::addQuickly(std::string_view item, std::string_view references,
+                              bool escapes) const {
+    // A quick conversion gives a byte for one to two bytes: longer texts cannot fit.
+    char item_bytes[2 * item_limit], references_bytes[2 * references_limit];
+    if (item.empty() || item.size() > sizeof item_bytes ||
+        references.size() > sizeof references_bytes)
+        return false;
+    const long item_length = quickCp437(item, escapes, item_bytes);
+    if (item_length <= 0 || item_length > static_cast<long>(item_limit)) return false;
+    const long references_length = quickCp437(references, escapes, references_bytes);
+    if (references_length < 0 || references_length > static_cast<long>(references_limit))
+        return false;
+    addChecked({item_bytes, static_cast<size_t>(item_length)},
+               {references_bytes, static_cast<size_t>(references_length)});
+    return true;
+}
+
+namespace {
+
+std::string_view withoutByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    return bytes;
+}
+
+// Into `fields`, which the caller keeps from line to line.
+void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
+    for (;;) {
+        const size_t tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+} // namespace
+
+// ---- tsv ----
+
+namespace {
+
+// The line at `at` when it is the common kind, a plain item and plain references that fit,
+// a tab between, added at once; `at` moves on to the next line. False, and nothing done,
+// when the line needs reading in full.
+bool addPlainTsvLine(std::string_view bytes, size_t& at, const ImportSource& source) {
+    char item[item_limit + quick_room], references[references_limit + quick_room];
+    std::string_view rest = bytes.substr(at);
+    size_t taken;
+    const size_t item_length = quickCp437Front(rest, true, item_limit, item, taken);
+    if (item_length == 0 || item_length > item_limit || taken == rest.size() || rest[taken] != '\t')
+        return false;
+    rest.remove_prefix(taken + 1);
+    const size_t references_length =
+        quickCp437Front(rest, true, references_limit, references, taken);
+    if (references_length > references_limit) return false;
+    // Where the line ends: LF, CR LF, or the end of the text with or without a CR.
+    const std::string_view end = rest.substr(taken);
+    size_t line_end = 0;
+    if (!end.empty() && end[0] == '\r') line_end = 1;
+    if (line_end < end.size() && end[line_end] != '\n') return false;
+    at = std::min(bytes.size(), static_cast<size_t>(end.data() - bytes.data()) + line_end + 1);
+    source.addChecked({item, item_length}, {references, references_length});
+    return true;
+}
+
+} // namespace
+
+void readTsv(std::string_view bytes, const ImportSource& source) {
+    bytes = withoutByteOrderMark(bytes);
+    std::vector<std::string_view> fields;
+    std::string item, refs; // the converted texts of the line
+    int number = 0;
+    for (size_t at = 0; at < bytes.size();) {
+        ++number;
+        if (number > 1 && addPlainTsvLine(bytes, at, source)) continue;
+        const size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view line = bytes.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (number == 1) {
+            if (line != tsv_signature)
+                source.error(1, 0,
+                             "not an index in tab-separated form: the first line is not "
+                             "\"kestralo-tsv<TAB>1\"");
+            continue;
+        }
+        if (line.empty()) continue;
+        splitTabs(line, fields);
+        const bool recent = number == 2 && fields.size() == 3 && fields[0] == "recent";
+        if (recent) fields.erase(fields.begin());
+        if (fields.size() != 2) {
+            source.error(number, 0, "expected an item and its references, separated by a tab");
+            continue;
+        }
+        const int refs_column =
+            source.text(fields[0], number, recent ? 8 : 1, true, item_limit, "item", item) + 1;
+        source.text(fields[1], number, refs_column, true, references_limit, "references", refs);
+        if (recent)
+            setTexts(source.result.recent.emplace(), item, refs);
+        else
+            source.add(item, refs, number);
+    }
+}
+
+// ---- csv ----
+
+namespace {
+
+struct CsvField {
+    std::string_view text;
+    size_t line_start, at;  // the line it starts on and where its column is counted
+    size_t unquoted = npos; // where in the record's copies its text is, for doubled quotes
+    static constexpr size_t npos = std::string_view::npos;
+};
+
+// The column of `at` on the line that starts at `line_start`: only a problem needs it.
+int columnOf(std::string_view bytes, size_t line_start, size_t at) {
+    return utf8Length(bytes.substr(line_start, at - line_start)) + 1;
+}
+
+// The records of RFC 4180 text: fields split at commas, quoted fields with doubled
+// quotes and line breaks inside. `visit` gets each record and the line it starts on;
+// false from `bad` stops at a quote that is not closed.
+template <typename Visit>
+bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit visit) {
+    size_t i = 0, line_start = 0;
+    int line = 1;
+    std::vector<CsvField> record;
+    std::string copies; // the texts of the record's quoted fields with doubled quotes
+    auto newLine = [&](size_t start) {
+        ++line;
+        line_start = start;
+    };
+    while (i < bytes.size()) {
+        record.clear();
+        copies.clear();
+        const int record_line = line;
+        for (;;) {
+            CsvField field{{}, line_start, i};
+            if (i < bytes.size() && bytes[i] == '"') {
+                const int quote_line = line;
+                const size_t start = ++i;
+                for (;;) {
+                    const size_t quote = std::min(bytes.find('"', i), bytes.size());
+                    for (size_t lf = bytes.find('\n', i); lf < quote; lf = bytes.find('\n', lf + 1))
+                        newLine(lf + 1);
+                    if (quote == bytes.size()) {
+                        source.error(quote_line, columnOf(bytes, field.line_start, field.at),
+                                     "a quoted field is not closed");
+                        return false;
+                    }
+                    const bool doubled = quote + 1 < bytes.size() && bytes[quote + 1] == '"';
+                    if (doubled || field.unquoted != CsvField::npos) {
+                        if (field.unquoted == CsvField::npos) field.unquoted = copies.size();
+                        copies.append(bytes.substr(i, quote + doubled - i));
+                    } else {
+                        field.text = bytes.substr(start, quote - start);
+                    }
+                    i = quote + 1 + doubled;
+                    if (!doubled) break;
+                }
+                if (field.unquoted != CsvField::npos)
+                    field.text = std::string_view(copies).substr(field.unquoted);
+                field.at = start; // the column after the quote
+            } else {
+                // To a comma or a line end; a CR alone belongs to the field.
+                const size_t start = i;
+                while ((i = findAny<',', '\n', '\r'>(bytes, i)) < bytes.size() &&
+                       bytes[i] == '\r' && !(i + 1 < bytes.size() && bytes[i + 1] == '\n'))
+                    ++i;
+                field.text = bytes.substr(start, i - start);
+            }
+            record.push_back(field);
+            if (i < bytes.size() && bytes[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < bytes.size() && bytes[i] == '\r') ++i;
+            if (i < bytes.size() && bytes[i] == '\n') {
+                ++i;
+                newLine(i);
+            } else if (i < bytes.size()) {
+                source.error(line, columnOf(bytes, line_start, i),
+                             "a quoted field goes on after its closing quote");
+                return false;
+            }
+            break;
+        }
+        // The copies are complete now: point the fields that were copied at them.
+        for (CsvField& f : record)
+            if (f.unquoted != CsvField::npos)
+                f.text = std::string_view(copies).substr(f.unquoted, f.text.size());
+        visit(record, record_line);
+    }
+    return true;
+}
+
+// A record of plain texts that fit, without a gap in its headings, added at once; false,
+// and nothing done, when it needs reading in full.
+bool addPlainCsvRecord(const std::vector<CsvField>& record, const ImportSource& source) {
+    char item[item_limit + quick_room], references[references_limit + quick_room];
+    size_t length = 0, taken;
+    bool gap = false;
+    for (size_t k = 0; k + 1 < record.size(); ++k) {
+        const std::string_view part = record[k].text;
+        if (part.empty()) {
+            gap = true;
+            continue;
+        }
+        if (gap || length >= item_limit) return false;
+        if (k) item[length++] = '^';
+        length += quickCp437Front(part, false, item_limit - length, item + length, taken);
+        if (taken != part.size() || length > item_limit) return false;
+    }
+    const std::string_view refs = record.back().text;
+    const size_t references_length =
+        quickCp437Front(refs, false, references_limit, references, taken);
+    if (length == 0 || taken != refs.size() || references_length > references_limit) return false;
+    source.addChecked({item, length}, {references, references_length});
+    return true;
+}
+
+bool equalsLowered(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (size_t k = 0; k < text.size(); ++k) {
+        char c = text[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[k]) return false;
+    }
+    return true;
+}
+
+bool isHeader(const std::vector<CsvField>& record) {
+    static const char* const four[] = {"heading", "subheading", "subsubheading", "references"};
+    static const char* const two[] = {"item", "references"};
+    auto matches = [&](const char* const* names, size_t n) {
+        if (record.size() != n) return false;
+        for (size_t k = 0; k < n; ++k)
+            if (!equalsLowered(record[k].text, names[k])) return false;
+        return true;
+    };
+    return matches(four, 4) || matches(two, 2);
+}
+
+} // namespace
+
+void readCsv(std::string_view bytes, const ImportSource& source) {
+    bool first = true;
+    std::string item, part, references; // kept from record to record
+    const std::string_view text = withoutByteOrderMark(bytes);
+    forEachRecord(text, source, [&](const std::vector<CsvField>& record, int line) {
+        const bool header = first && isHeader(record);
+        first = false;
+        if (header) return;
+        if (record.size() == 1 && record[0].text.empty()) return; // a blank line
+        if (record.size() != 4 && record.size() != 2) {
+            source.error(line, 0,
+                         "expected 4 fields (heading, subheading, subsubheading, "
+                         "references) or 2 (item, references), found %zu",
+                         record.size());
+            return;
+        }
+        if (addPlainCsvRecord(record, source)) return;
+        auto column = [&](const CsvField& f) { return columnOf(text, f.line_start, f.at); };
+        const int errors_before = source.result.errors;
+        item.clear();
+        bool gap = false;
+        for (size_t k = 0; k + 1 < record.size(); ++k) {
+            source.text(record[k].text, line, column(record[k]), false, item_limit, "item", part);
+            if (part.empty()) {
+                gap = true;
+                continue;
+            }
+            if (gap) {
+                source.error(line, column(record[k]), "a sub-heading without the level above it");
+                return;
+            }
+            if (k) item += '^';
+            item += part;
+        }
+        const CsvField& refs = record.back();
+        source.text(refs.text, line, column(refs), false, references_limit, "references",
+                    references);
+        if (item.size() > item_limit && source.result.errors == errors_before) {
+            source.error(line, 0, "item too long: %zu characters, at most %zu fit", item.size(),
+                         item_limit);
+            return;
+        }
+        source.add(item, references, line);
+    });
+}
+
+} // namespace kestralo

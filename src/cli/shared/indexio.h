@@ -1,0 +1,35 @@
+// Index files named by paths of this system, taken as they are, and the output of the
+// subcommands: read as Load reads them, written whole or not at all.
+#pragma once
+
+#include "store.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kestralo {
+
+// An index read into memory, in the order of its file; frees its records.
+struct LoadedIndex {
+    EntryList list;
+    Entry recent{};
+    int total = 0;
+    LoadedIndex() = default;
+    LoadedIndex(const LoadedIndex&) = delete;
+    LoadedIndex& operator=(const LoadedIndex&) = delete;
+    ~LoadedIndex();
+};
+
+// Reads the index file at `path` (`in` when the path is "-") as Load reads it; false with
+// a message on `err` when it cannot.
+bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err);
+
+// Writes `bytes` to `path` whole or not at all, or to `out` when the path is "-";
+// false with a message on `err` when it failed.
+bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err);
+
+// Reads all of `path`, or of `in` when the path is "-"; false with a message on `err`.
+bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err);
+
+} // namespace kestralo

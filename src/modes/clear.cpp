@@ -1,0 +1,26 @@
+#include "clear.h"
+
+#include "messages.h"
+#include "screen.h"
+#include "state.h"
+#include "store.h"
+
+#include <cstring>
+
+namespace kestralo {
+
+bool clearIndex(ProgramState& state) {
+    if (state.warnflag == 1 && !getOK(17, 13)) return false;
+    clrTitle(1, 3, 80, 1, attr_frame);
+    putTitle("EMPTY", 1, 3, 80, attr_frame);
+    state.total = 0;
+    putTotal(&state.total);
+    freeList(state.list);
+    initRec(&state.recent);
+    std::memset(state.filename, 0, sizeof state.filename);
+    state.seen_file = {};
+    state.warnflag = 0;
+    return true;
+}
+
+} // namespace kestralo

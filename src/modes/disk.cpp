@@ -1,0 +1,259 @@
+#include "disk.h"
+
+#include "clear.h"
+#include "console.h"
+#include "cp437.h"
+#include "dosfs.h"
+#include "editor.h"
+#include "indexfile.h"
+#include "messages.h"
+#include "screen.h"
+#include "store.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace kestralo {
+
+void upperCase(char* text) {
+    for (char* p = text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
+}
+
+namespace {
+
+constexpr size_t name_capacity = 35; // characters of a 36-byte name buffer
+constexpr int slot_width = 24;       // columns of a name in the directory list
+constexpr char cut_sign = '\xAF';    // the last column of a name too long for its slot
+
+void remember(SeenFile& seen, const char* filename, const FileStamp& stamp) {
+    seen = {targetPath(filename), stamp};
+}
+
+bool changedSinceSeen(const SeenFile& seen, const char* filename) {
+    FileStamp now;
+    return !seen.path.empty() && targetPath(filename) == seen.path && stampPath(seen.path, now) &&
+           !(now == seen.stamp);
+}
+
+// True when the name, taken or typed as the list shows it, leads back to this file.
+bool reachable(const std::string& name) {
+    if (name.size() > name_capacity) return false;
+    char typed[name_capacity + 1];
+    std::memcpy(typed, name.c_str(), name.size() + 1);
+    return addExt(typed) && hostPath(typed) == cp437ToUtf8(name);
+}
+
+void showName(const std::string& name) {
+    if (name.size() <= slot_width) {
+        cputs(name.c_str());
+    } else {
+        cprintf("%.*s%c", slot_width - 1, name.c_str(), cut_sign);
+    }
+}
+
+} // namespace
+
+void drawInputMask(const char* label, int leftedge, int topedge) {
+    gotoxy(leftedge + 5, topedge + 2);
+    textattr(attr_label);
+    cputs(label);
+    gotoxy(leftedge + 13, topedge + 2);
+    cputNC(' ', attr_field, 36);
+}
+
+int addExt(char* filename) {
+    const size_t length = std::strlen(filename);
+    if (length == 0 || length > name_capacity) return 0;
+    char* name = filename;
+    for (char* p = filename; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F) return 0;
+        if (c == '\\' || c == ':' || c == '/') name = p + 1;
+    }
+    if (!*name) {
+        upperCase(filename);
+        return 0;
+    }
+    // The name is kept whole: a cut one could name another file.
+    if (!std::strchr(name, '.')) {
+        if (length + 4 > name_capacity) return 0;
+        std::strcat(filename, ".IDX");
+    }
+    upperCase(filename);
+    return 1;
+}
+
+int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode) {
+    char buffer[36];
+    std::memcpy(buffer, filename, sizeof buffer);
+    buffer[35] = '\0';
+    int column = leftedge;
+    putMessage(23);
+    putPrompt(9);
+    clrMiddle();
+    drawBox(mode == 0   ? "LOAD"
+            : mode == 1 ? "SAVE"
+                        : "MERGE",
+            leftedge, topedge, 56, 5, box_colours::window);
+    drawInputMask("File :", leftedge, topedge);
+    if (mode == 0) showFiles(buffer);
+    textattr(attr_field);
+    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode) == code::esc)
+        return 0;
+    if (!addExt(buffer)) {
+        showMessage(52);
+        return 0;
+    }
+    std::memcpy(filename, buffer, sizeof buffer);
+    return 1;
+}
+
+int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
+                 int size, int mess, int& t_mode) {
+    int column = leftedge;
+    putMessage(mess);
+    putPrompt(9);
+    clrMiddle();
+    drawBox(title, leftedge, topedge, 56, 5, box_colours::window);
+    drawInputMask(label, leftedge, topedge);
+    textattr(attr_field);
+    code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1, t_mode);
+    if (exitcode == code::esc || !string[0]) return 0;
+    return static_cast<int>(exitcode);
+}
+
+void moveCsr(int& col, int& row) {
+    if (row < 22) {
+        ++row;
+    } else {
+        row = 12;
+        col = col < 30 ? col + 25 : 4;
+    }
+    gotoxy(col, row);
+}
+
+int showFiles(char* filename) {
+    int col = 4, row = 11;
+    drawBorder(2, 11, 78, 13, 0, attr_field);
+    std::vector<std::string> names = findIndexFiles(name_capacity);
+    std::erase_if(names, [](const std::string& name) { return !reachable(name); });
+    if (names.empty()) {
+        putTitle("EMPTY", 2, 11, 78, attr_field);
+        return 0;
+    }
+    std::memcpy(filename, names[0].c_str(), names[0].size() + 1);
+    putTitle("DISK FILES", 2, 11, 78, attr_field);
+    textattr(attr_field);
+    int count = 1;
+    for (const std::string& name : names) {
+        moveCsr(col, row);
+        showName(name);
+        if (count % 33 == 0) {
+            putMessage(40);
+            putPrompt(12);
+            pause();
+            clrRect(4, 12, 77, 22, 0);
+            putMessage(23);
+            putPrompt(9);
+            textattr(attr_field);
+        }
+        ++count;
+    }
+    return 1;
+}
+
+int checkFile(std::FILE* fp) {
+    switch (readSignature(fp)) {
+    case read_done: return 1;
+    case read_foreign: showMessage(48); return 0;
+    default: showMessage(19); return 0;
+    }
+}
+
+int fileCheck(const char* filename) {
+    // Only a file that could be written is there to be replaced.
+    if (!dosWritable(filename)) return 1;
+    return getOK(17, 43);
+}
+
+// Asks before an existing index file is replaced, in words of their own when someone
+// else changed it since this program loaded or saved it; 1 to go on.
+int replaceCheck(const SeenFile& seen, const char* filename) {
+    if (dosWritable(filename) && changedSinceSeen(seen, filename)) return getOK(17, 54, 55);
+    return fileCheck(filename);
+}
+
+bool saveFile(ProgramState& state) {
+    if (!state.list.first) {
+        showMessage(22);
+        return false;
+    }
+    if (!getFilename(state.filename, 13, 5, 1, state.t_mode)) return false;
+    putFilename(state.filename, 1, attr_frame);
+    if (!replaceCheck(state.seen_file, state.filename)) return false;
+    putMessage(3);
+    putPrompt(18);
+    presentNow();
+    FileStamp saved;
+    switch (writeIndex(state.filename, state.list.first, &state.recent, &saved)) {
+    case write_done:
+        remember(state.seen_file, state.filename, saved);
+        state.warnflag = 0;
+        return true;
+    case write_cannot_open: showMessage(25); return false;
+    default: showMessage(20); return false;
+    }
+}
+
+FilePtr openToRead(const char* filename, int busy, Entry* head) {
+    FilePtr fp = openIndex(filename);
+    if (!fp) {
+        showMessage(24);
+        return nullptr;
+    }
+    putMessage(busy);
+    putPrompt(18);
+    presentNow();
+    if (!checkFile(fp.get())) return nullptr;
+    if (!readRecord(fp.get(), head)) {
+        showMessage(19);
+        return nullptr;
+    }
+    return fp;
+}
+
+bool loadFile(ProgramState& state) {
+    bool result = false;
+    if (state.warnflag == 1 && !clearIndex(state)) {
+        putTotal(&state.total);
+        return false;
+    }
+    if (!getFilename(state.filename, 13, 5, 0, state.t_mode)) {
+        putTotal(&state.total);
+        return false;
+    }
+    Entry head{};
+    if (FilePtr fp = openToRead(state.filename, 2, &head)) {
+        copyTexts(state.recent, head);
+        freeList(state.list);
+        state.total = 0;
+        putFilename(state.filename, 1, attr_frame);
+        FileStamp loaded;
+        if (stampStream(fp.get(), loaded)) {
+            remember(state.seen_file, state.filename, loaded);
+        } else {
+            state.seen_file = {};
+        }
+        result = true;
+        if (appendRecords(fp.get(), state.list, &state.total) == read_no_memory) {
+            showMessage(16);
+            result = false;
+        }
+    }
+    putTotal(&state.total);
+    return result;
+}
+
+} // namespace kestralo

@@ -1,0 +1,38 @@
+// File names and their requesters, the directory list, loading and saving.
+#pragma once
+
+#include "dosfs.h"
+#include "entry.h"
+#include "state.h"
+
+#include <cstdio>
+
+namespace kestralo {
+
+// The file name requester of Load (mode 0, with the directory list), Save (1) or
+// Merge (2): 1 with the accepted name in `filename`, 0 when cancelled or invalid.
+int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode);
+// The letters a to z of a text as A to Z, in place: file names and listing titles.
+void upperCase(char* text);
+// A typed file name made ready to use, in place: ".IDX" added to a name without a period,
+// upper-cased; 0 when it is refused (empty, longer than 35 characters, a control
+// character, or nothing after the last separator).
+int addExt(char* filename);
+// The index files of the current directory in the list under the requester, a page of
+// 33 at a time; the first is proposed in `filename`. 0 when there is none.
+int showFiles(char* filename);
+void moveCsr(int& col, int& row);
+void drawInputMask(const char* label, int leftedge, int topedge);
+int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
+                 int size, int mess, int& t_mode);
+
+int checkFile(std::FILE* fp);
+// Opens an index file for Load or Merge: the signature checked and the recent record
+// read into `head`, with message `busy` shown while it reads. Null once a failure has
+// been shown (24, 19 or 48).
+FilePtr openToRead(const char* filename, int busy, Entry* head);
+int fileCheck(const char* filename);
+bool saveFile(ProgramState& state);
+bool loadFile(ProgramState& state);
+
+} // namespace kestralo

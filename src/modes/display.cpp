@@ -1,0 +1,144 @@
+#include "display.h"
+
+#include "console.h"
+#include "keys.h"
+#include "lines.h"
+#include "messages.h"
+#include "screen.h"
+#include "store.h"
+
+namespace kestralo {
+
+namespace {
+constexpr int page_lines = 20;
+} // namespace
+
+void showStyle(int style) {
+    putMessage(style == -1 ? 38 : 39);
+}
+
+int getDKey(int style) {
+    int result = -1;
+    while (result < 0) {
+        int k = getch();
+        if (k == 0) {
+            switch (getch()) {
+            case key::home: result = browse_key::first_page; break;
+            case key::pgup: result = browse_key::previous_page; break;
+            case key::end: result = browse_key::last_page; break;
+            case key::pgdn: result = browse_key::next_page; break;
+            case key::ins: result = browse_key::style; break;
+            default: break;
+            }
+        } else if (k == key::escape) {
+            result = browse_key::leave;
+        } else if (k == key::space) {
+            result = browse_key::next_page;
+        } else if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) {
+            result = k;
+        }
+    }
+    showStyle(style);
+    return result;
+}
+
+int showPage(Entry*& rec, int style) {
+    char string[81];
+    textattr(attr_field);
+    clrMiddle();
+    if (!rec) return 0;
+    int line = 0;
+    do {
+        ++line;
+        // A sub-entry without its heading before it shows its whole item, caret included.
+        char heading[36];
+        if (style == -1 || orphanHeading(rec, heading))
+            makeLine(rec, string);
+        else
+            makePLine(rec, string);
+        gotoxy(6, 3 + line);
+        cputs(string);
+        rec = rec->next;
+    } while (rec && line < page_lines);
+    return line;
+}
+
+Entry* windBack(Entry* last, Entry* rec, int line) {
+    if (!rec) {
+        rec = last;
+        --line;
+    }
+    for (int i = 0; i < line && rec->prior; ++i) rec = rec->prior;
+    return rec;
+}
+
+Entry* getPointer(const EntryList& list, int letter) {
+    return firstFrom(list, orderKey(static_cast<unsigned char>(letter)));
+}
+
+void display(ProgramState& state) {
+    Entry* const first = state.list.first;
+    Entry* const last = state.list.last;
+    int& toggle = state.toggle;
+    if (!first) {
+        showMessage(22);
+        return;
+    }
+    showStyle(toggle);
+    putPrompt(21);
+    Entry* rec = first;
+    int line = showPage(rec, toggle);
+    for (int answer = getDKey(toggle); answer != browse_key::leave; answer = getDKey(toggle)) {
+        Entry* temp;
+        switch (answer) {
+        case browse_key::first_page:
+            rec = first;
+            line = showPage(rec, toggle);
+            break;
+        case browse_key::previous_page:
+            temp = windBack(last, rec, line);
+            if (temp == first) {
+                putMessage(31);
+                beep(250);
+            } else {
+                rec = windBack(last, temp, page_lines);
+                line = showPage(rec, toggle);
+            }
+            break;
+        case browse_key::last_page:
+            if (rec) {
+                line = page_lines;
+                rec = nullptr;
+            }
+            rec = windBack(last, rec, line);
+            line = showPage(rec, toggle);
+            break;
+        case browse_key::next_page:
+            if (rec) {
+                line = showPage(rec, toggle);
+            } else {
+                putMessage(31);
+                beep(250);
+            }
+            break;
+        case browse_key::style:
+            toggle = -toggle;
+            showStyle(toggle);
+            rec = windBack(last, rec, line);
+            line = showPage(rec, toggle);
+            break;
+        default:
+            temp = getPointer(state.list, answer);
+            if (temp) {
+                rec = temp;
+                line = showPage(rec, toggle);
+            } else {
+                putMessage(37);
+                beep(250);
+            }
+            break;
+        }
+    }
+}
+
+} // namespace kestralo

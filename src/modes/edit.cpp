@@ -1,0 +1,107 @@
+#include "edit.h"
+
+#include "console.h"
+#include "editor.h"
+#include "enter.h"
+#include "messages.h"
+#include "screen.h"
+#include "store.h"
+
+namespace kestralo {
+
+// Moves `rec` to its neighbour `to`; beeps when there is none. True when it moved.
+bool stepTo(Entry*& rec, Entry* to) {
+    if (!to) {
+        beep(250);
+        return false;
+    }
+    rec = to;
+    return true;
+}
+
+FormResult editRec(Entry* rec, int leftedge, int topedge, int& t_mode) {
+    putMessage(30);
+    putPrompt(15);
+    return editFields(rec, leftedge, topedge, 3, calcEditField, t_mode);
+}
+
+namespace {
+
+void titleBox(const char* title, int leftedge, int topedge) {
+    clrTitle(leftedge, topedge, 56, 1, attr_border);
+    putTitle(title, leftedge, topedge, 56, attr_label);
+}
+
+// Replaces the current entry by the edited copy, which goes to its sorted place or
+// merges. The new record is taken before the old entry is removed, so that a lack of
+// memory leaves the entry as it was.
+void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
+    if (!temp->description[0]) {
+        showMessage(4);
+        return;
+    }
+    Entry* fresh = newRecord();
+    if (!fresh) {
+        showMessage(16);
+        return;
+    }
+    putMessage(42);
+    presentNow();
+    unLink(state.list, rec);
+    *fresh = *temp;
+    if (!link(state.list, fresh)) {
+        --state.total;
+        putTotal(&state.total);
+    }
+    rec = fresh;
+    state.warnflag = 1;
+    beep(250);
+    putMessage(30);
+}
+
+// Deletes the current entry after a confirmation; true when the list has become empty.
+bool deleteEntry(ProgramState& state, Entry*& rec) {
+    if (!areUSure()) return false;
+    putMessage(41);
+    presentNow();
+    rec = unLink(state.list, rec);
+    --state.total;
+    putTotal(&state.total);
+    const bool empty = !rec;
+    state.warnflag = empty ? 0 : 1;
+    beep(250);
+    putMessage(30);
+    return empty;
+}
+
+} // namespace
+
+void edit(ProgramState& state, Entry*& rec, int leftedge, int topedge) {
+    Entry record{};
+    Entry* temp = &record;
+    FormResult answer;
+
+    putMessage(30);
+    titleBox("EDIT/DELETE", leftedge, topedge);
+    do {
+        *temp = *rec;
+        answer = editRec(temp, leftedge, topedge, state.t_mode);
+        switch (answer) {
+        case FormResult::store: storeEdit(state, rec, temp); break;
+        case FormResult::remove:
+            if (deleteEntry(state, rec)) answer = FormResult::leave;
+            break;
+        case FormResult::previous: stepTo(rec, rec->prior); break;
+        case FormResult::next: stepTo(rec, rec->next); break;
+        case FormResult::first: rec = state.list.first; break;
+        case FormResult::last: rec = state.list.last; break;
+        case FormResult::leave:
+        case FormResult::help: break;
+        }
+        drawEnterMask(leftedge, topedge);
+        if (rec) fillEnterMask(rec, leftedge, topedge);
+    } while (answer != FormResult::leave);
+    titleBox("FIND", leftedge, topedge);
+}
+
+} // namespace kestralo

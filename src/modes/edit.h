@@ -1,0 +1,18 @@
+// The edit and delete mode, entered from a match in find mode.
+#pragma once
+
+#include "enter.h"
+#include "entry.h"
+
+namespace kestralo {
+
+struct ProgramState;
+
+// Edit and delete from the match `rec`, which follows the moves; null when the last
+// entry was deleted.
+void edit(ProgramState& state, Entry*& rec, int leftedge, int topedge);
+FormResult editRec(Entry* rec, int leftedge, int topedge, int& t_mode);
+// Moves `rec` to its neighbour `to`; beeps when there is none. True when it moved.
+bool stepTo(Entry*& rec, Entry* to);
+
+} // namespace kestralo

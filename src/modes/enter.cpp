@@ -1,0 +1,149 @@
+#include "enter.h"
+
+#include "console.h"
+#include "editor.h"
+#include "lines.h"
+#include "messages.h"
+#include "screen.h"
+#include "store.h"
+
+#include <iterator>
+
+namespace kestralo {
+
+void drawEnterMask(int leftedge, int topedge) {
+    textattr(attr_label);
+    gotoxy(leftedge + 5, topedge + 3);
+    cputs("Item :");
+    gotoxy(leftedge + 5, topedge + 6);
+    cputs("Pages:");
+    gotoxy(leftedge + 13, topedge + 3);
+    cputNC(' ', attr_field, 36);
+    gotoxy(leftedge + 13, topedge + 6);
+    cputNC(' ', attr_field, 30);
+}
+
+void drawLastMask(int leftedge, int topedge) {
+    gotoxy(leftedge + 3, topedge + 2);
+    cputNC(' ', attr_field, 70);
+}
+
+namespace {
+
+// The field moves by exit code: data entry's from the Item field and from the Pages
+// field, then edit mode's from each.
+using M = FieldMove;
+constexpr FieldMove moves[][4] = {
+    {M::leave, M::leave, M::leave, M::leave},       // stay (never an exit)
+    {M::store, M::store, M::store, M::store},       // save
+    {M::leave, M::leave, M::leave, M::leave},       // esc
+    {M::pages, M::item, M::pages, M::item},         // up
+    {M::pages, M::item, M::pages, M::item},         // down
+    {M::pages, M::item, M::pages, M::item},         // right
+    {M::pages, M::item, M::pages, M::item},         // left
+    {M::pages, M::store, M::pages, M::item},        // cr
+    {M::leave, M::leave, M::previous, M::previous}, // pgup
+    {M::leave, M::leave, M::next, M::next},         // pgdn
+    {M::leave, M::leave, M::last, M::last},         // c_end
+    {M::leave, M::leave, M::first, M::first},       // c_home
+    {M::help, M::help, M::help, M::help},           // help
+    {M::remove, M::remove, M::remove, M::remove},   // del
+};
+static_assert(std::size(moves) == code_count);
+
+// Codes outside the table move as `stay` does.
+FieldMove lookUp(code exitcode, int column) {
+    const int row = static_cast<int>(exitcode);
+    return moves[(row >= 0 && row < code_count) ? row : static_cast<int>(code::stay)][column];
+}
+
+} // namespace
+
+FieldMove calcAddField(code exitcode, int fieldnum) {
+    return lookUp(exitcode, fieldnum == 1 ? 0 : 1);
+}
+
+FieldMove calcEditField(code exitcode, int fieldnum) {
+    return lookUp(exitcode, fieldnum == 1 ? 2 : 3);
+}
+
+FormResult editFields(Entry* rec, int leftedge, int topedge, int mode, FieldTable calcField,
+                      int& t_mode) {
+    int fieldnum = 1;
+    int column = leftedge + 13;
+    FieldMove move;
+    textattr(attr_field);
+    do {
+        code exitcode =
+            fieldnum == 1
+                ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode, t_mode)
+                : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode, t_mode);
+        move = calcField(exitcode, fieldnum);
+        fieldnum = static_cast<int>(move);
+    } while (move == FieldMove::item || move == FieldMove::pages);
+    return static_cast<FormResult>(fieldnum - 2);
+}
+
+FormResult enterRec(Entry* rec, int leftedge, int topedge, int& t_mode) {
+    putPrompt(14);
+    return editFields(rec, leftedge, topedge, 2, calcAddField, t_mode);
+}
+
+void enter(ProgramState& state) {
+    constexpr int leftedge = 13, topedge = 5;
+    Entry record{}; // zeroed, so no byte of a saved entry is left undefined
+    Entry* temp = &record;
+    char string[81];
+    int flag = 0;
+    FormResult answer;
+
+    initRec(temp);
+    putMessage(5);
+    putTotal(&state.total);
+    clrMiddle();
+    drawBox("ENTER", leftedge, topedge, 56, 10, box_colours::window);
+    drawEnterMask(leftedge, topedge);
+    do {
+        if (state.list.first) {
+            if (!flag) {
+                drawBox("LAST ENTRY", leftedge - 9, topedge + 12, 74, 5, box_colours::last_entry);
+                if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
+                flag = 1;
+            }
+            drawLastMask(3, 17);
+            makeLine(&state.recent, string);
+            textattr(attr_field);
+            cputs(string);
+        }
+        answer = enterRec(temp, leftedge, topedge, state.t_mode);
+        if (answer != FormResult::store) continue;
+        if (!temp->description[0]) {
+            showMessage(4);
+            putMessage(5);
+            continue;
+        }
+        Entry* rec = newRecord();
+        if (!rec) {
+            showMessage(16);
+            putMessage(5);
+            continue;
+        }
+        drawEnterMask(leftedge, topedge);
+        *rec = *temp;
+        if (link(state.list, rec)) ++state.total;
+        putTotal(&state.total);
+        initRec(temp);
+        copyTexts(state.recent, *rec);
+        state.warnflag = 1;
+    } while (answer != FormResult::leave);
+}
+
+void fillEnterMask(const Entry* rec, int leftedge, int topedge) {
+    textattr(attr_field);
+    gotoxy(leftedge + 13, topedge + 3);
+    cputs(rec->description);
+    gotoxy(leftedge + 13, topedge + 6);
+    cputs(rec->references);
+}
+
+} // namespace kestralo

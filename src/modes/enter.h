@@ -1,0 +1,56 @@
+// Data entry: the two-field form, its last-entry box, and the form drawing that
+// find and edit share.
+#pragma once
+
+#include "editor.h"
+#include "entry.h"
+#include "state.h"
+
+namespace kestralo {
+
+// What a pass through the form ends with.
+enum class FormResult : int {
+    leave = 1,    // Esc
+    store = 2,    // F2, or Enter in the Pages field of data entry
+    help = 3,     // F3
+    remove = 4,   // F10
+    previous = 5, // PgUp
+    next = 6,     // PgDn
+    first = 7,    // Ctrl+Home
+    last = 8,     // Ctrl+End
+};
+
+// Where an exit from a field leads: into the Item or the Pages field, or out of the
+// form with the result two below.
+enum class FieldMove : int {
+    item = 1,
+    pages = 2,
+    leave = 3,
+    store = 4,
+    help = 5,
+    remove = 6,
+    previous = 7,
+    next = 8,
+    first = 9,
+    last = 10,
+};
+// The form's fields by number: 1 Item, 2 Pages. `calcField` turns the exit code of
+// field `fieldnum` into the next move.
+using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
+
+// Data entry: the form at its place, entries stored until Esc.
+void enter(ProgramState& state);
+FormResult enterRec(Entry* rec, int leftedge, int topedge, int& t_mode);
+// The moves of data entry and of edit mode.
+FieldMove calcAddField(code exitcode, int fieldnum);
+FieldMove calcEditField(code exitcode, int fieldnum);
+void drawEnterMask(int leftedge, int topedge);
+// One pass through the form's Item and Pages fields with the editor in `mode`, the
+// cursor column shared, until `calcField` leads out of the form.
+FormResult editFields(Entry* rec, int leftedge, int topedge, int mode, FieldTable calcField,
+                      int& t_mode);
+void drawLastMask(int leftedge, int topedge);
+// The entry's texts in the form's fields.
+void fillEnterMask(const Entry* rec, int leftedge, int topedge);
+
+} // namespace kestralo

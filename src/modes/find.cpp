@@ -1,0 +1,145 @@
+#include "find.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "console.h"
+#include "disk.h"
+#include "edit.h"
+#include "editor.h"
+#include "enter.h"
+#include "filters.h"
+#include "findfilter.h"
+#include "messages.h"
+#include "screen.h"
+#include "store.h"
+
+namespace kestralo {
+
+// ---------------------------------------------------------------------------
+// Find mode: the search requester, the search along the list and the result box.
+// ---------------------------------------------------------------------------
+
+// Esc, Enter, Tab or Space, and Shift+Tab as their match_key; every other key is read
+// whole and ignored.
+int getXKey() {
+    for (;;) {
+        int k = getch();
+        if (k == 0) {
+            if (getch() == key::shift_tab) return match_key::back;
+            continue;
+        }
+        switch (k) {
+        case key::escape: return match_key::leave;
+        case key::enter: return match_key::edit;
+        case key::tab:
+        case key::space: return match_key::forward;
+        default: break;
+        }
+    }
+}
+
+namespace {
+
+// The search text folded once, with the quick test of its first two letters.
+struct Needle {
+    Folded folded;
+    QuickTest quick;
+};
+
+Needle makeNeedle(const char* substr) {
+    Needle n{};
+    n.folded = fold(substr, 36);
+    n.quick = makeQuickTest(n.folded.weights, n.folded.length);
+    return n;
+}
+
+} // namespace
+
+// The first entry from `record` on, along next (flow >= 0) or prior (flow < 0),
+// whose item text or references contain `substr`.
+Entry* findSubStr(const char* substr, Entry* record, int flow) {
+    const Needle needle = makeNeedle(substr);
+    while (record) {
+        const unsigned hits = mayHold(*record, needle.quick);
+        if (((hits & hit_item) &&
+             holds(fold(record->description, sizeof record->description), needle.folded)) ||
+            ((hits & hit_references) &&
+             holds(fold(record->references, sizeof record->references), needle.folded)))
+            return record;
+        record = flow >= 0 ? record->next : record->prior;
+    }
+    return nullptr;
+}
+
+void find(ProgramState& state) {
+    char string[36] = {};
+    const int leftedge = 13;
+    const int topedge = 5;
+    int flow = 1;
+    int flag = 0;
+    int answer = 0;
+    Entry* rec = state.list.first;
+
+    if (!state.list.first) {
+        showMessage(22);
+        return;
+    }
+    answer = strRequester("FIND", "Text :", string, leftedge, topedge, 36, 26, state.t_mode);
+    if (!answer) return;
+
+    while (answer) {
+        putMessage(6);
+        putPrompt(18);
+        presentNow();
+        rec = findSubStr(string, rec, flow);
+        if (rec) {
+            if (!flag) {
+                clrMiddle();
+                drawBox("FIND", leftedge, topedge, 56, 10, box_colours::window);
+                flag = 1;
+            }
+            drawEnterMask(leftedge, topedge);
+            fillEnterMask(rec, leftedge, topedge);
+            putMessage(28);
+            putPrompt(29);
+            answer = getXKey();
+            switch (answer) {
+            case match_key::leave: answer = 0; break;
+            case match_key::edit:
+                edit(state, rec, leftedge, topedge);
+                if (!rec) {
+                    // The last entry is gone: the index is empty and nameless again.
+                    clrTitle(1, 3, 80, 1, attr_frame);
+                    putTitle("EMPTY", 1, 3, 80, attr_frame);
+                    initRec(&state.recent);
+                    state.filename[0] = '\0';
+                    answer = 0;
+                }
+                break;
+            case match_key::forward:
+                if (stepTo(rec, rec->next)) flow = 1;
+                break;
+            case match_key::back:
+                if (stepTo(rec, rec->prior)) flow = -1;
+                break;
+            }
+        } else if (flag) {
+            // Nothing further this way: turn round and start again from the other end.
+            if (flow == 1) {
+                rec = state.list.last;
+                flow = -1;
+            } else {
+                rec = state.list.first;
+                flow = 1;
+            }
+            showMessage(32);
+            if (answer == match_key::leave || answer == match_key::edit) answer = 0;
+        } else {
+            showMessage(27);
+            answer = 0;
+        }
+    }
+}
+
+} // namespace kestralo

@@ -1,0 +1,17 @@
+// Find mode: the search requester, the search along the list and the result box.
+#pragma once
+
+#include "enter.h"
+#include "entry.h"
+
+namespace kestralo {
+
+void find(ProgramState& state);
+// What getXKey answers at a match.
+namespace match_key {
+inline constexpr int leave = 1, edit = 2, forward = 3, back = 4;
+} // namespace match_key
+int getXKey();
+Entry* findSubStr(const char* substr, Entry* record, int flow);
+
+} // namespace kestralo

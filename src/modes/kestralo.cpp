@@ -1,0 +1,119 @@
+#include "kestralo.h"
+
+#include "clear.h"
+#include "console.h"
+#include "disk.h"
+#include "display.h"
+#include "enter.h"
+#include "find.h"
+#include "menu.h"
+#include "messages.h"
+#include "print.h"
+#include "screen.h"
+#include "store.h"
+#include "util.h"
+
+#include <cstring>
+
+namespace kestralo {
+
+const char* const credit_lines[5] = {
+    "KESTRALO", "The indexing program", "for books and", "magazines.", "(c) 1993 Kestralo",
+};
+
+namespace {
+
+// A mode chosen from the main menu, which shows itself again after it.
+template <auto mode> ModeResult thenMenu(ProgramState& state) {
+    mode(state);
+    return ModeResult::stay;
+}
+
+ModeResult quitMode(ProgramState& state) {
+    return cleanUp(state) ? ModeResult::leave : ModeResult::stay;
+}
+
+constexpr MenuRow main_rows[] = {
+    {" 1. Load           ", 'L', thenMenu<loadFile>},
+    {" 2. Save           ", 'S', thenMenu<saveFile>},
+    {" 3. Display        ", 'D', thenMenu<display>},
+    {" 4. Enter          ", 'E', thenMenu<enter>},
+    {" 5. Find           ", 'F', thenMenu<find>},
+    {" 6. Print          ", 'P', thenMenu<print>},
+    {" 7. Utilities      ", 'U', thenMenu<utilities>},
+    {" 8. Clear          ", 'C', thenMenu<clearIndex>},
+    {" 9. Quit           ", 'Q', quitMode},
+};
+constexpr Menu main_menu{"MAIN MENU", main_rows, false};
+
+// Frees whatever the list still holds when a run ends without Quit (a test script
+// that ran out of keys), so that no run leaks its entries, and gives the memory of the
+// records back.
+struct ListGuard {
+    ProgramState& state;
+    ~ListGuard() {
+        freeList(state.list);
+        releaseRecordMemory();
+    }
+};
+
+} // namespace
+
+int runKestralo(ProgramState** observer) {
+    ProgramState state;
+    ListGuard guard{state};
+    if (observer) *observer = &state;
+    initRec(&state.recent);
+    initScreen(state.filename, &state.total);
+    for (;;) {
+        const int choice = mainMenu(state, 31, 8);
+        if (main_rows[choice - 1].action(state) == ModeResult::leave) break;
+    }
+    if (observer) *observer = nullptr;
+    return 0;
+}
+
+int mainMenu(ProgramState& state, int leftedge, int topedge) {
+    clrMiddle();
+    if (!state.credits_shown) {
+        state.main_menu.row = topedge + 2;
+        textattr(attr_credits);
+        for (int i = 0; i < 5; ++i) {
+            gotoxy(5, 11 + i);
+            cputs(credit_lines[i]);
+        }
+        gotoxy(55, 13);
+        cputs("This is version 1.01");
+        gotoxy(55, 14);
+        cputs("released 02/19/93");
+        state.credits_shown = true;
+    }
+    putMessage(11);
+    drawMenuBox(main_menu, leftedge, topedge);
+    putPrompt(10);
+    return menuHandler(main_menu, state.main_menu, leftedge, topedge);
+}
+
+int getMenuNum(int menu) {
+    switch (menu) {
+    case 1: return getMainNum();
+    case 2: return getPrintNum();
+    case 3: return getUtilNum();
+    default: return 0;
+    }
+}
+
+int getMainNum() {
+    return decodeMenu(main_menu);
+}
+
+bool cleanUp(ProgramState& state) {
+    if (state.warnflag == 1 && !getOK(17, 13)) return false;
+    textattr(attr_plain);
+    clrscr();
+    _setcursortype(2);
+    freeList(state.list);
+    return true;
+}
+
+} // namespace kestralo

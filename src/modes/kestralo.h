@@ -1,0 +1,25 @@
+// The program's main loop and main menu, Clear and Quit.
+#pragma once
+
+#include "entry.h"
+#include "state.h"
+
+namespace kestralo {
+
+// Runs the program on the installed back end until Quit; returns 0. When `observer`
+// is given it receives the state, for tests that look at it while the run goes on.
+int runKestralo(ProgramState** observer = nullptr);
+
+// The main menu: the credits on its first visit, the box, the choice (1-based).
+int mainMenu(ProgramState& state, int leftedge, int topedge);
+// The choice keys of menu 1 (main), 2 (print) or 3 (utilities); 0 for any other.
+int getMenuNum(int menu);
+int getMainNum();
+// Quit: after a confirmation when the list has unsaved changes, frees it and clears
+// the screen; false when the indexer stays.
+bool cleanUp(ProgramState& state);
+
+// Credits and version lines of the first main menu.
+extern const char* const credit_lines[5];
+
+} // namespace kestralo

@@ -1,0 +1,458 @@
+#include "print.h"
+
+#include "console.h"
+#include "disk.h"
+#include "editor.h"
+#include "filters.h"
+#include "find.h"
+#include "lines.h"
+#include "listingout.h"
+#include "menu.h"
+#include "messages.h"
+#include "printer.h"
+#include "screen.h"
+#include "textfile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+namespace kestralo {
+
+namespace {
+
+// The page layout. A page of `pagesize` lines is head_lines blank lines, the text
+// lines, and a foot of foot_lines: a blank, the page number centred over the text
+// and foot_blank_lines blanks. `line` counts from 1 at the top of the page, so the
+// text starts at first_text_line and its last line is pagesize - foot_lines.
+constexpr int head_lines = 6;
+constexpr int foot_blank_lines = 6;
+constexpr int foot_lines = 1 + 1 + foot_blank_lines;
+constexpr int first_text_line = head_lines + 1;
+constexpr int margin = 5; // columns before the text and the page number
+constexpr char continued[] = " (continued...)";
+
+void copyName(char* to, const char* from) {
+    const size_t n = strnlen(from, 35);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+// The index file's name with ".TXT" for the ".IDX" that ends it; any other name is
+// proposed as it is.
+void proposeTextName(char* textfile) {
+    const size_t length = std::strlen(textfile);
+    if (length >= 4 && std::strcmp(textfile + length - 4, ".IDX") == 0)
+        std::memcpy(textfile + length - 4, ".TXT", 4);
+}
+
+// The number at the start of `text`: leading blanks and one sign allowed, digits up
+// to the first other character, 0 without any; taken as a 16-bit int.
+int leadingNumber(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    std::uint16_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = static_cast<std::uint16_t>(value * 10 + (*p - '0'));
+    if (negative) value = static_cast<std::uint16_t>(-value);
+    return static_cast<std::int16_t>(value);
+}
+
+// One line of a listing: `indent` blanks, then `parts`, each byte of their texts kept
+// as a glyph, then the line end.
+void putTextLine(std::FILE* fp, int indent, std::initializer_list<std::string_view> parts) {
+    printTab(fp, indent);
+    for (std::string_view part : parts) putText(fp, part);
+    std::fputc('\n', fp);
+}
+
+void showProgress(int itemnum, bool printer) {
+    gotoxy(2, 2);
+    cprintf("Sending item #%4d to %s.", itemnum, printer ? "printer" : "disk");
+}
+
+// One printer job around a listing: a printer that takes no job, or loses part of
+// it, is reported once, after the listing.
+template <typename Listing> void printerJob(const char* name, int pagesize, Listing listing) {
+    std::FILE* fp = openPrinter(name, pagesize);
+    if (!fp) {
+        showMessage(50);
+        return;
+    }
+    listing(fp);
+    if (!closePrinter(fp)) showMessage(50);
+}
+
+void diskJob(ProgramState& state) {
+    char* textfile = state.print_textfile;
+    proposeTextName(textfile);
+    if (!getFilename(textfile, 13, 5, 1, state.t_mode)) return;
+    if (!fileCheck(textfile)) return;
+    std::FILE* fp = openTextFile(textfile);
+    if (!fp) {
+        showMessage(25);
+        return;
+    }
+    printLines(fp, state.list.first, state.print_title, state.pagesize, 1);
+    if (!closeTextFile(fp)) showMessage(20);
+}
+
+// One entry's line of a listing, formatted (mode 1) or raw, its number shown on the
+// message line; returns the entry after it.
+const Entry* putEntryLine(std::FILE* fp, const Entry* rec, int mode, int& itemnum, bool printer) {
+    char string[81];
+    showProgress(itemnum, printer);
+    ++itemnum;
+    if (mode)
+        makePLine(rec, string);
+    else
+        makeLine(rec, string);
+    putTextLine(fp, margin, {string});
+    return rec->next;
+}
+
+// The filtered listings: a heading naming the filter, the raw lines of the entries
+// that pass `matches`, and the end line.
+template <typename Test>
+int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const char* text,
+                 const char* name, int pagesize, Test matches) {
+    int pagenum = 1, itemnum = 1, line;
+    putPrompt(36);
+    printHeader(fp, head_lines);
+    if (name[0]) {
+        putTextLine(fp, margin, {"  * * ", name, " * *"});
+        line = first_text_line + 1;
+    } else {
+        line = first_text_line;
+    }
+    putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", text, "\""});
+    std::fputc('\n', fp);
+    line += 2;
+    const bool printer = isPrinter(fp);
+    while (rec) {
+        if (keyPress() == 1) break;
+        if (!matches(rec)) {
+            rec = rec->next;
+            continue;
+        }
+        rec = putEntryLine(fp, rec, 0, itemnum, printer);
+        if (!rec) {
+            ++line;
+            break;
+        }
+        formatPage(fp, line, pagenum, pagesize);
+    }
+    printEnd(fp, line, pagenum, itemnum, pagesize);
+    return itemnum - 1;
+}
+
+} // namespace
+
+// ---- The print menu and the set-up of a job ----
+
+namespace {
+
+// The print menu's choices but Exit need entries to list.
+template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramState& state) {
+    if (!state.list.first) {
+        showMessage(22);
+        return ModeResult::stay;
+    }
+    return choice(state);
+}
+
+// The whole index to the printer, formatted (mode 1) or raw (0).
+template <int mode> ModeResult printAll(ProgramState& state) {
+    char* name = state.print_title;
+    putMessage(7);
+    if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.t_mode))
+        printerJob(name, state.pagesize, [&](std::FILE* fp) {
+            printLines(fp, state.list.first, name, state.pagesize, mode);
+        });
+    return ModeResult::stay;
+}
+
+// A filtered listing to the printer: the filter text asked for in a requester titled
+// `request` (and kept for the next time), then the job set up under `title`.
+using Filtered = int (*)(std::FILE* fp, const Entry* rec, const char* text, const char* name,
+                         int pagesize);
+ModeResult printFiltered(ProgramState& state, const char* request, const char* label, char* text,
+                         const char* title, Filtered listing) {
+    char* name = state.print_title;
+    if (strRequester(request, label, text, 13, 5, 36, 7, state.t_mode) &&
+        prePrint(13, 5, name, title, 0, state.t_mode))
+        printerJob(name, state.pagesize, [&](std::FILE* fp) {
+            listing(fp, state.list.first, text, name, state.pagesize);
+        });
+    return ModeResult::stay;
+}
+
+ModeResult printByPage(ProgramState& state) {
+    return printFiltered(state, "ENTER PAGE", "Page :", state.pagestr, "PRINT PAGE", printPage);
+}
+
+ModeResult printByItem(ProgramState& state) {
+    return printFiltered(state, "ENTER ITEM", "Text :", state.itemstr, "PRINT ITEM", printItem);
+}
+
+ModeResult printToDisk(ProgramState& state) {
+    putMessage(7);
+    if (prePrint(13, 5, state.print_title, "PRINT TO DISK", 1, state.t_mode)) diskJob(state);
+    return ModeResult::stay;
+}
+
+ModeResult setPageLength(ProgramState& state) {
+    state.pagesize = getPageSize(state.pagesize, state.t_mode);
+    return ModeResult::stay;
+}
+
+ModeResult setPrinter(ProgramState&) {
+    if (checkPrinter(1) == 0) showMessage(50);
+    return ModeResult::stay;
+}
+
+constexpr MenuRow print_rows[] = {
+    {" 1. Formatted      ", 'F', withEntries<printAll<1>>},
+    {" 2. Raw            ", 'R', withEntries<printAll<0>>},
+    {" 3. Page           ", 'P', withEntries<printByPage>},
+    {" 4. Item           ", 'I', withEntries<printByItem>},
+    {" 5. Disk           ", 'D', withEntries<printToDisk>},
+    {" 6. Lines          ", 'L', withEntries<setPageLength>},
+    {" 7. Set            ", 'S', withEntries<setPrinter>},
+    {" 8. Exit           ", 'E', leaveMenu},
+};
+constexpr Menu print_menu{"PRINT MENU", print_rows, true};
+
+} // namespace
+
+int print(ProgramState& state) {
+    copyName(state.print_title, state.filename);
+    copyName(state.print_textfile, state.filename);
+    return runSubMenu(print_menu, state.print_menu, state);
+}
+
+int getPrintNum() {
+    return decodeMenu(print_menu);
+}
+
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode) {
+    putPrompt(35);
+    clrMiddle();
+    drawBox(title, leftedge, topedge, 56, 9, box_colours::window);
+    if (mode == 0)
+        drawPrintMask(leftedge, topedge);
+    else
+        drawDiskMask(leftedge, topedge);
+    textattr(attr_field);
+    int column = leftedge;
+    code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1, t_mode);
+    int result = 0;
+    if (exitcode != code::esc) {
+        result = static_cast<int>(exitcode);
+        upperCase(name);
+    }
+    if (mode == 0 && checkPrinter(2) == 0) {
+        showMessage(50);
+        result = 0;
+    }
+    return result;
+}
+
+namespace {
+
+void drawMask(const char* const (&lines)[3], int leftedge, int topedge) {
+    textattr(attr_label);
+    for (int i = 0; i < 3; ++i) {
+        gotoxy(leftedge + 5, topedge + 2 + i);
+        cputs(lines[i]);
+    }
+    gotoxy(leftedge + 5, topedge + 6);
+    cputs("Title:");
+    gotoxy(leftedge + 13, topedge + 6);
+    cputNC(' ', attr_field, 36);
+}
+
+} // namespace
+
+void drawPrintMask(int leftedge, int topedge) {
+    static const char* const lines[3] = {"Turn on the printer.", "Set the paper to top of form.",
+                                         "Enter or change the optional printout title."};
+    drawMask(lines, leftedge, topedge);
+}
+
+void drawDiskMask(int leftedge, int topedge) {
+    static const char* const lines[3] = {"Diverts \"Formatted\" printer output to a",
+                                         "disk file in ASCII text format.",
+                                         "Enter or change the optional printout title."};
+    drawMask(lines, leftedge, topedge);
+}
+
+int getPageSize(int numlines, int& t_mode) {
+    char string[17];
+    std::snprintf(string, sizeof string, "%d", numlines);
+    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
+    while (retval) {
+        const int tempnum = leadingNumber(string);
+        if (tempnum == 0)
+            showMessage(47);
+        else if (tempnum < min_page_length || tempnum > max_page_length)
+            showMessage(46);
+        else
+            return tempnum;
+        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
+    }
+    return numlines;
+}
+
+int checkPrinter(int cmd) {
+    const int status = printerStatus(cmd);
+    const int faults = printer_bit::timeout | printer_bit::io_error | printer_bit::out_of_paper;
+    const int needed = printer_bit::not_busy | printer_bit::selected;
+    return ((status & faults) == 0 && (status & needed) == needed) ? 1 : 0;
+}
+
+// ---- The page layout ----
+
+void putNC(std::FILE* fp, char ch, int num) {
+    for (int count = 0; count < num; ++count) std::fputc(ch, fp);
+}
+
+void printTab(std::FILE* fp, int col) {
+    putNC(fp, ' ', col);
+}
+
+void printHeader(std::FILE* fp, int numlines) {
+    putNC(fp, '\n', numlines);
+}
+
+void putSCenter(std::FILE* fptr, const char* string, int width) {
+    putNC(fptr, ' ', (width - static_cast<int>(std::strlen(string))) / 2);
+    std::fprintf(fptr, "%s\n", string);
+}
+
+void printFooter(std::FILE* fp, int page) {
+    char string[16]; // every int page number fits
+    std::fputc('\n', fp);
+    std::snprintf(string, sizeof string, "(%d)", page);
+    printTab(fp, margin);
+    putSCenter(fp, string, line_width);
+    putNC(fp, '\n', foot_blank_lines);
+}
+
+int formatPage(std::FILE* fp, int& line, int& page, int pagesize) {
+    if (line % (pagesize - foot_lines) != 0) {
+        ++line;
+        return 0;
+    }
+    printFooter(fp, page);
+    ++page;
+    printHeader(fp, head_lines);
+    line = first_text_line;
+    return 1;
+}
+
+void formFeed(std::FILE* fp, int page, int line, int pagesize) {
+    putNC(fp, '\n', pagesize - foot_lines + 1 - line);
+    printFooter(fp, page);
+}
+
+void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
+    if (itemnum == 1) {
+        printTab(fp, margin);
+        std::fputs("  NO ENTRIES FOUND * * *\n", fp);
+        ++line;
+    } else {
+        // The end line keeps a blank line above it, on this page or atop the next.
+        const int last_text_line = pagesize - foot_lines;
+        if (line > last_text_line - 2) {
+            if (line == last_text_line - 1) putNC(fp, '\n', 2);
+            if (line == last_text_line) putNC(fp, '\n', 1);
+            line = last_text_line;
+            formatPage(fp, line, pagenum, pagesize);
+        } else if (line > first_text_line) {
+            std::fputc('\n', fp);
+            ++line;
+        }
+        printTab(fp, margin);
+        std::fputs("  END OF LISTING * * *\n", fp);
+        ++line;
+    }
+    formFeed(fp, pagenum, line, pagesize);
+}
+
+int keyPress() {
+    if (!kbhit()) return 0;
+    getKey();
+    putPrompt(12);
+    clrMiddle();
+    drawBox("MESSAGE", 13, 8, 56, 7, box_colours::window);
+    drawAbortMask(13, 8);
+    pause();
+    return 1;
+}
+
+void drawAbortMask(int leftedge, int topedge) {
+    static const char* const lines[3] = {"Print job terminated!!!", "Printing will stop when the",
+                                         "printer buffer is empty."};
+    textattr(attr_label);
+    for (int i = 0; i < 3; ++i) {
+        gotoxy(leftedge + 5, topedge + 2 + i);
+        cputs(lines[i]);
+    }
+}
+
+// ---- The listings ----
+
+void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, int mode) {
+    char heading[36];
+    int page = 1, itemnum = 1, line;
+    putMessage(49);
+    putPrompt(36);
+    printHeader(fp, head_lines);
+    if (name[0]) {
+        putTextLine(fp, margin, {"  * * ", name, " * *"});
+        std::fputc('\n', fp);
+        line = first_text_line + 2;
+    } else {
+        line = first_text_line;
+    }
+    const bool printer = isPrinter(fp);
+    while (rec) {
+        if (keyPress() == 1) break;
+        if (mode && orphanHeading(rec, heading)) {
+            // The list lacks this sub-entry's heading: the heading alone stands above it.
+            putTextLine(fp, margin, {heading});
+            if (formatPage(fp, line, page, pagesize) == 1) {
+                putTextLine(fp, margin, {heading, continued});
+                ++line;
+            }
+        }
+        rec = putEntryLine(fp, rec, mode, itemnum, printer);
+        if (!rec) {
+            ++line;
+            break;
+        }
+        // A page that opens inside a heading's run of sub-entries names the heading again;
+        // an orphan opens its own run with its heading line instead.
+        if (formatPage(fp, line, page, pagesize) == 1 && !orphanHeading(rec, heading) &&
+            subEntryHeading(rec, heading)) {
+            putTextLine(fp, margin, {heading, continued});
+            ++line;
+        }
+    }
+    formFeed(fp, page, line, pagesize);
+}
+
+int printPage(std::FILE* fp, const Entry* rec, const char* page, const char* name, int pagesize) {
+    return printMatches(fp, rec, "PAGE", page, name, pagesize,
+                        [page](const Entry* r) { return pageMatches(r, page); });
+}
+
+int printItem(std::FILE* fp, const Entry* rec, const char* substr, const char* name, int pagesize) {
+    return printMatches(fp, rec, "ITEM", substr, name, pagesize,
+                        [substr](const Entry* r) { return itemMatches(r, substr); });
+}
+
+} // namespace kestralo

@@ -1,0 +1,42 @@
+// The print menu, the page layout and the listings: the whole index, formatted or
+// raw, to the printer or to a text file, or only the entries that mention a page or
+// contain a text.
+#pragma once
+
+#include "entry.h"
+#include "page_lengths.h"
+
+#include <cstdio>
+
+namespace kestralo {
+
+struct ProgramState;
+
+// The print menu and the set-up of a job. print returns the choice that left the menu.
+int print(ProgramState& state);
+int getPrintNum();
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode);
+void drawPrintMask(int leftedge, int topedge);
+void drawDiskMask(int leftedge, int topedge);
+int getPageSize(int numlines, int& t_mode);
+int checkPrinter(int cmd);
+
+// The page layout: six blank lines, the text lines, a foot with the page number.
+void putNC(std::FILE* fp, char ch, int num);
+void printTab(std::FILE* fp, int col);
+void printHeader(std::FILE* fp, int numlines);
+void putSCenter(std::FILE* fptr, const char* string, int width);
+void printFooter(std::FILE* fp, int page);
+int formatPage(std::FILE* fp, int& line, int& page, int pagesize);
+void formFeed(std::FILE* fp, int page, int line, int pagesize);
+void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize);
+int keyPress();
+void drawAbortMask(int leftedge, int topedge);
+
+// The listings. `mode` 1 writes formatted lines, 0 raw lines. The filtered ones
+// return how many entries they listed.
+void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, int mode);
+int printPage(std::FILE* fp, const Entry* rec, const char* page, const char* name, int pagesize);
+int printItem(std::FILE* fp, const Entry* rec, const char* substr, const char* name, int pagesize);
+
+} // namespace kestralo

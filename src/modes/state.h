@@ -1,0 +1,48 @@
+// The state of one run: the entry list and what goes with it, the settings that last
+// for the run, and where each menu's highlight bar stands. runKestralo owns the one
+// record of a run and hands it to the modes by reference.
+#pragma once
+
+#include "dosfs.h"
+#include "entry.h"
+#include "menu.h"
+#include "page_lengths.h"
+#include "store.h"
+
+#include <string>
+
+namespace kestralo {
+
+// The index file as this run last loaded or saved it: a save over it that finds it
+// changed since then warns that someone else changed it.
+struct SeenFile {
+    std::string path; // the file's host path, links followed; empty for none
+    FileStamp stamp;
+};
+
+struct ProgramState {
+    EntryList list;
+    Entry recent{};   // the entry stored last, saved in the file's head
+    int total = 0;    // entries in the list
+    int warnflag = 0; // 1: the list has changes that are not saved
+    char filename[36] = {};
+    SeenFile seen_file; // forgotten by Clear
+
+    // Settings that last for the run; Clear leaves them alone.
+    int t_mode = -1;                    // the field editor: -1 insert, 1 overwrite
+    int toggle = -1;                    // the browse display: -1 raw lines, 1 formatted
+    int pagesize = default_page_length; // lines per printed page
+    char pagestr[36] = {};              // the page and the text of the last filtered
+    char itemstr[36] = {};              // listings, proposed again
+    char print_title[36] = {};          // a print menu visit's listing title and text
+    char print_textfile[36] = {};       // file name, proposed from the index file's name
+
+    bool credits_shown = false; // the main menu's first visit shows the credits
+    MenuCursor main_menu, print_menu, util_menu;
+
+    ProgramState() = default;
+    ProgramState(const ProgramState&) = delete;
+    ProgramState& operator=(const ProgramState&) = delete;
+};
+
+} // namespace kestralo

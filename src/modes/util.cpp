@@ -1,0 +1,85 @@
+#include "util.h"
+
+#include "console.h"
+#include "disk.h"
+#include "indexfile.h"
+#include "menu.h"
+#include "messages.h"
+#include "screen.h"
+
+namespace kestralo {
+
+namespace {
+
+const char* const about_lines[5] = {
+    "Kestralo v. 1.01 (02/19/93)",
+    "Builds the index of a book or of magazines:",
+    "items with their page references, kept in",
+    "alphabetical order, saved in .IDX files and",
+    "printed as listings or written to text files.",
+};
+
+ModeResult about(ProgramState&) {
+    clrMiddle();
+    drawBox("ABOUT KESTRALO", 13, 8, 56, 9, box_colours::about);
+    drawAboutMask(13, 8);
+    putMessage(45);
+    putPrompt(12);
+    pause();
+    return ModeResult::stay;
+}
+
+// A merge that went through ends the utilities menu.
+ModeResult merge(ProgramState& state) {
+    if (!state.list.first) {
+        showMessage(22);
+        return ModeResult::stay;
+    }
+    return mergeFile(state) ? ModeResult::leave : ModeResult::stay;
+}
+
+constexpr MenuRow util_rows[] = {
+    {" 1. About          ", 'A', about},
+    {" 2. Merge          ", 'M', merge},
+    {" 3. Exit           ", 'E', leaveMenu},
+};
+constexpr Menu util_menu{"UTILITIES MENU", util_rows, true};
+
+} // namespace
+
+int utilities(ProgramState& state) {
+    return runSubMenu(util_menu, state.util_menu, state);
+}
+
+void drawAboutMask(int leftedge, int topedge) {
+    textattr(attr_about);
+    for (int i = 0; i < 5; ++i) {
+        gotoxy(leftedge + 5, topedge + 2 + i);
+        cputs(about_lines[i]);
+    }
+}
+
+bool mergeFile(ProgramState& state) {
+    char newfile[36] = {};
+    bool answer = true;
+    Entry toss{}; // the other file's recent entry, dropped
+    if (!getFilename(newfile, 13, 5, 2, state.t_mode)) {
+        answer = false;
+    } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
+        answer = false;
+    } else {
+        if (linkRecords(fp.get(), state.list, &state.total) == read_no_memory) {
+            showMessage(16);
+            answer = false;
+        }
+        state.warnflag = 1;
+    }
+    putTotal(&state.total);
+    return answer;
+}
+
+int getUtilNum() {
+    return decodeMenu(util_menu);
+}
+
+} // namespace kestralo

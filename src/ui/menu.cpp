@@ -1,0 +1,120 @@
+#include "menu.h"
+
+#include "console.h"
+#include "keys.h"
+#include "messages.h"
+#include "screen.h"
+
+#include <cstring>
+
+namespace kestralo {
+
+namespace {
+
+void showMenu(const Menu& menu, int leftedge, int topedge, int colors) {
+    textattr(colors);
+    for (size_t i = 0; i < menu.rows.size(); ++i) {
+        gotoxy(leftedge + 1, topedge + 2 + static_cast<int>(i));
+        cputs(menu.rows[i].label);
+    }
+}
+
+int rowCount(const Menu& menu) {
+    return static_cast<int>(menu.rows.size());
+}
+
+} // namespace
+
+int decodeMenuKey(const char* letters, bool esc_exits) {
+    const int n = static_cast<int>(std::strlen(letters));
+    for (;;) {
+        int k = getch();
+        if (k == 0) {
+            int scan = getch();
+            if (scan == key::down) return n + 1;
+            if (scan == key::up) return n + 2;
+            continue;
+        }
+        if (k == key::space) return n + 1;
+        if (k == key::enter) return n + 3;
+        if (k == key::escape && esc_exits) return n;
+        if (k >= '1' && k < '1' + n) return k - '0';
+        int upper = (k >= 'a' && k <= 'z') ? k - 32 : k;
+        if (const char* hit = std::strchr(letters, upper); hit && upper != 0)
+            return static_cast<int>(hit - letters) + 1;
+    }
+}
+
+int decodeMenu(const Menu& menu) {
+    char letters[16] = {};
+    for (size_t i = 0; i < menu.rows.size() && i + 1 < sizeof letters; ++i)
+        letters[i] = menu.rows[i].letter;
+    return decodeMenuKey(letters, menu.esc_exits);
+}
+
+int menuHandler(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge) {
+    const int numitems = rowCount(menu);
+    auto label = [&] { return menu.rows[cursor.index].label; };
+    highLight(label(), leftedge + 1, cursor.row, attr_bar);
+    int value = decodeMenu(menu);
+    while (value == numitems + 1 || value == numitems + 2) {
+        highLight(label(), leftedge + 1, cursor.row, attr_label);
+        if (value == numitems + 1) {
+            ++cursor.index;
+            ++cursor.row;
+            if (cursor.index == numitems) {
+                cursor.index = 0;
+                cursor.row = topedge + 2;
+            }
+        } else {
+            --cursor.index;
+            --cursor.row;
+            if (cursor.index < 0) {
+                cursor.index = numitems - 1;
+                cursor.row = topedge + numitems + 1;
+            }
+        }
+        highLight(label(), leftedge + 1, cursor.row, attr_bar);
+        value = decodeMenu(menu);
+    }
+    if (value >= 1 && value <= numitems) {
+        highLight(label(), leftedge + 1, cursor.row, attr_label);
+        cursor.index = value - 1;
+        cursor.row = topedge + 2 + cursor.index;
+        highLight(label(), leftedge + 1, cursor.row, attr_bar);
+    }
+    return value == numitems + 3 ? cursor.index + 1 : value;
+}
+
+int subMenu(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge) {
+    if (!cursor.placed) {
+        cursor.row = topedge + 2;
+        cursor.index = 0;
+        cursor.placed = true;
+    }
+    putMessage(11);
+    clrMiddle();
+    drawMenuBox(menu, leftedge, topedge);
+    putPrompt(10);
+    int answer = menuHandler(menu, cursor, leftedge, topedge);
+    if (answer == rowCount(menu)) cursor.placed = false;
+    return answer;
+}
+
+void drawMenuBox(const Menu& menu, int leftedge, int topedge) {
+    drawBox(menu.title, leftedge, topedge, 21, rowCount(menu) + 3, box_colours::window);
+    showMenu(menu, leftedge, topedge, attr_label);
+}
+
+int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state) {
+    for (;;) {
+        int answer = subMenu(menu, cursor, 31, 8);
+        if (menu.rows[answer - 1].action(state) == ModeResult::leave) return answer;
+    }
+}
+
+ModeResult leaveMenu(ProgramState&) {
+    return ModeResult::leave;
+}
+
+} // namespace kestralo

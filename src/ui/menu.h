@@ -1,0 +1,54 @@
+// The menus: each one table of rows, from which its box, its letter keys and what a
+// choice does all come. A new choice is one row.
+#pragma once
+
+#include <span>
+
+namespace kestralo {
+
+struct ProgramState;
+
+// A menu's remembered highlight bar: the item under it and its screen row. A sub-menu
+// places the bar on its first item when it is not `placed`, and Exit clears that.
+struct MenuCursor {
+    int index = 0;
+    int row = 0;
+    bool placed = false;
+};
+
+// What a choice tells its menu: show the menu again, or leave it.
+enum class ModeResult { stay, leave };
+
+struct MenuRow {
+    const char* label; // as drawn, padded to the box
+    char letter;       // the upper-case key that chooses it
+    ModeResult (*action)(ProgramState& state);
+};
+
+struct Menu {
+    const char* title;
+    std::span<const MenuRow> rows;
+    bool esc_exits; // Esc chooses the last row
+};
+
+// Reads keys until one of a menu of n items: the digits 1 to n and `letters` (one
+// upper-case first letter per item) choose, Down and Space move down (n + 1), Up up
+// (n + 2), Enter chooses the highlighted item (n + 3), and Esc chooses the last item
+// when `esc_exits`.
+int decodeMenuKey(const char* letters, bool esc_exits);
+// decodeMenuKey with the menu's letters.
+int decodeMenu(const Menu& menu);
+
+// The menu's box and its labels.
+void drawMenuBox(const Menu& menu, int leftedge, int topedge);
+// Moves the bar until a choice and returns it (1-based).
+int menuHandler(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge);
+// A sub-menu's visit of its menu: the bar on the first item unless placed, the box
+// with the labels, the choice; choosing the last item (Exit) unplaces the bar.
+int subMenu(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge);
+// A sub-menu until a choice leaves it; returns the number of that choice.
+int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state);
+// The action of a sub-menu's Exit.
+ModeResult leaveMenu(ProgramState& state);
+
+} // namespace kestralo
