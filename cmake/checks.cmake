@@ -1,0 +1,13 @@
+# Checks of the sources themselves: their format, the naming rule of .clang-tidy, and a
+# clang++ build of every target with warnings as errors (this tree is g++'s).
+if(KESTRALO_TESTS)
+  find_program(KESTRALO_CLANG_FORMAT NAMES clang-format clang-format-14 REQUIRED)
+  add_test(NAME source_format COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-format ${CMAKE_SOURCE_DIR})
+  set_tests_properties(source_format PROPERTIES LABELS source)
+
+  find_program(KESTRALO_CLANGXX_BUILD NAMES clang++ clang++-14 REQUIRED)
+  add_test(NAME clang_build_without_warnings
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-clang-build ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR}/clang-werror ${KESTRALO_CLANGXX_BUILD})
+  set_tests_properties(clang_build_without_warnings PROPERTIES LABELS source TIMEOUT 1800)
+endif()
