@@ -11,3 +11,9 @@ if(KESTRALO_TESTS)
                    ${CMAKE_BINARY_DIR}/clang-werror ${KESTRALO_CLANGXX_BUILD})
   set_tests_properties(clang_build_without_warnings PROPERTIES LABELS source TIMEOUT 1800)
 endif()
+
+if(KESTRALO_TESTS)
+  add_test(NAME layer_arrows COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-layers ${CMAKE_SOURCE_DIR}
+           ${CMAKE_BINARY_DIR}/layers-check)
+  set_tests_properties(layer_arrows PROPERTIES LABELS source)
+endif()
