@@ -1,6 +1,7 @@
 #include "cp437.h"
 #include "disk.h"
 #include "dosfs.h"
+#include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "harness.h"
 #include "indexfile.h"

@@ -1,6 +1,8 @@
+#include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "indexfile.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,6 +4,7 @@
 // also when memory runs out part-way.
 #include "indexfile.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #include "dosfs.h"
+#include "dosfs_testing.h"
 
 #include "cp437.h"
 

@@ -92,13 +92,4 @@ unsigned char* replaceRoom(ReplaceFile& file, std::size_t size);
 // it failed, in which case the target is as it was and the temporary file is gone.
 bool replaceCommit(ReplaceFile& file);
 
-// The write seam for tests: the steps of replacing a file that can be made to fail.
-enum file_step { step_write, step_flush, step_rename };
-// Makes the `nth` call (1-based, counted from now) of `step` fail; 0 lets it succeed.
-void failFileStep(file_step step, int nth);
-void clearFileFaults();
-// For tests: false makes every temporary file a named one, as on a file system that
-// has no unnamed files.
-void useUnnamedTemps(bool use);
-
 } // namespace kestralo
