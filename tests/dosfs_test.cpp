@@ -47,6 +47,35 @@ TEST(DosNames, PathsOfThisSystem) {
     EXPECT_EQ(dosOpen("BOOKS", "rb"), nullptr); // a directory opens as no file
 }
 
+// What the command line asks of a path or a stream of this system.
+TEST(HostFiles, ExistenceSizeAndStreamOfBytes) {
+    TempDir dir;
+    dir.write("five", "12345");
+    dir.write("empty", "");
+    fs::create_directory(dir.path / "sub");
+    fs::create_symlink("nowhere", dir.path / "dangling");
+    for (const char* name : {"five", "empty", "sub", "dangling"})
+        EXPECT_TRUE(pathExists(name)) << name;
+    EXPECT_FALSE(pathExists("nowhere"));
+
+    FilePtr five(std::fopen("five", "rb")), empty(std::fopen("empty", "rb"));
+    ASSERT_TRUE(five && empty);
+    EXPECT_EQ(regularFileSize(five.get()), 5u);
+    EXPECT_EQ(regularFileSize(empty.get()), 0u);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FilePtr piped(fdopen(ends[0], "rb"));
+    close(ends[1]);
+    EXPECT_EQ(regularFileSize(piped.get()), std::nullopt);
+
+    const std::string bytes("a\0b", 3);
+    FilePtr stream(openBytes(bytes));
+    ASSERT_TRUE(stream);
+    char got[4];
+    EXPECT_EQ(std::fread(got, 1, sizeof got, stream.get()), 3u);
+    EXPECT_EQ(std::string(got, 3), bytes);
+}
+
 // Writes `bytes` as the whole new contents of the file.
 bool replaceWith(const char* dosname, const std::string& bytes) {
     ReplaceFile file;

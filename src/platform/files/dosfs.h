@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -49,6 +51,14 @@ struct FileStamp {
 bool stampPath(const std::string& path, FileStamp& stamp);
 // The stamp of an open file.
 bool stampStream(std::FILE* fp, FileStamp& stamp);
+
+// True when a host path names anything, a link that leads nowhere too.
+bool pathExists(const char* path);
+// The size of the file open on a stream when it is a regular file; none for a pipe, a
+// terminal or anything else.
+std::optional<std::uint64_t> regularFileSize(std::FILE* fp);
+// A stream that reads `bytes`, which outlive it; null when none can be made.
+std::FILE* openBytes(std::string_view bytes);
 
 // The regular, non-hidden files of the current directory whose names end in ".IDX" in
 // any case, spelled as on disk but in code page 437, sorted with case ignored. Names
