@@ -78,10 +78,6 @@ void packRecord(const Entry* rec, unsigned char* out) {
     packField<refs_bytes>(rec->references, out + item_bytes);
 }
 
-void unpackRecord(const unsigned char* in, Entry* rec) {
-    unpackTexts(in, *rec);
-}
-
 FilePtr openIndex(const char* dosname) {
     FilePtr fp(dosOpen(dosname, "rb"));
     // Records are read a chunk at a time, which an unbuffered stream reads straight into
@@ -99,7 +95,7 @@ read_result readSignature(std::FILE* fp) {
 bool readRecord(std::FILE* fp, Entry* rec) {
     unsigned char bytes[record_bytes];
     if (std::fread(bytes, 1, record_bytes, fp) != record_bytes) return false;
-    unpackRecord(bytes, rec);
+    unpackTexts(bytes, *rec);
     return true;
 }
 

@@ -25,16 +25,14 @@ enum read_result {
 
 // The 66 bytes of a record: each text, zero bytes after it to the end of its field.
 void packRecord(const Entry* rec, unsigned char* out);
-// The texts of a record from its 66 bytes; a text without a terminator is cut at the
-// end of its field. The links are left alone.
-void unpackRecord(const unsigned char* in, Entry* rec);
 
 // Opens an index file for reading only; null when it does not exist or cannot be read.
 FilePtr openIndex(const char* dosname);
 // Reads the signature: read_done, read_short or read_foreign.
 read_result readSignature(std::FILE* fp);
-// Reads the next whole record into the texts of `rec`; false (and `rec` untouched)
-// when fewer than 66 bytes are left.
+// Reads the next whole record into the texts of `rec`, a text without a terminator cut
+// at the end of its field, the links left alone; false (and `rec` untouched) when fewer
+// than 66 bytes are left.
 bool readRecord(std::FILE* fp, Entry* rec);
 // Appends the remaining whole records to the list, merging nothing, and leaves the list
 // in the entry order: records out of order are sorted stably, so equal texts keep their

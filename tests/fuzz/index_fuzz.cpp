@@ -95,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(appendRecords(in.fp, loaded, &total) == read_done);
     checkList(loaded, total);
     check(total == records);
+    // The same records read one by one, as the most recent entry is read.
+    std::fseek(in.fp, header_bytes, SEEK_SET);
     std::vector<Entry> read(records);
-    for (int i = 0; i < records; ++i)
-        unpackRecord(data + header_bytes + i * record_bytes, &read[i]);
+    for (Entry& r : read) check(readRecord(in.fp, &r));
+    Entry beyond{};
+    check(!readRecord(in.fp, &beyond)); // a trailing piece shorter than a record is none
     std::vector<int> order(records);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
