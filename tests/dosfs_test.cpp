@@ -224,7 +224,7 @@ TEST(ReplaceFile, RewriteInPlaceFailingAtAnyStepPutsTheOldBytesBack) {
     test::buildList(list, items);
     const Entry* first = list.first;
     const struct {
-        file_step step;
+        FileStep step;
         int nth;
         const char* what;
     } faults[] = {{step_write, 2000, "write after two chunks"},

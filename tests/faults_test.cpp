@@ -96,7 +96,7 @@ TEST(Faults, EveryAllocationFailsInTurn) {
 }
 
 struct SaveFault {
-    file_step step;
+    FileStep step;
     int nth;
 };
 

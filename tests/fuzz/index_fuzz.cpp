@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     Input in(bytes);
     if (!in.fp) return 0;
-    read_result signature = readSignature(in.fp);
+    ReadResult signature = readSignature(in.fp);
     check(signature != read_short || size < signature_bytes);
     if (signature != read_done) return 0;
     Entry recent{};
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failAllocationAfter(allowed);
     EntryList part;
     int partial = 0;
-    read_result cut = linkRecords(in.fp, part, &partial);
+    ReadResult cut = linkRecords(in.fp, part, &partial);
     failAllocationAfter(-1);
     check(cut == (allowed < records ? read_no_memory : read_done));
     checkList(part, partial);

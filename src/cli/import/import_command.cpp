@@ -163,7 +163,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         result.entries.clear();
         if (!merge) copyTexts(index.recent, *holderOf(last, took_last));
     }
-    const write_result written = writeIndexPath(output, index.list.first, &index.recent);
+    const WriteResult written = writeIndexPath(output, index.list.first, &index.recent);
     if (written != write_done) {
         std::fprintf(io.err, "%s: %s\n", output,
                      written == write_cannot_open ? "cannot open for writing"

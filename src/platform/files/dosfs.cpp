@@ -90,7 +90,7 @@ struct StepFault {
 };
 StepFault faults[3];
 
-bool stepFails(file_step step) {
+bool stepFails(FileStep step) {
     StepFault& f = faults[step];
     ++f.calls;
     return f.fail_at != 0 && f.calls == f.fail_at;
@@ -490,7 +490,7 @@ bool replaceCommit(ReplaceFile& file) {
     return true;
 }
 
-void failFileStep(file_step step, int nth) {
+void failFileStep(FileStep step, int nth) {
     faults[step] = {nth, 0};
 }
 
