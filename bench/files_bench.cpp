@@ -72,7 +72,7 @@ void readInto(const char* name, EntryList& list, bool merge) {
     int total = 0;
     FilePtr fp = openIndex(name);
     if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) std::abort();
-    read_result result =
+    ReadResult result =
         merge ? linkRecords(fp.get(), list, &total) : appendRecords(fp.get(), list, &total);
     if (result != read_done) std::abort();
     benchmark::DoNotOptimize(total);

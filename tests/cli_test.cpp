@@ -708,7 +708,7 @@ TEST(References, SplitAndReadEachPart) {
         static const char* const kinds[] = {"page", "see", "see_also", "other"};
         std::string text = r.range ? "range" : kinds[static_cast<int>(r.kind)];
         text += ":" + std::string(r.text);
-        if (r.kind == ref_kind::page)
+        if (r.kind == ReferenceKind::page)
             text += ":" + std::to_string(r.first) + "-" + std::to_string(r.last);
         return text;
     };

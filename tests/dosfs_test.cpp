@@ -1,6 +1,7 @@
 #include "cp437.h"
 #include "disk.h"
 #include "dosfs.h"
+#include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "harness.h"
 #include "indexfile.h"
@@ -44,6 +45,35 @@ TEST(DosNames, PathsOfThisSystem) {
     ASSERT_TRUE(fp);
     EXPECT_EQ(std::fgetc(fp.get()), 'x');
     EXPECT_EQ(dosOpen("BOOKS", "rb"), nullptr); // a directory opens as no file
+}
+
+// What the command line asks of a path or a stream of this system.
+TEST(HostFiles, ExistenceSizeAndStreamOfBytes) {
+    TempDir dir;
+    dir.write("five", "12345");
+    dir.write("empty", "");
+    fs::create_directory(dir.path / "sub");
+    fs::create_symlink("nowhere", dir.path / "dangling");
+    for (const char* name : {"five", "empty", "sub", "dangling"})
+        EXPECT_TRUE(pathExists(name)) << name;
+    EXPECT_FALSE(pathExists("nowhere"));
+
+    FilePtr five(std::fopen("five", "rb")), empty(std::fopen("empty", "rb"));
+    ASSERT_TRUE(five && empty);
+    EXPECT_EQ(regularFileSize(five.get()), 5u);
+    EXPECT_EQ(regularFileSize(empty.get()), 0u);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    FilePtr piped(fdopen(ends[0], "rb"));
+    close(ends[1]);
+    EXPECT_EQ(regularFileSize(piped.get()), std::nullopt);
+
+    const std::string bytes("a\0b", 3);
+    FilePtr stream(openBytes(bytes));
+    ASSERT_TRUE(stream);
+    char got[4];
+    EXPECT_EQ(std::fread(got, 1, sizeof got, stream.get()), 3u);
+    EXPECT_EQ(std::string(got, 3), bytes);
 }
 
 // Writes `bytes` as the whole new contents of the file.
@@ -194,7 +224,7 @@ TEST(ReplaceFile, RewriteInPlaceFailingAtAnyStepPutsTheOldBytesBack) {
     test::buildList(list, items);
     const Entry* first = list.first;
     const struct {
-        file_step step;
+        FileStep step;
         int nth;
         const char* what;
     } faults[] = {{step_write, 2000, "write after two chunks"},

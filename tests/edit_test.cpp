@@ -1,6 +1,7 @@
 #include "find.h"
 #include "find_scenario.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <gtest/gtest.h>
 

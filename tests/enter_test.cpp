@@ -3,6 +3,7 @@
 #include "harness.h"
 #include "lines.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,11 @@
 // the message, and the program goes on.
 #include "console.h"
 #include "dosfs.h"
+#include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "harness.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +96,7 @@ TEST(Faults, EveryAllocationFailsInTurn) {
 }
 
 struct SaveFault {
-    file_step step;
+    FileStep step;
     int nth;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dosfs.h"
+#include "dosfs_testing.h"
 #include "entry.h"
 #include "harness.h"
 

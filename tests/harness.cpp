@@ -6,6 +6,7 @@
 #include "editor.h"
 #include "headless.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,8 @@
+#include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "indexfile.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,7 +116,7 @@ TEST_F(Save, ReplacedFileKeepsItsPermissions) {
 
 // Every step of writing the replacement can fail; the old file stays whole.
 struct Fault {
-    file_step step;
+    FileStep step;
     int nth;
     const char* what;
 };
@@ -448,7 +450,7 @@ TEST_F(Load, UnsavedChangesAreAskedAboutFirst) {
 namespace {
 
 // Appends the entries of the index file `name` to `list` as loading does; `total` counts them.
-read_result appendFile(const char* name, EntryList& list, int& total) {
+ReadResult appendFile(const char* name, EntryList& list, int& total) {
     FilePtr fp = openIndex(name);
     Entry recent;
     if (!fp || readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent))

@@ -1,5 +1,6 @@
 #include "files_fixture.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "print.h"
 #include "print_support.h"
 #include "printer.h"
+#include "printer_testing.h"
 #include "store.h"
 
 #include <gtest/gtest.h>

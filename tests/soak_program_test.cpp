@@ -5,6 +5,7 @@
 #include "files_fixture.h"
 #include "harness.h"
 #include "printer.h"
+#include "printer_testing.h"
 
 #include <gtest/gtest.h>
 #include <random>

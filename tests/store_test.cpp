@@ -2,6 +2,7 @@
 #include "case_names.h"
 #include "harness.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

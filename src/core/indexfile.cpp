@@ -78,10 +78,6 @@ void packRecord(const Entry* rec, unsigned char* out) {
     packField<refs_bytes>(rec->references, out + item_bytes);
 }
 
-void unpackRecord(const unsigned char* in, Entry* rec) {
-    unpackTexts(in, *rec);
-}
-
 FilePtr openIndex(const char* dosname) {
     FilePtr fp(dosOpen(dosname, "rb"));
     // Records are read a chunk at a time, which an unbuffered stream reads straight into
@@ -90,7 +86,7 @@ FilePtr openIndex(const char* dosname) {
     return fp;
 }
 
-read_result readSignature(std::FILE* fp) {
+ReadResult readSignature(std::FILE* fp) {
     char buffer[signature_bytes];
     if (std::fread(buffer, 1, signature_bytes, fp) != signature_bytes) return read_short;
     return std::memcmp(buffer, file_signature, 7) == 0 ? read_done : read_foreign;
@@ -99,7 +95,7 @@ read_result readSignature(std::FILE* fp) {
 bool readRecord(std::FILE* fp, Entry* rec) {
     unsigned char bytes[record_bytes];
     if (std::fread(bytes, 1, record_bytes, fp) != record_bytes) return false;
-    unpackRecord(bytes, rec);
+    unpackTexts(bytes, *rec);
     return true;
 }
 
@@ -108,7 +104,7 @@ namespace {
 // Hands the whole records left in a stream to `take` a run at a time: new records side by
 // side, taken from the slabs together, with the packed bytes of their texts, which `take`
 // fills them from. read_no_memory when records could not be had.
-template <class Take> read_result readRuns(std::FILE* fp, Take take) {
+template <class Take> ReadResult readRuns(std::FILE* fp, Take take) {
     RecordChunks chunks(fp);
     size_t count;
     while (const unsigned char* bytes = chunks.nextRun(count)) {
@@ -125,9 +121,9 @@ template <class Take> read_result readRuns(std::FILE* fp, Take take) {
 
 } // namespace
 
-read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total) {
     bool sorted = true;
-    const read_result result = readRuns(fp, [&](std::span<Entry> run, const unsigned char* bytes) {
+    const ReadResult result = readRuns(fp, [&](std::span<Entry> run, const unsigned char* bytes) {
         appendRun(list, run, bytes, sorted);
         *total += static_cast<int>(run.size());
     });
@@ -135,9 +131,9 @@ read_result appendRecords(std::FILE* fp, EntryList& list, int* total) {
     return result;
 }
 
-read_result linkRecords(std::FILE* fp, EntryList& list, int* total) {
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total) {
     std::vector<Entry*> records;
-    const read_result result =
+    const ReadResult result =
         readRuns(fp, [&records](std::span<Entry> run, const unsigned char* bytes) {
             for (Entry& rec : run) {
                 unpackTexts(bytes, rec);
@@ -151,8 +147,8 @@ read_result linkRecords(std::FILE* fp, EntryList& list, int* total) {
 
 namespace {
 
-write_result writeRecords(ReplaceFile& file, const Entry* first, const Entry* recent,
-                          FileStamp* saved) {
+WriteResult writeRecords(ReplaceFile& file, const Entry* first, const Entry* recent,
+                         FileStamp* saved) {
     if (!replaceWrite(file, file_signature, signature_bytes)) return write_failed;
     // Each record is packed straight into the bytes on their way to the file.
     auto write = [&file](const Entry* rec) {
@@ -170,14 +166,14 @@ write_result writeRecords(ReplaceFile& file, const Entry* first, const Entry* re
 
 } // namespace
 
-write_result writeIndex(const char* dosname, const Entry* first, const Entry* recent,
-                        FileStamp* saved) {
+WriteResult writeIndex(const char* dosname, const Entry* first, const Entry* recent,
+                       FileStamp* saved) {
     ReplaceFile file;
     if (!replaceOpen(file, dosname)) return write_cannot_open;
     return writeRecords(file, first, recent, saved);
 }
 
-write_result writeIndexPath(const std::string& path, const Entry* first, const Entry* recent) {
+WriteResult writeIndexPath(const std::string& path, const Entry* first, const Entry* recent) {
     ReplaceFile file;
     if (!replaceOpenPath(file, path)) return write_cannot_open;
     return writeRecords(file, first, recent, nullptr);

@@ -16,7 +16,7 @@ inline constexpr char file_signature[8] = {'E', 'L', 'O', 'R', 'V', 'A', 'N', '\
 inline constexpr int signature_bytes = 8;
 inline constexpr int header_bytes = signature_bytes + record_bytes; // signature and recent
 
-enum read_result {
+enum ReadResult {
     read_done,     // the whole of it was read
     read_short,    // the file ended too soon
     read_foreign,  // the signature is not ours
@@ -25,28 +25,26 @@ enum read_result {
 
 // The 66 bytes of a record: each text, zero bytes after it to the end of its field.
 void packRecord(const Entry* rec, unsigned char* out);
-// The texts of a record from its 66 bytes; a text without a terminator is cut at the
-// end of its field. The links are left alone.
-void unpackRecord(const unsigned char* in, Entry* rec);
 
 // Opens an index file for reading only; null when it does not exist or cannot be read.
 FilePtr openIndex(const char* dosname);
 // Reads the signature: read_done, read_short or read_foreign.
-read_result readSignature(std::FILE* fp);
-// Reads the next whole record into the texts of `rec`; false (and `rec` untouched)
-// when fewer than 66 bytes are left.
+ReadResult readSignature(std::FILE* fp);
+// Reads the next whole record into the texts of `rec`, a text without a terminator cut
+// at the end of its field, the links left alone; false (and `rec` untouched) when fewer
+// than 66 bytes are left.
 bool readRecord(std::FILE* fp, Entry* rec);
 // Appends the remaining whole records to the list, merging nothing, and leaves the list
 // in the entry order: records out of order are sorted stably, so equal texts keep their
 // file order. A trailing piece shorter than a record is ignored. `total` counts the
 // entries appended.
-read_result appendRecords(std::FILE* fp, EntryList& list, int* total);
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total);
 // Inserts the remaining whole records in their sorted places, merging duplicates as
 // data entry does one after the other. `total` counts the records that became entries
 // of their own.
-read_result linkRecords(std::FILE* fp, EntryList& list, int* total);
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total);
 
-enum write_result {
+enum WriteResult {
     write_done,
     write_cannot_open, // nothing written, the old file as it was
     write_failed       // a write, the flush or the rename failed; the old file as it was
@@ -54,9 +52,9 @@ enum write_result {
 
 // Replaces the file with the signature, `recent` and every entry from `first`.
 // `saved`, when given, receives the stamp of the file written.
-write_result writeIndex(const char* dosname, const Entry* first, const Entry* recent,
-                        FileStamp* saved = nullptr);
+WriteResult writeIndex(const char* dosname, const Entry* first, const Entry* recent,
+                       FileStamp* saved = nullptr);
 // The same for a path of this system, taken as it is.
-write_result writeIndexPath(const std::string& path, const Entry* first, const Entry* recent);
+WriteResult writeIndexPath(const std::string& path, const Entry* first, const Entry* recent);
 
 } // namespace kestralo

@@ -2,6 +2,7 @@
 // entry, no allocator header per entry, and a list that holds every live record goes
 // back at once.
 #include "store.h"
+#include "store_testing.h"
 
 #include <algorithm>
 #include <cstring>

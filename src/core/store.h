@@ -106,14 +106,9 @@ void insertBehind(EntryList& list, Entry* previous, Entry* rec);
 Entry* newRecord();
 void freeRecord(Entry* rec);
 // Up to `wanted` new records side by side, their texts and links unset, for a caller that
-// fills every one; empty when memory (or a test's allowance) is out. Each counts as an
-// allocation for the tests below.
+// fills every one; empty when memory (or a test's allowance) is out. Each counts as one
+// allocation (see store_testing.h).
 std::span<Entry> newRecords(int wanted);
-// Tests: let the next `n` allocations succeed and fail every one after that (-1: never fail).
-void failAllocationAfter(int n);
-// Tests: the nth allocation from now (1-based) fails, every other succeeds; 0 clears it.
-void failAllocationAt(int nth);
-int allocationsMade();
 // Records handed out and not yet freed.
 long liveRecords();
 // Gives the memory of freed records back to the system once no record is live; until

@@ -6,6 +6,7 @@
 #include "print.h"
 #include "print_support.h"
 #include "printer.h"
+#include "printer_testing.h"
 #include "state.h"
 #include "store.h"
 

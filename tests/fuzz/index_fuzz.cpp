@@ -4,6 +4,7 @@
 // also when memory runs out part-way.
 #include "indexfile.h"
 #include "store.h"
+#include "store_testing.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -77,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     Input in(bytes);
     if (!in.fp) return 0;
-    read_result signature = readSignature(in.fp);
+    ReadResult signature = readSignature(in.fp);
     check(signature != read_short || size < signature_bytes);
     if (signature != read_done) return 0;
     Entry recent{};
@@ -94,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(appendRecords(in.fp, loaded, &total) == read_done);
     checkList(loaded, total);
     check(total == records);
+    // The same records read one by one, as the most recent entry is read.
+    std::fseek(in.fp, header_bytes, SEEK_SET);
     std::vector<Entry> read(records);
-    for (int i = 0; i < records; ++i)
-        unpackRecord(data + header_bytes + i * record_bytes, &read[i]);
+    for (Entry& r : read) check(readRecord(in.fp, &r));
+    Entry beyond{};
+    check(!readRecord(in.fp, &beyond)); // a trailing piece shorter than a record is none
     std::vector<int> order(records);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -130,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     failAllocationAfter(allowed);
     EntryList part;
     int partial = 0;
-    read_result cut = linkRecords(in.fp, part, &partial);
+    ReadResult cut = linkRecords(in.fp, part, &partial);
     failAllocationAfter(-1);
     check(cut == (allowed < records ? read_no_memory : read_done));
     checkList(part, partial);

@@ -69,7 +69,7 @@ std::span<const ReferenceNote> ReferenceFindings::of(const Entry& rec) {
 
 void ReferenceFindings::work(std::string_view field) {
     struct Seen {
-        page_style style;
+        PageStyle style;
         int first, last;
     };
     Seen pages[sizeof(Entry::references)];
@@ -79,12 +79,12 @@ void ReferenceFindings::work(std::string_view field) {
     parseReferences(field, refs_);
     for (const Reference& r : refs_) {
         switch (r.kind) {
-        case ref_kind::other:
+        case ReferenceKind::other:
             notes_.push_back({not_a_reference_before, r.text, not_a_reference_after});
             break;
-        case ref_kind::see:
-        case ref_kind::see_also: targets[target_count++] = r.target; break;
-        case ref_kind::page: {
+        case ReferenceKind::see:
+        case ReferenceKind::see_also: targets[target_count++] = r.target; break;
+        case ReferenceKind::page: {
             const Seen now{r.style, r.first, r.last};
             bool repeated = false;
             for (size_t k = 0; k < seen; ++k)

@@ -49,18 +49,18 @@ const LatexMap& latexMap(bool quote = false) {
 }
 
 // A page number as it is written, and the room it takes.
-std::size_t pageRoom(page_style style, int value) {
-    return style == page_style::arabic ? 20 : romanNumeralRoom(value);
+std::size_t pageRoom(PageStyle style, int value) {
+    return style == PageStyle::arabic ? 20 : romanNumeralRoom(value);
 }
-char* putPage(char* at, page_style style, int value) {
-    if (style == page_style::arabic) return putDecimal(at, static_cast<unsigned long>(value));
-    return putRomanNumeral(at, value, style == page_style::roman_upper);
+char* putPage(char* at, PageStyle style, int value) {
+    if (style == PageStyle::arabic) return putDecimal(at, static_cast<unsigned long>(value));
+    return putRomanNumeral(at, value, style == PageStyle::roman_upper);
 }
 
 // Pages of one style that follow one another, and whether makeindex writes them as a
 // range: a run of three or more pages, or one that holds a range.
 struct PageRun {
-    page_style style;
+    PageStyle style;
     int first, last;
     bool as_range;
 };
@@ -87,11 +87,11 @@ void readReferences(std::string_view field, LineReferences& line) {
     line.others.clear();
     int last_page = 0;
     forEachReference(field, [&](const Reference& r) {
-        if (r.kind != ref_kind::page) {
+        if (r.kind != ReferenceKind::page) {
             line.others.push_back(r);
             return;
         }
-        if (r.style == page_style::arabic) last_page = std::max(last_page, r.last);
+        if (r.style == PageStyle::arabic) last_page = std::max(last_page, r.last);
         // Put in order as it comes: a line has a few references, most of them in order
         // already. Runs that start alike join whatever their order.
         const PageRun run{r.style, r.first, r.last, r.range};
@@ -139,9 +139,9 @@ template <typename Emit> void forEachLatexLocator(const LineReferences& line, Em
     }
     int see_page = line.see_page;
     for (const Reference& r : refs) {
-        if (r.kind != ref_kind::see && r.kind != ref_kind::see_also) continue;
+        if (r.kind != ReferenceKind::see && r.kind != ReferenceKind::see_also) continue;
         emit(16 + LatexMap::room(r.target.size()) + 20, [&](char* at) {
-            at = put(at, r.kind == ref_kind::see ? "\\see{" : "\\seealso{");
+            at = put(at, r.kind == ReferenceKind::see ? "\\see{" : "\\seealso{");
             at = latexMap().put(at, r.target);
             at = put(at, "}{");
             at = putDecimal(at, static_cast<unsigned long>(see_page++));
@@ -149,7 +149,7 @@ template <typename Emit> void forEachLatexLocator(const LineReferences& line, Em
         });
     }
     for (const Reference& r : refs) {
-        if (r.kind != ref_kind::other) continue;
+        if (r.kind != ReferenceKind::other) continue;
         emit(LatexMap::room(r.text.size()), [&](char* at) { return latexMap().put(at, r.text); });
     }
 }
@@ -297,7 +297,7 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
         const std::string_view key = keys.set(line.level, line.group, place.text(), line.text);
         if (line.made) continue;
         readReferences(line.references, scratch);
-        auto pageText = [](page_style style, int value) {
+        auto pageText = [](PageStyle style, int value) {
             return [style, value](char* to) { return putPage(to, style, value); };
         };
         // The pages joined first, so that makeindex meets no overlapping ranges.
@@ -316,19 +316,19 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
         int see_page = scratch.see_page;
         for (const Reference& r : scratch.others) {
             switch (r.kind) {
-            case ref_kind::page: break;
-            case ref_kind::see:
-            case ref_kind::see_also:
+            case ReferenceKind::page: break;
+            case ReferenceKind::see:
+            case ReferenceKind::see_also:
                 entry(
                     key, 16 + LatexMap::room(r.target.size()),
                     [&](char* to) {
-                        to = put(to, r.kind == ref_kind::see ? "|see{" : "|seealso{");
+                        to = put(to, r.kind == ReferenceKind::see ? "|see{" : "|seealso{");
                         to = map.put(to, r.target);
                         return put(to, '}');
                     },
-                    20, pageText(page_style::arabic, see_page++));
+                    20, pageText(PageStyle::arabic, see_page++));
                 break;
-            case ref_kind::other:
+            case ReferenceKind::other:
                 std::fprintf(in.err,
                              "%s: \"%s\": reference \"%s\" left out: makeindex takes page "
                              "numbers, roman numerals, ranges and see references\n",

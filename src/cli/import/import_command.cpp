@@ -1,6 +1,7 @@
 // kestralo import: entries from tab-separated, CSV or makeindex files into an index file.
 #include "import_command.h"
 #include "bytewords.h"
+#include "dosfs.h"
 #include "indexfile.h"
 #include "indexio.h"
 #include "merge.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstring>
 #include <getopt.h>
-#include <sys/stat.h>
 
 namespace kestralo {
 
@@ -65,11 +65,6 @@ const InputFormat* formatOfFile(const char* path) {
     for (const InputFormat& f : input_formats)
         if (strcasecmp(f.extension, dot) == 0) return &f;
     return nullptr;
-}
-
-bool exists(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0;
 }
 
 // The entry that holds the texts added last, as data entry shows it afterwards: the last
@@ -131,7 +126,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     LoadedIndex index;
     if (merge) {
         if (!loadIndexPath(output, index, io.in, io.err)) return cli_input_problem;
-    } else if (exists(output)) {
+    } else if (pathExists(output)) {
         std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
         return cli_input_problem;
     }
@@ -168,7 +163,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         result.entries.clear();
         if (!merge) copyTexts(index.recent, *holderOf(last, took_last));
     }
-    const write_result written = writeIndexPath(output, index.list.first, &index.recent);
+    const WriteResult written = writeIndexPath(output, index.list.first, &index.recent);
     if (written != write_done) {
         std::fprintf(io.err, "%s: %s\n", output,
                      written == write_cannot_open ? "cannot open for writing"

@@ -60,12 +60,15 @@ void appendFromLatex(std::string_view text, std::string& out) {
     }
 }
 
+// The levels a key has at most; the last takes any further '!'.
+constexpr size_t key_levels = 3;
+
 // A key split up: the shown text of each level (after the sort text and its '@'), and
-// what follows the first '|'. Only separators outside quotes and braces count; a third
-// level takes any further '!'. Every split starts where the one before it left off with
-// no quote or brace open, so one pass over the key finds them all.
+// what follows the first '|'. Only separators outside quotes and braces count. Every
+// split starts where the one before it left off with no quote or brace open, so one pass
+// over the key finds them all.
 struct KeyParts {
-    std::array<std::string_view, 3> shown;
+    std::array<std::string_view, key_levels> shown;
     size_t levels = 0;
     std::string_view encap;
     bool quoted = false; // a shown text holds a quote or a backslash: plainText changes it
@@ -95,7 +98,7 @@ KeyParts splitKey(std::string_view key) {
                 parts.encap = key.substr(i + 1);
                 break;
             }
-            if (c == '!' && parts.levels < 2) {
+            if (c == '!' && parts.levels + 1 < key_levels) {
                 parts.shown[parts.levels++] = key.substr(shown_start, i - shown_start);
                 parts.quoted |= quoted;
                 shown_start = i + 1;
@@ -168,6 +171,15 @@ std::string_view skipBlanks(std::string_view s) {
     return s;
 }
 
+// The encaps of the two cross references, and the words that come before the target in
+// the references.
+constexpr std::string_view see_encap = "see", see_also_encap = "seealso";
+constexpr std::string_view see_words = "see ", see_also_words = "see also ";
+// What joins the first and the last page of a range.
+constexpr std::string_view range_dash = "-";
+// Columns count from one.
+constexpr int first_column = 1;
+
 } // namespace
 
 void readMakeindex(std::string_view bytes, const ImportSource& source) {
@@ -195,7 +207,6 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             continue;
         }
         rest = skipBlanks(rest.substr(command.size()));
-        const int key_column = static_cast<int>(line.size() - rest.size()) + 2;
         if (rest.empty() || rest[0] != '{' || !bracedArgument(rest, key) ||
             (rest = skipBlanks(rest)).empty() || rest[0] != '{' || !bracedArgument(rest, page) ||
             !skipBlanks(rest).empty()) {
@@ -203,6 +214,7 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             continue;
         }
 
+        const int key_column = static_cast<int>(key.data() - line.data()) + first_column;
         const KeyParts parts = splitKey(key);
         if (!plainItem(parts, item)) {
             item.clear();
@@ -222,19 +234,20 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
         }
 
         std::string_view encap = parts.encap;
-        const int page_column = static_cast<int>(page.data() - line.data()) + 1;
+        const int page_column = static_cast<int>(page.data() - line.data()) + first_column;
         source.text(page, number, page_column, false, references_limit, "references", references);
         std::string_view target;
         if (encap.starts_with("see{") || encap.starts_with("seealso{")) {
-            const bool also = encap.starts_with("seealso");
-            encap.remove_prefix(also ? 7 : 3);
+            const bool also = encap.starts_with(see_also_encap);
+            encap.remove_prefix((also ? see_also_encap : see_encap).size());
             if (!bracedArgument(encap, target) || !encap.empty()) {
                 source.error(number, 0, "a see reference without its closing brace");
                 continue;
             }
+            const std::string_view words = also ? see_also_words : see_words;
             source.text(plainText(target, unquoted, plain), number, page_column, false,
-                        references_limit - (also ? 9 : 4), "see target", references);
-            references.insert(0, also ? "see also " : "see ");
+                        references_limit - words.size(), "see target", references);
+            references.insert(0, words);
         } else if (encap == "(") {
             const size_t place = source.result.entries.size();
             source.add(item, references, number);
@@ -252,10 +265,10 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
                 opened->second.place < source.result.entries.size()) {
                 std::string& refs = opened->second.references;
                 if (refs != references) {
-                    if (refs.size() + 1 + references.size() > references_limit)
+                    if (refs.size() + range_dash.size() + references.size() > references_limit)
                         source.error(number, page_column,
                                      "the range is too long for the references");
-                    refs += '-';
+                    refs += range_dash;
                     refs += references;
                     if (Entry* rec = source.result.entries[opened->second.place])
                         setField(rec->references, refs);

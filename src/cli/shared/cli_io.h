@@ -11,7 +11,7 @@ struct CliStreams {
     std::FILE* err; // messages
 };
 
-enum cli_status {
+enum CliStatus {
     cli_ok = 0,
     cli_input_problem = 1, // the input has problems; nothing was written
     cli_usage = 2,         // the command line is wrong

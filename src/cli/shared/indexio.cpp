@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace kestralo {
 
@@ -22,7 +21,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         if (piped.empty()) std::fprintf(err, "-: cannot read the file: it is too short\n");
         return false;
     }
-    FilePtr fp(piped.empty() ? std::fopen(path, "rb") : fmemopen(piped.data(), piped.size(), "rb"));
+    FilePtr fp(piped.empty() ? std::fopen(path, "rb") : openBytes(piped));
     if (!fp) {
         std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
         return false;
@@ -81,10 +80,8 @@ bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* e
     // Straight into the string: a file's size is known, so its bytes come in one read (the
     // byte more shows the end); a pipe's room grows as they come.
     size_t want = 1 << 16;
-    struct stat st;
-    const int fd = fileno(fp);
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        want = static_cast<size_t>(st.st_size) + 1;
+    if (const auto size = regularFileSize(fp); size && *size > 0)
+        want = static_cast<size_t>(*size) + 1;
     for (size_t used = bytes.size();;) {
         bytes.resize(used + want);
         const size_t n = std::fread(bytes.data() + used, 1, want, fp);

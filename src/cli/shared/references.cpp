@@ -31,7 +31,7 @@ size_t findByte(std::string_view s, char c) {
 }
 
 // A page number: arabic digits (at most 9 of them) or a roman numeral.
-bool parsePage(std::string_view s, page_style& style, int& value) {
+bool parsePage(std::string_view s, PageStyle& style, int& value) {
     if (s.empty()) return false;
     if (std::isdigit(static_cast<unsigned char>(s[0]))) {
         if (s.size() > 9) return false;
@@ -40,12 +40,12 @@ bool parsePage(std::string_view s, page_style& style, int& value) {
             if (!std::isdigit(static_cast<unsigned char>(c))) return false;
             value = value * 10 + (c - '0');
         }
-        style = page_style::arabic;
+        style = PageStyle::arabic;
         return true;
     }
     bool upper = false;
     value = romanValue(s, upper);
-    style = upper ? page_style::roman_upper : page_style::roman_lower;
+    style = upper ? PageStyle::roman_upper : PageStyle::roman_lower;
     return value > 0;
 }
 
@@ -57,13 +57,13 @@ Reference classifyReference(std::string_view text) {
     if (startsWithWord(text, "see")) {
         std::string_view rest = trim(text.substr(4));
         if (startsWithWord(rest, "also")) {
-            ref.kind = ref_kind::see_also;
+            ref.kind = ReferenceKind::see_also;
             ref.target = trim(rest.substr(5));
         } else {
-            ref.kind = ref_kind::see;
+            ref.kind = ReferenceKind::see;
             ref.target = rest;
         }
-        if (ref.target.empty()) ref.kind = ref_kind::other;
+        if (ref.target.empty()) ref.kind = ReferenceKind::other;
         return ref;
     }
     const size_t dash = findByte(text, '-');
@@ -72,12 +72,12 @@ Reference classifyReference(std::string_view text) {
     ref.last = ref.first;
     if (dash != std::string_view::npos) {
         std::string_view end = trim(text.substr(dash + 1));
-        page_style end_style;
+        PageStyle end_style;
         if (!parsePage(end, end_style, ref.last) || end_style != ref.style || ref.last < ref.first)
             return ref;
         ref.range = true;
     }
-    ref.kind = ref_kind::page;
+    ref.kind = ReferenceKind::page;
     return ref;
 }
 

@@ -9,7 +9,7 @@
 
 namespace kestralo {
 
-enum class ref_kind {
+enum class ReferenceKind {
     page,     // a page number, or a range of page numbers
     see,      // "see X"
     see_also, // "see also X"
@@ -17,12 +17,12 @@ enum class ref_kind {
 };
 
 // How a page is numbered; page numbers of one style sort together, in this order.
-enum class page_style { roman_lower = 0, roman_upper = 1, arabic = 2 };
+enum class PageStyle { roman_lower = 0, roman_upper = 1, arabic = 2 };
 
 struct Reference {
-    ref_kind kind = ref_kind::other;
+    ReferenceKind kind = ReferenceKind::other;
     std::string_view text; // the reference as written, blanks around it removed
-    page_style style = page_style::arabic;
+    PageStyle style = PageStyle::arabic;
     int first = 0;           // the page, or the first page of a range
     int last = 0;            // the same page, or the last page of a range
     bool range = false;      // written as two pages joined by '-'
@@ -59,7 +59,7 @@ template <typename Take> void forEachReference(std::string_view field, Take take
             ref.last = ref.first;
             blanks();
             if (partEnds()) {
-                ref.kind = ref_kind::page;
+                ref.kind = ReferenceKind::page;
             } else if (*p == '-') {
                 ++p;
                 blanks();
@@ -67,12 +67,12 @@ template <typename Take> void forEachReference(std::string_view field, Take take
                     last = p;
                     blanks();
                     if (partEnds()) {
-                        ref.kind = ref_kind::page;
+                        ref.kind = ReferenceKind::page;
                         ref.range = true;
                     }
                 }
             }
-            if (ref.kind == ref_kind::page) {
+            if (ref.kind == ReferenceKind::page) {
                 ref.text = {first, static_cast<std::size_t>(last - first)};
                 take(ref);
                 if (p < end) ++p;

@@ -1,4 +1,5 @@
 #include "dosfs.h"
+#include "dosfs_testing.h"
 
 #include "cp437.h"
 
@@ -18,11 +19,6 @@
 namespace kestralo {
 
 namespace {
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 // Names are compared with case ignored for a to z alone, as the program upper-cases
 // them, whatever the locale says of other bytes.
@@ -62,7 +58,7 @@ std::string join(const std::string& dir, const std::string& name) {
 // The entry of `dir` (empty: the current directory) whose name equals `name` but
 // for case, or `name` itself when it exists as typed or nothing matches.
 std::string matchComponent(const std::string& dir, const std::string& name) {
-    if (name == "." || name == ".." || exists(join(dir, name))) return name;
+    if (name == "." || name == ".." || pathExists(join(dir, name).c_str())) return name;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return name;
     std::string found = name;
@@ -94,7 +90,7 @@ struct StepFault {
 };
 StepFault faults[3];
 
-bool stepFails(file_step step) {
+bool stepFails(FileStep step) {
     StepFault& f = faults[step];
     ++f.calls;
     return f.fail_at != 0 && f.calls == f.fail_at;
@@ -396,6 +392,23 @@ bool stampStream(std::FILE* fp, FileStamp& stamp) {
     return true;
 }
 
+bool pathExists(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+std::optional<std::uint64_t> regularFileSize(std::FILE* fp) {
+    struct stat st;
+    const int fd = fileno(fp);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::FILE* openBytes(std::string_view bytes) {
+    // fmemopen wants a buffer it could write to; a stream for reading leaves it alone.
+    return fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+}
+
 std::vector<std::string> findIndexFiles(std::size_t longest) {
     std::vector<std::string> names;
     DIR* d = opendir(".");
@@ -477,7 +490,7 @@ bool replaceCommit(ReplaceFile& file) {
     return true;
 }
 
-void failFileStep(file_step step, int nth) {
+void failFileStep(FileStep step, int nth) {
     faults[step] = {nth, 0};
 }
 

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -49,6 +51,14 @@ struct FileStamp {
 bool stampPath(const std::string& path, FileStamp& stamp);
 // The stamp of an open file.
 bool stampStream(std::FILE* fp, FileStamp& stamp);
+
+// True when a host path names anything, a link that leads nowhere too.
+bool pathExists(const char* path);
+// The size of the file open on a stream when it is a regular file; none for a pipe, a
+// terminal or anything else.
+std::optional<std::uint64_t> regularFileSize(std::FILE* fp);
+// A stream that reads `bytes`, which outlive it; null when none can be made.
+std::FILE* openBytes(std::string_view bytes);
 
 // The regular, non-hidden files of the current directory whose names end in ".IDX" in
 // any case, spelled as on disk but in code page 437, sorted with case ignored. Names
@@ -91,14 +101,5 @@ unsigned char* replaceRoom(ReplaceFile& file, std::size_t size);
 // Flushes the replacement to disk and puts it in place of the target; false when any of
 // it failed, in which case the target is as it was and the temporary file is gone.
 bool replaceCommit(ReplaceFile& file);
-
-// The write seam for tests: the steps of replacing a file that can be made to fail.
-enum file_step { step_write, step_flush, step_rename };
-// Makes the `nth` call (1-based, counted from now) of `step` fail; 0 lets it succeed.
-void failFileStep(file_step step, int nth);
-void clearFileFaults();
-// For tests: false makes every temporary file a named one, as on a file system that
-// has no unnamed files.
-void useUnnamedTemps(bool use);
 
 } // namespace kestralo

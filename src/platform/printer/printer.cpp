@@ -1,4 +1,5 @@
 #include "printer.h"
+#include "printer_testing.h"
 
 #include "cp437.h"
 #include "listingout.h"

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 namespace kestralo {
 
@@ -29,15 +27,5 @@ std::FILE* openPrinter(const char* title, int lines);
 int closePrinter(std::FILE* fp);
 // True for a stream from openPrinter that is not yet closed.
 bool isPrinter(const std::FILE* fp);
-
-// For tests: a printer that records its jobs instead of printing them.
-struct PrinterCapture {
-    int status = printer_ready;    // what printerStatus returns
-    bool start = true;             // false: no job can be started
-    bool accept = true;            // false: every job is lost when it ends
-    std::vector<std::string> jobs; // the bytes each job would send, in order
-};
-// Installs the capture (null: the real printer again); the caller keeps it alive.
-void setPrinterCapture(PrinterCapture* capture);
 
 } // namespace kestralo
