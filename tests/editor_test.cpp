@@ -38,7 +38,7 @@ struct Field {
     }
 };
 
-const int F1 = extendedKey(key::f1), F2 = extendedKey(key::f2), F3 = extendedKey(key::f3),
+const Key F1 = extendedKey(key::f1), F2 = extendedKey(key::f2), F3 = extendedKey(key::f3),
           F10 = extendedKey(key::f10), HOME = extendedKey(key::home), END = extendedKey(key::end),
           LEFT = extendedKey(key::left), RIGHT = extendedKey(key::right), UP = extendedKey(key::up),
           DOWN = extendedKey(key::down), INS = extendedKey(key::ins), DEL = extendedKey(key::del),
@@ -50,7 +50,7 @@ struct KeyCase {
     const char* name;
     const char* start;
     int start_col;         // offset from the margin
-    std::vector<int> keys; // ended by F2 in mode 3
+    std::vector<Key> keys; // ended by F2 in mode 3
     const char* text;
     int col; // offset of the cursor when F2 came
     int beeps;
@@ -62,7 +62,7 @@ TEST_P(EditorKeys, TextCursorCellsAndBeeps) {
     const KeyCase& c = GetParam();
     Field f(c.start);
     f.col = margin + c.start_col;
-    for (int k : c.keys) f.console.keys.ch(k);
+    for (Key k : c.keys) f.console.keys.ch(k);
     f.console.keys.ch(F2);
     EXPECT_EQ(f.edit(), save);
     EXPECT_STREQ(f.text, c.text);
@@ -148,7 +148,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
 
 TEST(Editor, ExitCodesByMode) {
     struct Case {
-        int key;
+        Key key;
         code in_mode3;
         bool ends_mode2;
     };

@@ -24,12 +24,12 @@ namespace kestralo {
 // whole and ignored.
 int getXKey() {
     for (;;) {
-        int k = getch();
-        if (k == 0) {
-            if (getch() == key::shift_tab) return match_key::back;
+        Key k = getKey();
+        if (k.extended) {
+            if (k.code == key::shift_tab) return match_key::back;
             continue;
         }
-        switch (k) {
+        switch (k.code) {
         case key::escape: return match_key::leave;
         case key::enter: return match_key::edit;
         case key::tab:

@@ -383,7 +383,7 @@ void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
 }
 
 int keyPress() {
-    if (!kbhit()) return 0;
+    if (!keyWaiting()) return 0;
     getKey();
     putPrompt(12);
     clrMiddle();

@@ -101,8 +101,9 @@ code getStr(char* string_start, int left_marg, int row, int field_len, int* col,
 
     code exitcode = code::stay;
     while (exitcode == code::stay) {
-        int key1 = getch();
-        int key2 = key1 == 0 ? getch() : 0;
+        const Key k = getKey();
+        int key1 = k.extended ? 0 : k.code;
+        int key2 = k.extended ? k.code : 0;
         if (code exit = key1 != 0 ? exitFor(plain_exits, key1) : exitFor(extended_exits, key2);
             exit != code::stay) {
             exitcode = exit;

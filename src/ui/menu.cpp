@@ -28,18 +28,17 @@ int rowCount(const Menu& menu) {
 int decodeMenuKey(const char* letters, bool esc_exits) {
     const int n = static_cast<int>(std::strlen(letters));
     for (;;) {
-        int k = getch();
-        if (k == 0) {
-            int scan = getch();
-            if (scan == key::down) return n + 1;
-            if (scan == key::up) return n + 2;
+        Key k = getKey();
+        if (k.extended) {
+            if (k.code == key::down) return n + 1;
+            if (k.code == key::up) return n + 2;
             continue;
         }
         if (k == key::space) return n + 1;
         if (k == key::enter) return n + 3;
         if (k == key::escape && esc_exits) return n;
-        if (k >= '1' && k < '1' + n) return k - '0';
-        int upper = (k >= 'a' && k <= 'z') ? k - 32 : k;
+        if (k.code >= '1' && k.code < '1' + n) return k.code - '0';
+        int upper = (k.code >= 'a' && k.code <= 'z') ? k.code - 32 : k.code;
         if (const char* hit = std::strchr(letters, upper); hit && upper != 0)
             return static_cast<int>(hit - letters) + 1;
     }
