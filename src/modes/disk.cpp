@@ -85,7 +85,7 @@ int addExt(char* filename) {
     return 1;
 }
 
-int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode) {
+int getFilename(char* filename, int leftedge, int topedge, int mode, EditorSettings& editor) {
     char buffer[36];
     std::memcpy(buffer, filename, sizeof buffer);
     buffer[35] = '\0';
@@ -100,7 +100,8 @@ int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode
     drawInputMask("File :", leftedge, topedge);
     if (mode == 0) showFiles(buffer);
     textattr(attr_field);
-    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode) == code::esc)
+    if (getStr(buffer, {leftedge + 13, topedge + 2, 36, attr_field}, column, EditMode::requester,
+               editor) == code::esc)
         return 0;
     if (!addExt(buffer)) {
         showMessage(52);
@@ -111,7 +112,7 @@ int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode
 }
 
 int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
-                 int size, int mess, int& t_mode) {
+                 int size, int mess, EditorSettings& editor) {
     int column = leftedge;
     putMessage(mess);
     putPrompt(9);
@@ -119,7 +120,8 @@ int strRequester(const char* title, const char* label, char* string, int leftedg
     drawBox(title, leftedge, topedge, 56, 5, box_colours::window);
     drawInputMask(label, leftedge, topedge);
     textattr(attr_field);
-    code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1, t_mode);
+    code exitcode = getStr(string, {leftedge + 13, topedge + 2, size, attr_field}, column,
+                           EditMode::requester, editor);
     if (exitcode == code::esc || !string[0]) return 0;
     return static_cast<int>(exitcode);
 }
@@ -190,7 +192,7 @@ bool saveFile(ProgramState& state) {
         showMessage(22);
         return false;
     }
-    if (!getFilename(state.filename, 13, 5, 1, state.t_mode)) return false;
+    if (!getFilename(state.filename, 13, 5, 1, state.editor)) return false;
     putFilename(state.filename, 1, attr_frame);
     if (!replaceCheck(state.seen_file, state.filename)) return false;
     putMessage(3);
@@ -230,7 +232,7 @@ bool loadFile(ProgramState& state) {
         putTotal(&state.total);
         return false;
     }
-    if (!getFilename(state.filename, 13, 5, 0, state.t_mode)) {
+    if (!getFilename(state.filename, 13, 5, 0, state.editor)) {
         putTotal(&state.total);
         return false;
     }

@@ -19,10 +19,10 @@ bool stepTo(Entry*& rec, Entry* to) {
     return true;
 }
 
-FormResult editRec(Entry* rec, int leftedge, int topedge, int& t_mode) {
+FormResult editRec(Entry* rec, int leftedge, int topedge, EditorSettings& editor) {
     putMessage(30);
     putPrompt(15);
-    return editFields(rec, leftedge, topedge, 3, calcEditField, t_mode);
+    return editFields(rec, leftedge, topedge, EditMode::every_exit, calcEditField, editor);
 }
 
 namespace {
@@ -85,7 +85,7 @@ void edit(ProgramState& state, Entry*& rec, int leftedge, int topedge) {
     titleBox("EDIT/DELETE", leftedge, topedge);
     do {
         *temp = *rec;
-        answer = editRec(temp, leftedge, topedge, state.t_mode);
+        answer = editRec(temp, leftedge, topedge, state.editor);
         switch (answer) {
         case FormResult::store: storeEdit(state, rec, temp); break;
         case FormResult::remove:

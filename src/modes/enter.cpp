@@ -67,26 +67,27 @@ FieldMove calcEditField(code exitcode, int fieldnum) {
     return lookUp(exitcode, fieldnum == 1 ? 2 : 3);
 }
 
-FormResult editFields(Entry* rec, int leftedge, int topedge, int mode, FieldTable calcField,
-                      int& t_mode) {
+FormResult editFields(Entry* rec, int leftedge, int topedge, EditMode mode, FieldTable calcField,
+                      EditorSettings& editor) {
     int fieldnum = 1;
     int column = leftedge + 13;
     FieldMove move;
     textattr(attr_field);
     do {
-        code exitcode =
-            fieldnum == 1
-                ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode, t_mode)
-                : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode, t_mode);
+        code exitcode = fieldnum == 1
+                            ? getStr(rec->description, {leftedge + 13, topedge + 3, 36, attr_field},
+                                     column, mode, editor)
+                            : getStr(rec->references, {leftedge + 13, topedge + 6, 30, attr_field},
+                                     column, mode, editor);
         move = calcField(exitcode, fieldnum);
         fieldnum = static_cast<int>(move);
     } while (move == FieldMove::item || move == FieldMove::pages);
     return static_cast<FormResult>(fieldnum - 2);
 }
 
-FormResult enterRec(Entry* rec, int leftedge, int topedge, int& t_mode) {
+FormResult enterRec(Entry* rec, int leftedge, int topedge, EditorSettings& editor) {
     putPrompt(14);
-    return editFields(rec, leftedge, topedge, 2, calcAddField, t_mode);
+    return editFields(rec, leftedge, topedge, EditMode::no_paging, calcAddField, editor);
 }
 
 void enter(ProgramState& state) {
@@ -115,7 +116,7 @@ void enter(ProgramState& state) {
             textattr(attr_field);
             cputs(string);
         }
-        answer = enterRec(temp, leftedge, topedge, state.t_mode);
+        answer = enterRec(temp, leftedge, topedge, state.editor);
         if (answer != FormResult::store) continue;
         if (!temp->description[0]) {
             showMessage(4);

@@ -40,15 +40,15 @@ using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
 
 // Data entry: the form at its place, entries stored until Esc.
 void enter(ProgramState& state);
-FormResult enterRec(Entry* rec, int leftedge, int topedge, int& t_mode);
+FormResult enterRec(Entry* rec, int leftedge, int topedge, EditorSettings& editor);
 // The moves of data entry and of edit mode.
 FieldMove calcAddField(code exitcode, int fieldnum);
 FieldMove calcEditField(code exitcode, int fieldnum);
 void drawEnterMask(int leftedge, int topedge);
 // One pass through the form's Item and Pages fields with the editor in `mode`, the
 // cursor column shared, until `calcField` leads out of the form.
-FormResult editFields(Entry* rec, int leftedge, int topedge, int mode, FieldTable calcField,
-                      int& t_mode);
+FormResult editFields(Entry* rec, int leftedge, int topedge, EditMode mode, FieldTable calcField,
+                      EditorSettings& editor);
 void drawLastMask(int leftedge, int topedge);
 // The entry's texts in the form's fields.
 void fillEnterMask(const Entry* rec, int leftedge, int topedge);

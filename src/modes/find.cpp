@@ -85,7 +85,7 @@ void find(ProgramState& state) {
         showMessage(22);
         return;
     }
-    answer = strRequester("FIND", "Text :", string, leftedge, topedge, 36, 26, state.t_mode);
+    answer = strRequester("FIND", "Text :", string, leftedge, topedge, 36, 26, state.editor);
     if (!answer) return;
 
     while (answer) {

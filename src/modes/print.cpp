@@ -88,7 +88,7 @@ template <typename Listing> void printerJob(const char* name, int pagesize, List
 void diskJob(ProgramState& state) {
     char* textfile = state.print_textfile;
     proposeTextName(textfile);
-    if (!getFilename(textfile, 13, 5, 1, state.t_mode)) return;
+    if (!getFilename(textfile, 13, 5, 1, state.editor)) return;
     if (!fileCheck(textfile)) return;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {
@@ -167,7 +167,7 @@ template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramSta
 template <int mode> ModeResult printAll(ProgramState& state) {
     char* name = state.print_title;
     putMessage(7);
-    if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.t_mode))
+    if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             printLines(fp, state.list.first, name, state.pagesize, mode);
         });
@@ -181,8 +181,8 @@ using Filtered = int (*)(std::FILE* fp, const Entry* rec, const char* text, cons
 ModeResult printFiltered(ProgramState& state, const char* request, const char* label, char* text,
                          const char* title, Filtered listing) {
     char* name = state.print_title;
-    if (strRequester(request, label, text, 13, 5, 36, 7, state.t_mode) &&
-        prePrint(13, 5, name, title, 0, state.t_mode))
+    if (strRequester(request, label, text, 13, 5, 36, 7, state.editor) &&
+        prePrint(13, 5, name, title, 0, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             listing(fp, state.list.first, text, name, state.pagesize);
         });
@@ -199,12 +199,12 @@ ModeResult printByItem(ProgramState& state) {
 
 ModeResult printToDisk(ProgramState& state) {
     putMessage(7);
-    if (prePrint(13, 5, state.print_title, "PRINT TO DISK", 1, state.t_mode)) diskJob(state);
+    if (prePrint(13, 5, state.print_title, "PRINT TO DISK", 1, state.editor)) diskJob(state);
     return ModeResult::stay;
 }
 
 ModeResult setPageLength(ProgramState& state) {
-    state.pagesize = getPageSize(state.pagesize, state.t_mode);
+    state.pagesize = getPageSize(state.pagesize, state.editor);
     return ModeResult::stay;
 }
 
@@ -237,7 +237,8 @@ int getPrintNum() {
     return decodeMenu(print_menu);
 }
 
-int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode) {
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode,
+             EditorSettings& editor) {
     putPrompt(35);
     clrMiddle();
     drawBox(title, leftedge, topedge, 56, 9, box_colours::window);
@@ -247,7 +248,8 @@ int prePrint(int leftedge, int topedge, char* name, const char* title, int mode,
         drawDiskMask(leftedge, topedge);
     textattr(attr_field);
     int column = leftedge;
-    code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1, t_mode);
+    code exitcode = getStr(name, {leftedge + 13, topedge + 6, 36, attr_field}, column,
+                           EditMode::requester, editor);
     int result = 0;
     if (exitcode != code::esc) {
         result = static_cast<int>(exitcode);
@@ -289,10 +291,10 @@ void drawDiskMask(int leftedge, int topedge) {
     drawMask(lines, leftedge, topedge);
 }
 
-int getPageSize(int numlines, int& t_mode) {
+int getPageSize(int numlines, EditorSettings& editor) {
     char string[17];
     std::snprintf(string, sizeof string, "%d", numlines);
-    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
+    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, editor);
     while (retval) {
         const int tempnum = leadingNumber(string);
         if (tempnum == 0)
@@ -301,7 +303,7 @@ int getPageSize(int numlines, int& t_mode) {
             showMessage(46);
         else
             return tempnum;
-        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
+        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, editor);
     }
     return numlines;
 }

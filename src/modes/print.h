@@ -3,6 +3,7 @@
 // contain a text.
 #pragma once
 
+#include "editor.h"
 #include "entry.h"
 #include "page_lengths.h"
 
@@ -15,10 +16,11 @@ struct ProgramState;
 // The print menu and the set-up of a job. print returns the choice that left the menu.
 int print(ProgramState& state);
 int getPrintNum();
-int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode);
+int prePrint(int leftedge, int topedge, char* name, const char* title, int mode,
+             EditorSettings& editor);
 void drawPrintMask(int leftedge, int topedge);
 void drawDiskMask(int leftedge, int topedge);
-int getPageSize(int numlines, int& t_mode);
+int getPageSize(int numlines, EditorSettings& editor);
 int checkPrinter(int cmd);
 
 // The page layout: six blank lines, the text lines, a foot with the page number.
