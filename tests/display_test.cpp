@@ -11,7 +11,7 @@ using namespace kestralo;
 
 namespace {
 
-const int PGDN = extendedKey(key::pgdn), PGUP = extendedKey(key::pgup),
+const Key PGDN = extendedKey(key::pgdn), PGUP = extendedKey(key::pgup),
           HOME = extendedKey(key::home), END = extendedKey(key::end), INS = extendedKey(key::ins);
 
 // Item texts "Item 01" ... sorted as typed.
@@ -66,7 +66,7 @@ TEST(Browse, FirstPageRawLinesAndPrompt) {
 }
 
 TEST(Browse, TwentyEntriesRefusePagingBothWays) {
-    for (int k : {PGDN, PGUP, int{' '}}) {
+    for (Key k : {PGDN, PGUP, Key(' ')}) {
         Browse b(20);
         b.keys.ch(k);
         b.run();

@@ -12,17 +12,18 @@ using namespace kestralo;
 
 namespace {
 
-using enum code; // the exit codes by their names
+using enum code;     // the exit codes by their names
+using enum EditMode; // and the editor's modes
 
 constexpr int margin = 26, row = 8;
 
-struct Field {
+struct EditedField {
     test::Console console;
     char text[81] = {};
     int col = margin;
     int width;
-    int t_mode = -1; // the run's insert mode
-    explicit Field(const char* start, int field_len = 36) : width(field_len) {
+    EditorSettings editor; // the run's insert mode
+    explicit EditedField(const char* start, int field_len = 36) : width(field_len) {
         std::strcpy(text, start);
         gotoxy(margin, row);
         textattr(0x07);
@@ -30,7 +31,9 @@ struct Field {
         cputs(text); // a form draws its field's contents before editing
         textattr(0x07);
     }
-    code edit(int mode = 3) { return getStr(text, margin, row, width, &col, 7, mode, t_mode); }
+    code edit(EditMode mode = every_exit) {
+        return getStr(text, {margin, row, width, 7}, col, mode, editor);
+    }
     std::string cells() { return textAt(margin, row, width); }
     std::string shown() { // the field's cells without trailing blanks
         std::string s = cells();
@@ -38,7 +41,7 @@ struct Field {
     }
 };
 
-const int F1 = extendedKey(key::f1), F2 = extendedKey(key::f2), F3 = extendedKey(key::f3),
+const Key F1 = extendedKey(key::f1), F2 = extendedKey(key::f2), F3 = extendedKey(key::f3),
           F10 = extendedKey(key::f10), HOME = extendedKey(key::home), END = extendedKey(key::end),
           LEFT = extendedKey(key::left), RIGHT = extendedKey(key::right), UP = extendedKey(key::up),
           DOWN = extendedKey(key::down), INS = extendedKey(key::ins), DEL = extendedKey(key::del),
@@ -50,7 +53,7 @@ struct KeyCase {
     const char* name;
     const char* start;
     int start_col;         // offset from the margin
-    std::vector<int> keys; // ended by F2 in mode 3
+    std::vector<Key> keys; // ended by F2, which every_exit takes
     const char* text;
     int col; // offset of the cursor when F2 came
     int beeps;
@@ -60,9 +63,9 @@ class EditorKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(EditorKeys, TextCursorCellsAndBeeps) {
     const KeyCase& c = GetParam();
-    Field f(c.start);
+    EditedField f(c.start);
     f.col = margin + c.start_col;
-    for (int k : c.keys) f.console.keys.ch(k);
+    for (Key k : c.keys) f.console.keys.ch(k);
     f.console.keys.ch(F2);
     EXPECT_EQ(f.edit(), save);
     EXPECT_STREQ(f.text, c.text);
@@ -107,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Editor, FullFieldInsertAndOverwrite) {
     std::string full(35, 'a');
     {
-        Field f(full.c_str());
+        EditedField f(full.c_str());
         f.col = margin + 35;
         f.console.keys.type("b").ch(F2);
         f.edit();
@@ -115,7 +118,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
         EXPECT_EQ(f.console.keys.beeps(), 1);
     }
     {
-        Field f(full.c_str());
+        EditedField f(full.c_str());
         f.col = margin + 3;
         f.console.keys.type("b").ch(F2);
         f.edit();
@@ -123,7 +126,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
         EXPECT_EQ(f.console.keys.beeps(), 1);
     }
     {
-        Field f(full.c_str());
+        EditedField f(full.c_str());
         f.col = margin + 3;
         f.console.keys.ch(INS).type("b").ch(F2);
         f.edit();
@@ -135,7 +138,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
     }
     {
         // Inserting into 34 characters touches nothing beyond the terminator.
-        Field f(std::string(34, 'a').c_str());
+        EditedField f(std::string(34, 'a').c_str());
         std::memset(f.text + 35, '#', 10);
         f.col = margin + 10;
         f.console.keys.type("b").ch(F2);
@@ -148,9 +151,9 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
 
 TEST(Editor, ExitCodesByMode) {
     struct Case {
-        int key;
-        code in_mode3;
-        bool ends_mode2;
+        Key key;
+        code in_every_exit;
+        bool ends_no_paging;
     };
     const Case cases[] = {
         {F2, save, true},       {27, esc, true},     {UP, up, true},       {BTAB, up, true},
@@ -160,68 +163,68 @@ TEST(Editor, ExitCodesByMode) {
     };
     for (const Case& c : cases) {
         {
-            Field f("ab");
+            EditedField f("ab");
             f.col = c.key == LEFT ? margin : margin + 2;
             f.console.keys.ch(c.key);
-            EXPECT_EQ(f.edit(3), c.in_mode3);
+            EXPECT_EQ(f.edit(every_exit), c.in_every_exit);
         }
         {
-            Field f("ab");
+            EditedField f("ab");
             f.col = c.key == LEFT ? margin : margin + 2;
             f.console.keys.ch(c.key).ch(27);
-            EXPECT_EQ(f.edit(2), c.ends_mode2 ? c.in_mode3 : esc);
+            EXPECT_EQ(f.edit(no_paging), c.ends_no_paging ? c.in_every_exit : esc);
             EXPECT_EQ(f.console.keys.beeps(), 0);
         }
-        if (c.in_mode3 != esc && c.in_mode3 != cr) {
-            Field f("ab");
+        if (c.in_every_exit != esc && c.in_every_exit != cr) {
+            EditedField f("ab");
             f.col = c.key == LEFT ? margin : margin + 2;
             f.console.keys.ch(c.key).ch(13);
-            EXPECT_EQ(f.edit(1), cr) << "mode 1 ignores key " << c.key;
+            EXPECT_EQ(f.edit(requester), cr) << "a requester ignores key " << c.key;
             EXPECT_EQ(f.console.keys.beeps(), 0);
         }
     }
 }
 
-TEST(Editor, Mode1ShowsTheTextWithTheCursorAfterIt) {
+TEST(Editor, RequesterShowsTheTextWithTheCursorAfterIt) {
     test::Console console;
     char text[36] = "BOOK.IDX";
     gotoxy(margin, row);
     cputNC(' ', 0x07, 36);
     textattr(0x07);
     int col = 13;
-    int t_mode = -1;
+    EditorSettings editor;
     console.keys.type("x");
     console.keys.before_key = [&] {
         EXPECT_EQ(wherex(), margin + 8);
         EXPECT_EQ(screenModel().cursor_shape, 2);
     };
-    EXPECT_THROW(getStr(text, margin, row, 36, &col, 7, 1, t_mode), ScriptEnd);
+    EXPECT_THROW(getStr(text, {margin, row, 36, 7}, col, requester, editor), ScriptEnd);
     EXPECT_EQ(textAt(margin, row, 9), "BOOK.IDXx");
 }
 
 TEST(Editor, EscKeepsTheTypedText) {
-    Field f("ab");
+    EditedField f("ab");
     f.col = margin + 2;
     f.console.keys.type("cd").ch(27);
-    EXPECT_EQ(f.edit(1), esc);
+    EXPECT_EQ(f.edit(requester), esc);
     EXPECT_STREQ(f.text, "abcd");
 }
 
 TEST(Editor, InsModeAndCursorShapeLastAcrossFields) {
-    Field f("abc");
+    EditedField f("abc");
     f.col = margin;
     f.console.keys.ch(INS).ch(9);
-    f.edit(2);
-    EXPECT_EQ(f.t_mode, 1);
+    f.edit(no_paging);
+    EXPECT_EQ(f.editor.insert_mode, InsertMode::overwrite);
     f.console.keys.type("x").ch(9);
     f.console.keys.before_key = [] { EXPECT_EQ(screenModel().cursor_shape, 1); };
     f.col = margin;
-    f.edit(2);
+    f.edit(no_paging);
     EXPECT_STREQ(f.text, "xbc");
     f.console.keys.before_key = nullptr;
     f.console.keys.ch(INS).ch(9);
-    f.edit(2);
-    EXPECT_EQ(f.t_mode, -1);
+    f.edit(no_paging);
+    EXPECT_EQ(f.editor.insert_mode, InsertMode::insert);
 }
 
 } // namespace

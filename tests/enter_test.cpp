@@ -11,7 +11,7 @@ using namespace kestralo;
 
 namespace {
 
-const int F2 = extendedKey(key::f2), F3 = extendedKey(key::f3), F10 = extendedKey(key::f10),
+const Key F2 = extendedKey(key::f2), F3 = extendedKey(key::f3), F10 = extendedKey(key::f10),
           BTAB = extendedKey(key::shift_tab), INS = extendedKey(key::ins),
           PGDN = extendedKey(key::pgdn), CHOME = extendedKey(key::ctrl_home);
 
@@ -126,7 +126,7 @@ TEST(DataEntry, F2SavesFromEitherField) {
 }
 
 TEST(DataEntry, F3AndF10KeepTheTextsAndGoBackToTheItemField) {
-    for (int k : {F3, F10}) {
+    for (Key k : {F3, F10}) {
         EntryRun r;
         r.keys.type("e").type("abc").ch(9).type("12").ch(k).type("Z");
         r.run();

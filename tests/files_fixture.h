@@ -31,7 +31,7 @@ struct FilesTest : ::testing::Test {
     TempDir dir;
     ScriptRun script;
     HeadlessBackend& keys = script.keys;
-    int t_mode = -1; // the field editor's insert mode, as a run starts
+    EditorSettings editor; // the field editor's insert mode, as a run starts
     ~FilesTest() override { clearFileFaults(); }
 
     // Runs the program on the keys given so far and looks at it once they are used up.

@@ -16,11 +16,11 @@ using kestralo::test::runProgram;
 namespace {
 
 struct Choice {
-    int key;
+    Key key;
     int weight;
 };
 
-int weighted(std::mt19937& rng, const std::vector<Choice>& choices) {
+Key weighted(std::mt19937& rng, const std::vector<Choice>& choices) {
     int sum = 0;
     for (const Choice& c : choices) sum += c.weight;
     int pick = std::uniform_int_distribution<int>(0, sum - 1)(rng);

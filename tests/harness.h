@@ -7,9 +7,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace kestralo {
+
+// A key in a test's messages: its character code, or "scan" and the scan code.
+inline std::ostream& operator<<(std::ostream& out, Key k) {
+    if (k.extended) return out << "scan " << static_cast<int>(k.code);
+    return out << static_cast<int>(k.code);
+}
+
+} // namespace kestralo
 
 namespace kestralo::test {
 

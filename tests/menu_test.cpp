@@ -14,7 +14,7 @@ namespace {
 
 struct DecoderCase {
     int menu;
-    std::vector<int> keys; // read until the decoder answers
+    std::vector<Key> keys; // read until the decoder answers
     int value;
 };
 
@@ -23,25 +23,25 @@ class KeyDecoders : public ::testing::TestWithParam<DecoderCase> {};
 TEST_P(KeyDecoders, AnswerTheMenuValue) {
     test::Console console;
     const DecoderCase& c = GetParam();
-    for (int k : c.keys) console.keys.ch(k);
+    for (Key k : c.keys) console.keys.ch(k);
     EXPECT_EQ(getMenuNum(c.menu), c.value);
     EXPECT_TRUE(console.keys.keys.empty()) << "every key read whole";
     EXPECT_EQ(console.keys.beeps(), 0);
 }
 
-const int down = extendedKey(key::down), up = extendedKey(key::up), f1 = extendedKey(key::f1),
+const Key down = extendedKey(key::down), up = extendedKey(key::up), f1 = extendedKey(key::f1),
           home = extendedKey(key::home);
 
 // The keys of a case by name, then the value they answer: "Esc_x_0_F1_Home_q_gives_9".
 std::string decoderName(const ::testing::TestParamInfo<DecoderCase>& info) {
-    const std::pair<int, const char*> named[] = {{down, "Down"},       {up, "Up"},
+    const std::pair<Key, const char*> named[] = {{down, "Down"},       {up, "Up"},
                                                  {f1, "F1"},           {home, "Home"},
                                                  {key::escape, "Esc"}, {key::enter, "Enter"},
                                                  {key::space, "Space"}};
     std::string name;
-    for (int k : info.param.keys) {
+    for (Key k : info.param.keys) {
         if (!name.empty()) name += '_';
-        std::string one(1, static_cast<char>(k));
+        std::string one(1, static_cast<char>(k.code));
         for (const auto& [code, text] : named)
             if (k == code) one = text;
         name += one;
@@ -128,9 +128,9 @@ TEST(MainScreen, FirstDisplay) {
 }
 
 // Where the bar stands after some keys in the main menu.
-int barRow(const std::vector<int>& keys) {
+int barRow(const std::vector<Key>& keys) {
     test::Console console;
-    for (int k : keys) console.keys.ch(k);
+    for (Key k : keys) console.keys.ch(k);
     test::runProgram(console.keys);
     int found = 0;
     for (int row = 10; row <= 18; ++row)
@@ -149,7 +149,7 @@ TEST(MainMenu, BarMovesAndWraps) {
     EXPECT_EQ(barRow({up}), 18);
     EXPECT_EQ(barRow({up, down}), 10);
     EXPECT_EQ(barRow({down, down, up}), 11);
-    std::vector<int> nine(9, down);
+    std::vector<Key> nine(9, down);
     EXPECT_EQ(barRow(nine), 10);
     EXPECT_EQ(barRow({27, 'x', extendedKey(key::f1), extendedKey(key::home)}), 10);
 }
@@ -157,10 +157,10 @@ TEST(MainMenu, BarMovesAndWraps) {
 TEST(MainMenu, ChoosingReturnsWithTheBarOnTheChoice) {
     // Display with an empty list shows message 22; after the key the menu returns
     // with the bar on Display.
-    for (std::vector<int> keys : {std::vector<int>{'3'}, std::vector<int>{'d'},
-                                  std::vector<int>{'D'}, std::vector<int>{down, down, 13}}) {
+    for (std::vector<Key> keys : {std::vector<Key>{'3'}, std::vector<Key>{'d'},
+                                  std::vector<Key>{'D'}, std::vector<Key>{down, down, 13}}) {
         test::Console console;
-        for (int k : keys) console.keys.ch(k);
+        for (Key k : keys) console.keys.ch(k);
         test::runProgram(console.keys);
         EXPECT_EQ(textAt(2, 2, 18), "No data in memory.");
         EXPECT_EQ(console.keys.beeps(), 1);

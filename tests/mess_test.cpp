@@ -63,13 +63,13 @@ TEST(GetOK, WarningColoursAndOnlyEscOrEnterAnswer) {
 
 TEST(AreUSure, OnlyYesOrNoAnswer) {
     struct Case {
-        std::vector<int> keys;
+        std::vector<Key> keys;
         int result;
     };
     for (const Case& c : {Case{{27, 13, 'x', 'Y'}, 1}, Case{{'y'}, 1}, Case{{13, 'N'}, 0},
                           Case{{extendedKey(key::down), 'n'}, 0}}) {
         test::Console console;
-        for (int k : c.keys) console.keys.ch(k);
+        for (Key k : c.keys) console.keys.ch(k);
         EXPECT_EQ(areUSure(), c.result);
         EXPECT_TRUE(console.keys.keys.empty());
         EXPECT_EQ(textAt(2, 2, 19), "Are you sure? (y/n)");
@@ -90,15 +90,15 @@ TEST(ShowMessage, BeepsAfterDrawingAndTakesAnExtendedKeyWhole) {
     ASSERT_EQ(console.keys.beeps(), 1);
     EXPECT_EQ(console.keys.tones[0].hz, 880);
     EXPECT_EQ(console.keys.tones[0].ms, 250);
-    EXPECT_EQ(getch(), 'a'); // the scan code of F1 was not left behind
+    EXPECT_EQ(getKey(), Key('a')); // the scan code of F1 was not left behind
 }
 
-TEST(GetKey, ExtendedKeysGiveZero) {
+TEST(GetKey, ExtendedKeysComeWhole) {
     test::Console console;
     console.keys.ext(key::f1).ext(key::home).type("q");
-    EXPECT_EQ(getKey(), 0);
-    EXPECT_EQ(getKey(), 0);
-    EXPECT_EQ(getKey(), 'q');
+    EXPECT_EQ(getKey(), extendedKey(key::f1));
+    EXPECT_EQ(getKey(), extendedKey(key::home));
+    EXPECT_EQ(getKey(), Key('q'));
 }
 
 } // namespace

@@ -231,7 +231,7 @@ TEST_F(PrintMenu, PageLengthRules) {
         const int beeps = keys().beeps();
         keys().ch(backspace).ch(backspace).type(c.typed).ch(enter_key);
         if (c.message) keys().type("x").ch(esc_key);
-        EXPECT_EQ(getPageSize(40, state.t_mode), c.result);
+        EXPECT_EQ(getPageSize(40, state.editor), c.result);
         EXPECT_EQ(keys().beeps() - beeps, c.message ? 1 : 0);
         if (c.message) {
             EXPECT_TRUE(seenMessage(c.message));
@@ -243,9 +243,9 @@ TEST_F(PrintMenu, PageLengthRules) {
     screens.clear();
     keys().ch(backspace).ch(backspace).type("19").ch(enter_key).type("x").ch(backspace).type("32");
     keys().ch(enter_key);
-    EXPECT_EQ(getPageSize(40, state.t_mode), 132);
+    EXPECT_EQ(getPageSize(40, state.editor), 132);
     keys().ch(esc_key);
-    EXPECT_EQ(getPageSize(40, state.t_mode), 40);
+    EXPECT_EQ(getPageSize(40, state.editor), 40);
 }
 
 // ---- Disk ----

@@ -25,7 +25,7 @@ std::string titleName(const ::testing::TestParamInfo<TitleCase>& info) {
 TEST_P(PutTitle, CentresTheFramedText) {
     test::Console console;
     const TitleCase& c = GetParam();
-    putTitle(c.title, c.leftedge, 3, c.width, 0x1E);
+    putTitle(c.title, {c.leftedge, 3}, c.width, 0x1E);
     std::string framed = std::string(" ") + c.title + " ";
     EXPECT_EQ(textAt(c.column, 3, static_cast<int>(framed.size())), framed);
     EXPECT_EQ(attrAt(c.column, 3), 0x1E);
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
     test::Console console;
-    drawBox("T", 31, 8, 21, 3, {1, 7, 14});
+    drawBox("T", {31, 8}, 21, 3, {1, 7, 14});
     EXPECT_EQ(charAt(31, 8), 0xC9);
     EXPECT_EQ(charAt(51, 8), 0xBB);
     EXPECT_EQ(charAt(31, 10), 0xC8);
@@ -62,7 +62,7 @@ TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
 
 TEST(DrawBorder, SingleLineSetAndAttributeLeftCurrent) {
     test::Console console;
-    drawBorder(2, 11, 78, 13, 0, 0x07);
+    drawBorder({2, 11}, 78, 13, 0, 0x07);
     EXPECT_EQ(charAt(2, 11), 0xDA);
     EXPECT_EQ(charAt(79, 11), 0xBF);
     EXPECT_EQ(charAt(2, 23), 0xC0);
@@ -76,7 +76,7 @@ TEST(DrawBorder, AlongTheLastColumnAndRowNothingScrolls) {
     test::Console console;
     gotoxy(1, 1);
     cputs("top");
-    drawBorder(1, 3, 80, 23, 1, 0x03);
+    drawBorder({1, 3}, 80, 23, 1, 0x03);
     EXPECT_EQ(charAt(80, 25), 0xBC);
     EXPECT_EQ(charAt(1, 25), 0xC8);
     EXPECT_EQ(charAt(80, 24), 0xBA);

@@ -12,8 +12,8 @@ namespace {
 
 // Keys of the form, the editor and the browse display. Of the main menu's choices only
 // Display and Enter are among them, so the run stays in these two modes.
-std::vector<int> soakKeys() {
-    std::vector<int> keys;
+std::vector<Key> soakKeys() {
+    std::vector<Key> keys;
     for (char c : std::string("abghijkmnortvwxyzDE034 ^,-.")) keys.push_back(c);
     for (int c : {8, 9, 13, 27, 32, 127, 1}) keys.push_back(c);
     for (int scan : {key::f1, key::f2, key::f3, key::f10, key::home, key::end, key::up, key::down,
@@ -24,7 +24,7 @@ std::vector<int> soakKeys() {
 }
 
 TEST(Soak, DataEntryAndBrowse) {
-    const std::vector<int> choices = soakKeys();
+    const std::vector<Key> choices = soakKeys();
     for (unsigned seed : {1u, 2u, 3u}) {
         test::TempDir dir; // Enter on a bar moved to Save or Load reaches the file requester
         test::Console console;

@@ -17,8 +17,8 @@ namespace {
 // Every key some mode reads. Quit's own keys (q, Q, 9) are left out so that runs last,
 // and so are the path separators, so that random file names stay in the temporary
 // directory.
-std::vector<int> everyKey() {
-    std::vector<int> keys;
+std::vector<Key> everyKey() {
+    std::vector<Key> keys;
     for (int c = 0x20; c <= 0x7E; ++c)
         if (c != 'q' && c != 'Q' && c != '9' && c != '\\' && c != '/' && c != ':')
             keys.push_back(c);
@@ -48,7 +48,7 @@ std::string frameFault() {
 }
 
 TEST(ProgramSoak, RandomKeysThroughEveryMode) {
-    const std::vector<int> choices = everyKey();
+    const std::vector<Key> choices = everyKey();
     const int keys_per_seed = 40000;
     long total_keys = 0;
     for (unsigned seed : {11u, 12u, 13u, 14u}) {

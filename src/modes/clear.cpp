@@ -11,8 +11,8 @@ namespace kestralo {
 
 bool clearIndex(ProgramState& state) {
     if (state.warnflag == 1 && !getOK(17, 13)) return false;
-    clrTitle(1, 3, 80, 1, attr_frame);
-    putTitle("EMPTY", 1, 3, 80, attr_frame);
+    clrTitle({1, 3}, 80, 1, attr_frame);
+    putTitle("EMPTY", {1, 3}, 80, attr_frame);
     state.total = 0;
     putTotal(&state.total);
     freeList(state.list);

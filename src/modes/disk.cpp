@@ -55,11 +55,11 @@ void showName(const std::string& name) {
 
 } // namespace
 
-void drawInputMask(const char* label, int leftedge, int topedge) {
-    gotoxy(leftedge + 5, topedge + 2);
+void drawInputMask(const char* label, Place place) {
+    gotoxy(place.left + 5, place.top + 2);
     textattr(attr_label);
     cputs(label);
-    gotoxy(leftedge + 13, topedge + 2);
+    gotoxy(place.left + 13, place.top + 2);
     cputNC(' ', attr_field, 36);
 }
 
@@ -85,22 +85,20 @@ int addExt(char* filename) {
     return 1;
 }
 
-int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode) {
+int getFilename(char* filename, Place place, int mode, EditorSettings& editor) {
     char buffer[36];
     std::memcpy(buffer, filename, sizeof buffer);
     buffer[35] = '\0';
-    int column = leftedge;
+    int column = place.left;
     putMessage(23);
     putPrompt(9);
     clrMiddle();
-    drawBox(mode == 0   ? "LOAD"
-            : mode == 1 ? "SAVE"
-                        : "MERGE",
-            leftedge, topedge, 56, 5, box_colours::window);
-    drawInputMask("File :", leftedge, topedge);
+    drawBox(mode == 0 ? "LOAD" : mode == 1 ? "SAVE" : "MERGE", place, 56, 5, box_colours::window);
+    drawInputMask("File :", place);
     if (mode == 0) showFiles(buffer);
     textattr(attr_field);
-    if (getStr(buffer, leftedge + 13, topedge + 2, 36, &column, 7, 1, t_mode) == code::esc)
+    if (getStr(buffer, {place.left + 13, place.top + 2, 36, attr_field}, column,
+               EditMode::requester, editor) == code::esc)
         return 0;
     if (!addExt(buffer)) {
         showMessage(52);
@@ -110,16 +108,17 @@ int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode
     return 1;
 }
 
-int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
-                 int size, int mess, int& t_mode) {
-    int column = leftedge;
+int strRequester(const char* title, const char* label, char* string, Place place, int size,
+                 int mess, EditorSettings& editor) {
+    int column = place.left;
     putMessage(mess);
     putPrompt(9);
     clrMiddle();
-    drawBox(title, leftedge, topedge, 56, 5, box_colours::window);
-    drawInputMask(label, leftedge, topedge);
+    drawBox(title, place, 56, 5, box_colours::window);
+    drawInputMask(label, place);
     textattr(attr_field);
-    code exitcode = getStr(string, leftedge + 13, topedge + 2, size, &column, 7, 1, t_mode);
+    code exitcode = getStr(string, {place.left + 13, place.top + 2, size, attr_field}, column,
+                           EditMode::requester, editor);
     if (exitcode == code::esc || !string[0]) return 0;
     return static_cast<int>(exitcode);
 }
@@ -136,15 +135,15 @@ void moveCsr(int& col, int& row) {
 
 int showFiles(char* filename) {
     int col = 4, row = 11;
-    drawBorder(2, 11, 78, 13, 0, attr_field);
+    drawBorder({2, 11}, 78, 13, 0, attr_field);
     std::vector<std::string> names = findIndexFiles(name_capacity);
     std::erase_if(names, [](const std::string& name) { return !reachable(name); });
     if (names.empty()) {
-        putTitle("EMPTY", 2, 11, 78, attr_field);
+        putTitle("EMPTY", {2, 11}, 78, attr_field);
         return 0;
     }
     std::memcpy(filename, names[0].c_str(), names[0].size() + 1);
-    putTitle("DISK FILES", 2, 11, 78, attr_field);
+    putTitle("DISK FILES", {2, 11}, 78, attr_field);
     textattr(attr_field);
     int count = 1;
     for (const std::string& name : names) {
@@ -190,7 +189,7 @@ bool saveFile(ProgramState& state) {
         showMessage(22);
         return false;
     }
-    if (!getFilename(state.filename, 13, 5, 1, state.t_mode)) return false;
+    if (!getFilename(state.filename, {13, 5}, 1, state.editor)) return false;
     putFilename(state.filename, 1, attr_frame);
     if (!replaceCheck(state.seen_file, state.filename)) return false;
     putMessage(3);
@@ -230,7 +229,7 @@ bool loadFile(ProgramState& state) {
         putTotal(&state.total);
         return false;
     }
-    if (!getFilename(state.filename, 13, 5, 0, state.t_mode)) {
+    if (!getFilename(state.filename, {13, 5}, 0, state.editor)) {
         putTotal(&state.total);
         return false;
     }

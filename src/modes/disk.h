@@ -11,7 +11,7 @@ namespace kestralo {
 
 // The file name requester of Load (mode 0, with the directory list), Save (1) or
 // Merge (2): 1 with the accepted name in `filename`, 0 when cancelled or invalid.
-int getFilename(char* filename, int leftedge, int topedge, int mode, int& t_mode);
+int getFilename(char* filename, Place place, int mode, EditorSettings& editor);
 // The letters a to z of a text as A to Z, in place: file names and listing titles.
 void upperCase(char* text);
 // A typed file name made ready to use, in place: ".IDX" added to a name without a period,
@@ -22,9 +22,9 @@ int addExt(char* filename);
 // 33 at a time; the first is proposed in `filename`. 0 when there is none.
 int showFiles(char* filename);
 void moveCsr(int& col, int& row);
-void drawInputMask(const char* label, int leftedge, int topedge);
-int strRequester(const char* title, const char* label, char* string, int leftedge, int topedge,
-                 int size, int mess, int& t_mode);
+void drawInputMask(const char* label, Place place);
+int strRequester(const char* title, const char* label, char* string, Place place, int size,
+                 int mess, EditorSettings& editor);
 
 int checkFile(std::FILE* fp);
 // Opens an index file for Load or Merge: the signature checked and the recent record

@@ -20,9 +20,9 @@ void showStyle(int style) {
 int getDKey(int style) {
     int result = -1;
     while (result < 0) {
-        int k = getch();
-        if (k == 0) {
-            switch (getch()) {
+        Key k = getKey();
+        if (k.extended) {
+            switch (k.code) {
             case key::home: result = browse_key::first_page; break;
             case key::pgup: result = browse_key::previous_page; break;
             case key::end: result = browse_key::last_page; break;
@@ -34,8 +34,8 @@ int getDKey(int style) {
             result = browse_key::leave;
         } else if (k == key::space) {
             result = browse_key::next_page;
-        } else if ((k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z')) {
-            result = k;
+        } else if ((k.code >= 'A' && k.code <= 'Z') || (k.code >= 'a' && k.code <= 'z')) {
+            result = k.code;
         }
     }
     showStyle(style);

@@ -19,17 +19,17 @@ bool stepTo(Entry*& rec, Entry* to) {
     return true;
 }
 
-FormResult editRec(Entry* rec, int leftedge, int topedge, int& t_mode) {
+FormResult editRec(Entry* rec, Place place, EditorSettings& editor) {
     putMessage(30);
     putPrompt(15);
-    return editFields(rec, leftedge, topedge, 3, calcEditField, t_mode);
+    return editFields(rec, place, EditMode::every_exit, calcEditField, editor);
 }
 
 namespace {
 
-void titleBox(const char* title, int leftedge, int topedge) {
-    clrTitle(leftedge, topedge, 56, 1, attr_border);
-    putTitle(title, leftedge, topedge, 56, attr_label);
+void titleBox(const char* title, Place place) {
+    clrTitle(place, 56, 1, attr_border);
+    putTitle(title, place, 56, attr_label);
 }
 
 // Replaces the current entry by the edited copy, which goes to its sorted place or
@@ -76,16 +76,16 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
 
 } // namespace
 
-void edit(ProgramState& state, Entry*& rec, int leftedge, int topedge) {
+void edit(ProgramState& state, Entry*& rec, Place place) {
     Entry record{};
     Entry* temp = &record;
     FormResult answer;
 
     putMessage(30);
-    titleBox("EDIT/DELETE", leftedge, topedge);
+    titleBox("EDIT/DELETE", place);
     do {
         *temp = *rec;
-        answer = editRec(temp, leftedge, topedge, state.t_mode);
+        answer = editRec(temp, place, state.editor);
         switch (answer) {
         case FormResult::store: storeEdit(state, rec, temp); break;
         case FormResult::remove:
@@ -98,10 +98,10 @@ void edit(ProgramState& state, Entry*& rec, int leftedge, int topedge) {
         case FormResult::leave:
         case FormResult::help: break;
         }
-        drawEnterMask(leftedge, topedge);
-        if (rec) fillEnterMask(rec, leftedge, topedge);
+        drawEnterMask(place);
+        if (rec) fillEnterMask(rec, place);
     } while (answer != FormResult::leave);
-    titleBox("FIND", leftedge, topedge);
+    titleBox("FIND", place);
 }
 
 } // namespace kestralo

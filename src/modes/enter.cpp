@@ -11,20 +11,20 @@
 
 namespace kestralo {
 
-void drawEnterMask(int leftedge, int topedge) {
+void drawEnterMask(Place place) {
     textattr(attr_label);
-    gotoxy(leftedge + 5, topedge + 3);
+    gotoxy(place.left + 5, place.top + 3);
     cputs("Item :");
-    gotoxy(leftedge + 5, topedge + 6);
+    gotoxy(place.left + 5, place.top + 6);
     cputs("Pages:");
-    gotoxy(leftedge + 13, topedge + 3);
+    gotoxy(place.left + 13, place.top + 3);
     cputNC(' ', attr_field, 36);
-    gotoxy(leftedge + 13, topedge + 6);
+    gotoxy(place.left + 13, place.top + 6);
     cputNC(' ', attr_field, 30);
 }
 
-void drawLastMask(int leftedge, int topedge) {
-    gotoxy(leftedge + 3, topedge + 2);
+void drawLastMask(Place place) {
+    gotoxy(place.left + 3, place.top + 2);
     cputNC(' ', attr_field, 70);
 }
 
@@ -67,30 +67,32 @@ FieldMove calcEditField(code exitcode, int fieldnum) {
     return lookUp(exitcode, fieldnum == 1 ? 2 : 3);
 }
 
-FormResult editFields(Entry* rec, int leftedge, int topedge, int mode, FieldTable calcField,
-                      int& t_mode) {
+FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
+                      EditorSettings& editor) {
     int fieldnum = 1;
-    int column = leftedge + 13;
+    int column = place.left + 13;
     FieldMove move;
     textattr(attr_field);
     do {
         code exitcode =
             fieldnum == 1
-                ? getStr(rec->description, leftedge + 13, topedge + 3, 36, &column, 7, mode, t_mode)
-                : getStr(rec->references, leftedge + 13, topedge + 6, 30, &column, 7, mode, t_mode);
-        move = calcField(exitcode, fieldnum);
+                ? getStr(rec->description, {place.left + 13, place.top + 3, 36, attr_field}, column,
+                         mode, editor)
+                : getStr(rec->references, {place.left + 13, place.top + 6, 30, attr_field}, column,
+                         mode, editor);
+        move = next_move(exitcode, fieldnum);
         fieldnum = static_cast<int>(move);
     } while (move == FieldMove::item || move == FieldMove::pages);
     return static_cast<FormResult>(fieldnum - 2);
 }
 
-FormResult enterRec(Entry* rec, int leftedge, int topedge, int& t_mode) {
+FormResult enterRec(Entry* rec, Place place, EditorSettings& editor) {
     putPrompt(14);
-    return editFields(rec, leftedge, topedge, 2, calcAddField, t_mode);
+    return editFields(rec, place, EditMode::no_paging, calcAddField, editor);
 }
 
 void enter(ProgramState& state) {
-    constexpr int leftedge = 13, topedge = 5;
+    constexpr Place place{13, 5};
     Entry record{}; // zeroed, so no byte of a saved entry is left undefined
     Entry* temp = &record;
     char string[81];
@@ -101,21 +103,22 @@ void enter(ProgramState& state) {
     putMessage(5);
     putTotal(&state.total);
     clrMiddle();
-    drawBox("ENTER", leftedge, topedge, 56, 10, box_colours::window);
-    drawEnterMask(leftedge, topedge);
+    drawBox("ENTER", place, 56, 10, box_colours::window);
+    drawEnterMask(place);
     do {
         if (state.list.first) {
             if (!flag) {
-                drawBox("LAST ENTRY", leftedge - 9, topedge + 12, 74, 5, box_colours::last_entry);
+                drawBox("LAST ENTRY", {place.left - 9, place.top + 12}, 74, 5,
+                        box_colours::last_entry);
                 if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
                 flag = 1;
             }
-            drawLastMask(3, 17);
+            drawLastMask({3, 17});
             makeLine(&state.recent, string);
             textattr(attr_field);
             cputs(string);
         }
-        answer = enterRec(temp, leftedge, topedge, state.t_mode);
+        answer = enterRec(temp, place, state.editor);
         if (answer != FormResult::store) continue;
         if (!temp->description[0]) {
             showMessage(4);
@@ -128,7 +131,7 @@ void enter(ProgramState& state) {
             putMessage(5);
             continue;
         }
-        drawEnterMask(leftedge, topedge);
+        drawEnterMask(place);
         *rec = *temp;
         if (link(state.list, rec)) ++state.total;
         putTotal(&state.total);
@@ -138,11 +141,11 @@ void enter(ProgramState& state) {
     } while (answer != FormResult::leave);
 }
 
-void fillEnterMask(const Entry* rec, int leftedge, int topedge) {
+void fillEnterMask(const Entry* rec, Place place) {
     textattr(attr_field);
-    gotoxy(leftedge + 13, topedge + 3);
+    gotoxy(place.left + 13, place.top + 3);
     cputs(rec->description);
-    gotoxy(leftedge + 13, topedge + 6);
+    gotoxy(place.left + 13, place.top + 6);
     cputs(rec->references);
 }
 

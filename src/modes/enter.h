@@ -34,23 +34,23 @@ enum class FieldMove : int {
     first = 9,
     last = 10,
 };
-// The form's fields by number: 1 Item, 2 Pages. `calcField` turns the exit code of
+// The form's fields by number: 1 Item, 2 Pages. `next_move` turns the exit code of
 // field `fieldnum` into the next move.
 using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
 
 // Data entry: the form at its place, entries stored until Esc.
 void enter(ProgramState& state);
-FormResult enterRec(Entry* rec, int leftedge, int topedge, int& t_mode);
+FormResult enterRec(Entry* rec, Place place, EditorSettings& editor);
 // The moves of data entry and of edit mode.
 FieldMove calcAddField(code exitcode, int fieldnum);
 FieldMove calcEditField(code exitcode, int fieldnum);
-void drawEnterMask(int leftedge, int topedge);
+void drawEnterMask(Place place);
 // One pass through the form's Item and Pages fields with the editor in `mode`, the
-// cursor column shared, until `calcField` leads out of the form.
-FormResult editFields(Entry* rec, int leftedge, int topedge, int mode, FieldTable calcField,
-                      int& t_mode);
-void drawLastMask(int leftedge, int topedge);
+// cursor column shared, until `next_move` leads out of the form.
+FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
+                      EditorSettings& editor);
+void drawLastMask(Place place);
 // The entry's texts in the form's fields.
-void fillEnterMask(const Entry* rec, int leftedge, int topedge);
+void fillEnterMask(const Entry* rec, Place place);
 
 } // namespace kestralo

@@ -24,12 +24,12 @@ namespace kestralo {
 // whole and ignored.
 int getXKey() {
     for (;;) {
-        int k = getch();
-        if (k == 0) {
-            if (getch() == key::shift_tab) return match_key::back;
+        Key k = getKey();
+        if (k.extended) {
+            if (k.code == key::shift_tab) return match_key::back;
             continue;
         }
-        switch (k) {
+        switch (k.code) {
         case key::escape: return match_key::leave;
         case key::enter: return match_key::edit;
         case key::tab:
@@ -74,8 +74,7 @@ Entry* findSubStr(const char* substr, Entry* record, int flow) {
 
 void find(ProgramState& state) {
     char string[36] = {};
-    const int leftedge = 13;
-    const int topedge = 5;
+    const Place place{13, 5};
     int flow = 1;
     int flag = 0;
     int answer = 0;
@@ -85,7 +84,7 @@ void find(ProgramState& state) {
         showMessage(22);
         return;
     }
-    answer = strRequester("FIND", "Text :", string, leftedge, topedge, 36, 26, state.t_mode);
+    answer = strRequester("FIND", "Text :", string, place, 36, 26, state.editor);
     if (!answer) return;
 
     while (answer) {
@@ -96,22 +95,22 @@ void find(ProgramState& state) {
         if (rec) {
             if (!flag) {
                 clrMiddle();
-                drawBox("FIND", leftedge, topedge, 56, 10, box_colours::window);
+                drawBox("FIND", place, 56, 10, box_colours::window);
                 flag = 1;
             }
-            drawEnterMask(leftedge, topedge);
-            fillEnterMask(rec, leftedge, topedge);
+            drawEnterMask(place);
+            fillEnterMask(rec, place);
             putMessage(28);
             putPrompt(29);
             answer = getXKey();
             switch (answer) {
             case match_key::leave: answer = 0; break;
             case match_key::edit:
-                edit(state, rec, leftedge, topedge);
+                edit(state, rec, place);
                 if (!rec) {
                     // The last entry is gone: the index is empty and nameless again.
-                    clrTitle(1, 3, 80, 1, attr_frame);
-                    putTitle("EMPTY", 1, 3, 80, attr_frame);
+                    clrTitle({1, 3}, 80, 1, attr_frame);
+                    putTitle("EMPTY", {1, 3}, 80, attr_frame);
                     initRec(&state.recent);
                     state.filename[0] = '\0';
                     answer = 0;

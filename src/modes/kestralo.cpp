@@ -66,17 +66,17 @@ int runKestralo(ProgramState** observer) {
     initRec(&state.recent);
     initScreen(state.filename, &state.total);
     for (;;) {
-        const int choice = mainMenu(state, 31, 8);
+        const int choice = mainMenu(state, {31, 8});
         if (main_rows[choice - 1].action(state) == ModeResult::leave) break;
     }
     if (observer) *observer = nullptr;
     return 0;
 }
 
-int mainMenu(ProgramState& state, int leftedge, int topedge) {
+int mainMenu(ProgramState& state, Place place) {
     clrMiddle();
     if (!state.credits_shown) {
-        state.main_menu.row = topedge + 2;
+        state.main_menu.row = place.top + 2;
         textattr(attr_credits);
         for (int i = 0; i < 5; ++i) {
             gotoxy(5, 11 + i);
@@ -89,9 +89,9 @@ int mainMenu(ProgramState& state, int leftedge, int topedge) {
         state.credits_shown = true;
     }
     putMessage(11);
-    drawMenuBox(main_menu, leftedge, topedge);
+    drawMenuBox(main_menu, place);
     putPrompt(10);
-    return menuHandler(main_menu, state.main_menu, leftedge, topedge);
+    return menuHandler(main_menu, state.main_menu, place);
 }
 
 int getMenuNum(int menu) {

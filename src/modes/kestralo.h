@@ -11,7 +11,7 @@ namespace kestralo {
 int runKestralo(ProgramState** observer = nullptr);
 
 // The main menu: the credits on its first visit, the box, the choice (1-based).
-int mainMenu(ProgramState& state, int leftedge, int topedge);
+int mainMenu(ProgramState& state, Place place);
 // The choice keys of menu 1 (main), 2 (print) or 3 (utilities); 0 for any other.
 int getMenuNum(int menu);
 int getMainNum();

@@ -88,7 +88,7 @@ template <typename Listing> void printerJob(const char* name, int pagesize, List
 void diskJob(ProgramState& state) {
     char* textfile = state.print_textfile;
     proposeTextName(textfile);
-    if (!getFilename(textfile, 13, 5, 1, state.t_mode)) return;
+    if (!getFilename(textfile, {13, 5}, 1, state.editor)) return;
     if (!fileCheck(textfile)) return;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {
@@ -167,7 +167,7 @@ template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramSta
 template <int mode> ModeResult printAll(ProgramState& state) {
     char* name = state.print_title;
     putMessage(7);
-    if (prePrint(13, 5, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.t_mode))
+    if (prePrint({13, 5}, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             printLines(fp, state.list.first, name, state.pagesize, mode);
         });
@@ -181,8 +181,8 @@ using Filtered = int (*)(std::FILE* fp, const Entry* rec, const char* text, cons
 ModeResult printFiltered(ProgramState& state, const char* request, const char* label, char* text,
                          const char* title, Filtered listing) {
     char* name = state.print_title;
-    if (strRequester(request, label, text, 13, 5, 36, 7, state.t_mode) &&
-        prePrint(13, 5, name, title, 0, state.t_mode))
+    if (strRequester(request, label, text, {13, 5}, 36, 7, state.editor) &&
+        prePrint({13, 5}, name, title, 0, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             listing(fp, state.list.first, text, name, state.pagesize);
         });
@@ -199,12 +199,12 @@ ModeResult printByItem(ProgramState& state) {
 
 ModeResult printToDisk(ProgramState& state) {
     putMessage(7);
-    if (prePrint(13, 5, state.print_title, "PRINT TO DISK", 1, state.t_mode)) diskJob(state);
+    if (prePrint({13, 5}, state.print_title, "PRINT TO DISK", 1, state.editor)) diskJob(state);
     return ModeResult::stay;
 }
 
 ModeResult setPageLength(ProgramState& state) {
-    state.pagesize = getPageSize(state.pagesize, state.t_mode);
+    state.pagesize = getPageSize(state.pagesize, state.editor);
     return ModeResult::stay;
 }
 
@@ -237,17 +237,18 @@ int getPrintNum() {
     return decodeMenu(print_menu);
 }
 
-int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode) {
+int prePrint(Place place, char* name, const char* title, int mode, EditorSettings& editor) {
     putPrompt(35);
     clrMiddle();
-    drawBox(title, leftedge, topedge, 56, 9, box_colours::window);
+    drawBox(title, place, 56, 9, box_colours::window);
     if (mode == 0)
-        drawPrintMask(leftedge, topedge);
+        drawPrintMask(place);
     else
-        drawDiskMask(leftedge, topedge);
+        drawDiskMask(place);
     textattr(attr_field);
-    int column = leftedge;
-    code exitcode = getStr(name, leftedge + 13, topedge + 6, 36, &column, 7, 1, t_mode);
+    int column = place.left;
+    code exitcode = getStr(name, {place.left + 13, place.top + 6, 36, attr_field}, column,
+                           EditMode::requester, editor);
     int result = 0;
     if (exitcode != code::esc) {
         result = static_cast<int>(exitcode);
@@ -262,37 +263,37 @@ int prePrint(int leftedge, int topedge, char* name, const char* title, int mode,
 
 namespace {
 
-void drawMask(const char* const (&lines)[3], int leftedge, int topedge) {
+void drawMask(const char* const (&lines)[3], Place place) {
     textattr(attr_label);
     for (int i = 0; i < 3; ++i) {
-        gotoxy(leftedge + 5, topedge + 2 + i);
+        gotoxy(place.left + 5, place.top + 2 + i);
         cputs(lines[i]);
     }
-    gotoxy(leftedge + 5, topedge + 6);
+    gotoxy(place.left + 5, place.top + 6);
     cputs("Title:");
-    gotoxy(leftedge + 13, topedge + 6);
+    gotoxy(place.left + 13, place.top + 6);
     cputNC(' ', attr_field, 36);
 }
 
 } // namespace
 
-void drawPrintMask(int leftedge, int topedge) {
+void drawPrintMask(Place place) {
     static const char* const lines[3] = {"Turn on the printer.", "Set the paper to top of form.",
                                          "Enter or change the optional printout title."};
-    drawMask(lines, leftedge, topedge);
+    drawMask(lines, place);
 }
 
-void drawDiskMask(int leftedge, int topedge) {
+void drawDiskMask(Place place) {
     static const char* const lines[3] = {"Diverts \"Formatted\" printer output to a",
                                          "disk file in ASCII text format.",
                                          "Enter or change the optional printout title."};
-    drawMask(lines, leftedge, topedge);
+    drawMask(lines, place);
 }
 
-int getPageSize(int numlines, int& t_mode) {
+int getPageSize(int numlines, EditorSettings& editor) {
     char string[17];
     std::snprintf(string, sizeof string, "%d", numlines);
-    int retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
+    int retval = strRequester("PAGE LENGTH", "Lines:", string, {13, 5}, 4, 53, editor);
     while (retval) {
         const int tempnum = leadingNumber(string);
         if (tempnum == 0)
@@ -301,7 +302,7 @@ int getPageSize(int numlines, int& t_mode) {
             showMessage(46);
         else
             return tempnum;
-        retval = strRequester("PAGE LENGTH", "Lines:", string, 13, 5, 4, 53, t_mode);
+        retval = strRequester("PAGE LENGTH", "Lines:", string, {13, 5}, 4, 53, editor);
     }
     return numlines;
 }
@@ -383,22 +384,22 @@ void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
 }
 
 int keyPress() {
-    if (!kbhit()) return 0;
+    if (!keyWaiting()) return 0;
     getKey();
     putPrompt(12);
     clrMiddle();
-    drawBox("MESSAGE", 13, 8, 56, 7, box_colours::window);
-    drawAbortMask(13, 8);
+    drawBox("MESSAGE", {13, 8}, 56, 7, box_colours::window);
+    drawAbortMask({13, 8});
     pause();
     return 1;
 }
 
-void drawAbortMask(int leftedge, int topedge) {
+void drawAbortMask(Place place) {
     static const char* const lines[3] = {"Print job terminated!!!", "Printing will stop when the",
                                          "printer buffer is empty."};
     textattr(attr_label);
     for (int i = 0; i < 3; ++i) {
-        gotoxy(leftedge + 5, topedge + 2 + i);
+        gotoxy(place.left + 5, place.top + 2 + i);
         cputs(lines[i]);
     }
 }

@@ -3,8 +3,10 @@
 // contain a text.
 #pragma once
 
+#include "editor.h"
 #include "entry.h"
 #include "page_lengths.h"
+#include "screen.h"
 
 #include <cstdio>
 
@@ -15,10 +17,10 @@ struct ProgramState;
 // The print menu and the set-up of a job. print returns the choice that left the menu.
 int print(ProgramState& state);
 int getPrintNum();
-int prePrint(int leftedge, int topedge, char* name, const char* title, int mode, int& t_mode);
-void drawPrintMask(int leftedge, int topedge);
-void drawDiskMask(int leftedge, int topedge);
-int getPageSize(int numlines, int& t_mode);
+int prePrint(Place place, char* name, const char* title, int mode, EditorSettings& editor);
+void drawPrintMask(Place place);
+void drawDiskMask(Place place);
+int getPageSize(int numlines, EditorSettings& editor);
 int checkPrinter(int cmd);
 
 // The page layout: six blank lines, the text lines, a foot with the page number.
@@ -31,7 +33,7 @@ int formatPage(std::FILE* fp, int& line, int& page, int pagesize);
 void formFeed(std::FILE* fp, int page, int line, int pagesize);
 void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize);
 int keyPress();
-void drawAbortMask(int leftedge, int topedge);
+void drawAbortMask(Place place);
 
 // The listings. `mode` 1 writes formatted lines, 0 raw lines. The filtered ones
 // return how many entries they listed.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dosfs.h"
+#include "editor.h"
 #include "entry.h"
 #include "menu.h"
 #include "page_lengths.h"
@@ -29,7 +30,7 @@ struct ProgramState {
     SeenFile seen_file; // forgotten by Clear
 
     // Settings that last for the run; Clear leaves them alone.
-    int t_mode = -1;                    // the field editor: -1 insert, 1 overwrite
+    EditorSettings editor;              // the field editor's insert mode
     int toggle = -1;                    // the browse display: -1 raw lines, 1 formatted
     int pagesize = default_page_length; // lines per printed page
     char pagestr[36] = {};              // the page and the text of the last filtered

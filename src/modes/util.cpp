@@ -21,8 +21,8 @@ const char* const about_lines[5] = {
 
 ModeResult about(ProgramState&) {
     clrMiddle();
-    drawBox("ABOUT KESTRALO", 13, 8, 56, 9, box_colours::about);
-    drawAboutMask(13, 8);
+    drawBox("ABOUT KESTRALO", {13, 8}, 56, 9, box_colours::about);
+    drawAboutMask({13, 8});
     putMessage(45);
     putPrompt(12);
     pause();
@@ -51,10 +51,10 @@ int utilities(ProgramState& state) {
     return runSubMenu(util_menu, state.util_menu, state);
 }
 
-void drawAboutMask(int leftedge, int topedge) {
+void drawAboutMask(Place place) {
     textattr(attr_about);
     for (int i = 0; i < 5; ++i) {
-        gotoxy(leftedge + 5, topedge + 2 + i);
+        gotoxy(place.left + 5, place.top + 2 + i);
         cputs(about_lines[i]);
     }
 }
@@ -63,7 +63,7 @@ bool mergeFile(ProgramState& state) {
     char newfile[36] = {};
     bool answer = true;
     Entry toss{}; // the other file's recent entry, dropped
-    if (!getFilename(newfile, 13, 5, 2, state.t_mode)) {
+    if (!getFilename(newfile, {13, 5}, 2, state.editor)) {
         answer = false;
     } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
         answer = false;

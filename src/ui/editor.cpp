@@ -5,7 +5,6 @@
 #include "screen.h"
 
 #include <cstring>
-#include <span>
 
 namespace kestralo {
 
@@ -21,39 +20,82 @@ bool typeable(int key) {
     return (key >= 0x20 && key <= 0x7E) || (key >= 0x80 && key <= 0xFE);
 }
 
-// The keys that only end the editing, each with its exit code: plain keys by their
-// character code, extended keys by their scan code.
+// ---- The exit keys ----
+
+// The keys that only end the editing, each with its exit code.
 struct KeyExit {
-    int key;
+    Key key;
     code exit;
 };
-constexpr KeyExit plain_exits[] = {
+constexpr KeyExit exit_keys[] = {
     {key::tab, code::down},
     {key::enter, code::cr},
     {key::escape, code::esc},
-};
-constexpr KeyExit extended_exits[] = {
-    {key::shift_tab, code::up},     {key::f2, code::save},   {key::f3, code::help},
-    {key::f10, code::del},          {key::up, code::up},     {key::pgup, code::pgup},
-    {key::down, code::down},        {key::pgdn, code::pgdn}, {key::ctrl_end, code::c_end},
-    {key::ctrl_home, code::c_home},
+    {extendedKey(key::shift_tab), code::up},
+    {extendedKey(key::f2), code::save},
+    {extendedKey(key::f3), code::help},
+    {extendedKey(key::f10), code::del},
+    {extendedKey(key::up), code::up},
+    {extendedKey(key::pgup), code::pgup},
+    {extendedKey(key::down), code::down},
+    {extendedKey(key::pgdn), code::pgdn},
+    {extendedKey(key::ctrl_end), code::c_end},
+    {extendedKey(key::ctrl_home), code::c_home},
 };
 
-// The exit code of key `k` in `table`; stay when it is not there.
-code exitFor(std::span<const KeyExit> table, int k) {
-    for (const KeyExit& e : table)
+// The exit code of key `k`; stay when it is not an exit key.
+code exitFor(Key k) {
+    for (const KeyExit& e : exit_keys)
         if (e.key == k) return e.exit;
     return code::stay;
 }
 
 // Which exit codes end the editing in each mode; the others are ignored.
-code filterExit(code exitcode, int mode) {
-    if (mode == 1) return (exitcode == code::cr || exitcode == code::esc) ? exitcode : code::stay;
-    if (mode == 2 && (exitcode == code::pgup || exitcode == code::pgdn || exitcode == code::c_end ||
-                      exitcode == code::c_home))
+code filterExit(code exitcode, EditMode mode) {
+    if (mode == EditMode::requester)
+        return (exitcode == code::cr || exitcode == code::esc) ? exitcode : code::stay;
+    if (mode == EditMode::no_paging && (exitcode == code::pgup || exitcode == code::pgdn ||
+                                        exitcode == code::c_end || exitcode == code::c_home))
         return code::stay;
     return exitcode;
 }
+
+// ---- One editing of a field ----
+
+// The text with its end and the cursor's place in it, and the cursor's screen column,
+// which moves with the place; `undo` holds the text for F1.
+struct FieldEdit {
+    Field field;
+    EditorSettings& editor;
+    int& column;
+    char* text;
+    char* end = nullptr;
+    char* cursor = nullptr;
+    char undo[81] = {};
+};
+
+// The cursor shape of the insert mode, the cursor column kept on the text and the text
+// kept for undo; a requester shows the text with the cursor after it.
+void startEditing(FieldEdit& e, EditMode mode) {
+    setCurType(e.editor.insert_mode);
+    const int length = static_cast<int>(std::strlen(e.text));
+    e.end = e.text + length;
+    if (e.column < e.field.column) e.column = e.field.column;
+    if (e.column > e.field.column + length) e.column = e.field.column + length;
+    e.cursor = e.text + (e.column - e.field.column);
+    std::strncpy(e.undo, e.text, sizeof e.undo - 1);
+    e.undo[sizeof e.undo - 1] = '\0';
+
+    if (mode == EditMode::requester && length > 0) {
+        gotoxy(e.field.column, e.field.row);
+        cputs(e.text);
+        e.cursor = e.end;
+        e.column = e.field.column + length;
+    }
+    gotoxy(e.column, e.field.row);
+}
+
+// ---- Typing ----
 
 // Writes text from the cursor and puts the cursor back where it was.
 void writeFrom(const char* text, int col, int row) {
@@ -62,155 +104,174 @@ void writeFrom(const char* text, int col, int row) {
     gotoxy(col, row);
 }
 
-// Removes the character at `pos` (on screen at `col`): the rest moves one place left
-// and is rewritten, a blank covers the old last cell, and the cursor stays at `col`.
-void removeAt(char* pos, char*& end, int col, int row) {
-    std::memmove(pos, pos + 1, end - pos);
-    --end;
-    gotoxy(col, row);
-    cputs(pos);
+// A character at the cursor, put in before the one there or over it; refused when the
+// field is full and there is nothing to overwrite.
+void typeCharacter(FieldEdit& e, int c) {
+    const int length = static_cast<int>(e.end - e.text);
+    const bool on_text = e.cursor < e.end;
+    const bool overwrite = e.editor.insert_mode == InsertMode::overwrite;
+    if (length >= e.field.width - 1 && !(overwrite && on_text)) {
+        refuse();
+        return;
+    }
+    if (!on_text || overwrite) {
+        *e.cursor = static_cast<char>(c);
+        putch(c);
+        if (!on_text) ++e.end;
+    } else {
+        std::memmove(e.cursor + 1, e.cursor, e.end - e.cursor + 1);
+        *e.cursor = static_cast<char>(c);
+        ++e.end;
+        writeFrom(e.cursor, e.column, e.field.row);
+        gotoxy(e.column + 1, e.field.row);
+    }
+    ++e.cursor;
+    ++e.column;
+}
+
+void switchInsertMode(FieldEdit& e) {
+    InsertMode& mode = e.editor.insert_mode;
+    mode = mode == InsertMode::insert ? InsertMode::overwrite : InsertMode::insert;
+    setCurType(mode);
+}
+
+// ---- Moving ----
+
+void toStart(FieldEdit& e) {
+    if (e.cursor == e.text) {
+        refuse();
+        return;
+    }
+    e.cursor = e.text;
+    e.column = e.field.column;
+    gotoxy(e.column, e.field.row);
+}
+
+void toEnd(FieldEdit& e) {
+    if (e.cursor >= e.end) {
+        refuse();
+        return;
+    }
+    e.column += static_cast<int>(e.end - e.cursor);
+    e.cursor = e.end;
+    gotoxy(e.column, e.field.row);
+}
+
+// Left at the first column leaves the field, and so does Right past the text.
+code stepLeft(FieldEdit& e) {
+    if (e.column <= e.field.column) return code::left;
+    --e.cursor;
+    gotoxy(--e.column, e.field.row);
+    return code::stay;
+}
+
+code stepRight(FieldEdit& e) {
+    if (e.cursor >= e.end) return code::right;
+    ++e.cursor;
+    gotoxy(++e.column, e.field.row);
+    return code::stay;
+}
+
+// ---- Deleting ----
+
+// Removes the character at the cursor: the rest moves one place left and is rewritten,
+// a blank covers the old last cell, and the cursor stays.
+void removeAtCursor(FieldEdit& e) {
+    std::memmove(e.cursor, e.cursor + 1, e.end - e.cursor);
+    --e.end;
+    gotoxy(e.column, e.field.row);
+    cputs(e.cursor);
     putch(' ');
-    gotoxy(col, row);
+    gotoxy(e.column, e.field.row);
+}
+
+void backspace(FieldEdit& e) {
+    if (e.column <= e.field.column) {
+        refuse();
+        return;
+    }
+    --e.cursor;
+    --e.column;
+    removeAtCursor(e);
+}
+
+void deleteAtCursor(FieldEdit& e) {
+    if (e.cursor >= e.end) {
+        refuse();
+        return;
+    }
+    removeAtCursor(e);
+}
+
+// Alt+X: the field blanked, its text kept for undo.
+void clearField(FieldEdit& e) {
+    gotoxy(e.field.column, e.field.row);
+    cputNC(' ', e.field.attribute, e.field.width);
+    std::strcpy(e.undo, e.text);
+    e.text[0] = '\0';
+    e.end = e.cursor = e.text;
+    e.column = e.field.column;
+}
+
+// F1: the text kept for undo shown again, the cursor at its start.
+void undoEdits(FieldEdit& e) {
+    std::strcpy(e.text, e.undo);
+    gotoxy(e.field.column, e.field.row);
+    cputNC(' ', e.field.attribute, e.field.width);
+    cputs(e.text);
+    e.end = e.text + std::strlen(e.text);
+    e.cursor = e.text;
+    e.column = e.field.column;
+    gotoxy(e.column, e.field.row);
+}
+
+// ---- The keys that edit ----
+
+// Backspace, or a character typed; the other control characters are ignored.
+void characterKey(FieldEdit& e, int c) {
+    if (c == key::backspace)
+        backspace(e);
+    else if (typeable(c))
+        typeCharacter(e, c);
+}
+
+// The extended keys that edit and move; left and right may leave the field, and the
+// keys the editor has no use for are ignored.
+code commandKey(FieldEdit& e, int scan) {
+    switch (scan) {
+    case key::alt_x: clearField(e); break;
+    case key::f1: undoEdits(e); break;
+    case key::home: toStart(e); break;
+    case key::left: return stepLeft(e);
+    case key::right: return stepRight(e);
+    case key::end: toEnd(e); break;
+    case key::ins: switchInsertMode(e); break;
+    case key::del: deleteAtCursor(e); break;
+    default: break;
+    }
+    return code::stay;
 }
 
 } // namespace
 
-void setCurType(int mode) {
-    _setcursortype(mode == 1 ? 1 : 2);
+void setCurType(InsertMode mode) {
+    _setcursortype(mode == InsertMode::overwrite ? 1 : 2);
 }
 
-code getStr(char* string_start, int left_marg, int row, int field_len, int* col, int colors,
-            int mode, int& t_mode) {
-    char undobuffer[81];
-    setCurType(t_mode);
-    int string_len = static_cast<int>(std::strlen(string_start));
-    char* string_end = string_start + string_len;
-    if (*col < left_marg) *col = left_marg;
-    if (*col > left_marg + string_len) *col = left_marg + string_len;
-    char* string_pos = string_start + (*col - left_marg);
-    std::strncpy(undobuffer, string_start, sizeof undobuffer - 1);
-    undobuffer[sizeof undobuffer - 1] = '\0';
-
-    if (mode == 1 && string_len > 0) {
-        gotoxy(left_marg, row);
-        cputs(string_start);
-        string_pos = string_end;
-        *col = left_marg + string_len;
-    }
-    gotoxy(*col, row);
-
+code getStr(char* text, Field field, int& column, EditMode mode, EditorSettings& editor) {
+    FieldEdit e{field, editor, column, text};
+    startEditing(e, mode);
     code exitcode = code::stay;
     while (exitcode == code::stay) {
-        int key1 = getch();
-        int key2 = key1 == 0 ? getch() : 0;
-        if (code exit = key1 != 0 ? exitFor(plain_exits, key1) : exitFor(extended_exits, key2);
-            exit != code::stay) {
-            exitcode = exit;
-        } else if (key1 != 0) {
-            switch (key1) {
-            case key::backspace:
-                if (*col > left_marg) {
-                    --string_pos;
-                    --*col;
-                    removeAt(string_pos, string_end, *col, row);
-                } else {
-                    refuse();
-                }
-                break;
-            default:
-                if (typeable(key1)) {
-                    int length = static_cast<int>(string_end - string_start);
-                    bool on_text = string_pos < string_end;
-                    if (length >= field_len - 1 && !(t_mode == 1 && on_text)) {
-                        refuse();
-                        break;
-                    }
-                    if (!on_text || t_mode == 1) {
-                        *string_pos = static_cast<char>(key1);
-                        putch(key1);
-                        if (!on_text) ++string_end;
-                    } else {
-                        std::memmove(string_pos + 1, string_pos, string_end - string_pos + 1);
-                        *string_pos = static_cast<char>(key1);
-                        ++string_end;
-                        writeFrom(string_pos, *col, row);
-                        gotoxy(*col + 1, row);
-                    }
-                    ++string_pos;
-                    ++*col;
-                }
-                break;
-            }
-        } else {
-            switch (key2) {
-            case key::alt_x:
-                gotoxy(left_marg, row);
-                cputNC(' ', colors, field_len);
-                std::strcpy(undobuffer, string_start);
-                string_start[0] = '\0';
-                string_end = string_pos = string_start;
-                *col = left_marg;
-                break;
-            case key::f1:
-                std::strcpy(string_start, undobuffer);
-                gotoxy(left_marg, row);
-                cputNC(' ', colors, field_len);
-                cputs(string_start);
-                string_len = static_cast<int>(std::strlen(string_start));
-                string_end = string_start + string_len;
-                string_pos = string_start;
-                *col = left_marg;
-                gotoxy(*col, row);
-                break;
-            case key::home:
-                if (string_pos != string_start) {
-                    string_pos = string_start;
-                    *col = left_marg;
-                    gotoxy(*col, row);
-                } else {
-                    refuse();
-                }
-                break;
-            case key::left:
-                if (*col > left_marg) {
-                    --string_pos;
-                    gotoxy(--*col, row);
-                } else {
-                    exitcode = code::left;
-                }
-                break;
-            case key::right:
-                if (string_pos < string_end) {
-                    ++string_pos;
-                    gotoxy(++*col, row);
-                } else {
-                    exitcode = code::right;
-                }
-                break;
-            case key::end:
-                if (string_pos < string_end) {
-                    *col += static_cast<int>(string_end - string_pos);
-                    string_pos = string_end;
-                    gotoxy(*col, row);
-                } else {
-                    refuse();
-                }
-                break;
-            case key::ins:
-                t_mode = -t_mode;
-                setCurType(t_mode);
-                break;
-            case key::del:
-                if (string_pos < string_end) {
-                    removeAt(string_pos, string_end, *col, row);
-                } else {
-                    refuse();
-                }
-                break;
-            default: break;
-            }
+        const Key k = getKey();
+        exitcode = exitFor(k);
+        if (exitcode == code::stay) {
+            if (k.extended)
+                exitcode = commandKey(e, k.code);
+            else
+                characterKey(e, k.code);
         }
-        *string_end = '\0';
+        *e.end = '\0';
         exitcode = filterExit(exitcode, mode);
     }
     _setcursortype(0);

@@ -24,12 +24,34 @@ enum class code : int {
 };
 inline constexpr int code_count = 14;
 
-// Edits the text at string_start in a field of field_len cells from column left_marg
-// of `row`, the cursor at *col. `mode` 1 ends only on Enter and Esc, 2 ignores the
-// paging keys, 3 ends on every exit key. `t_mode` is the run's insert mode (-1 insert,
-// 1 overwrite), which Ins switches.
-code getStr(char* string_start, int left_marg, int row, int field_len, int* col, int colors,
-            int mode, int& t_mode);
-void setCurType(int t_mode);
+// A field on the screen: its first column and its row, its width in cells (the text
+// takes one cell less at most), and the attribute its blanks are drawn in.
+struct Field {
+    int column;
+    int row;
+    int width;
+    int attribute;
+};
+
+// Whether a typed character goes in before the one at the cursor or over it.
+enum class InsertMode { insert, overwrite };
+
+// The editor's settings that last for the run.
+struct EditorSettings {
+    InsertMode insert_mode = InsertMode::insert; // Ins switches it
+};
+
+// Which exit keys end the editing; the others are ignored.
+enum class EditMode {
+    requester,  // only Enter and Esc; the text is shown and the cursor put after it
+    no_paging,  // every exit key but PgUp, PgDn, Ctrl+Home and Ctrl+End
+    every_exit, // every exit key
+};
+
+// Edits `text` in `field` with the cursor at screen column `column`, which follows the
+// cursor, until an exit key that `mode` takes; returns its exit code.
+code getStr(char* text, Field field, int& column, EditMode mode, EditorSettings& editor);
+// The cursor of the insert mode: underline to insert, block to overwrite.
+void setCurType(InsertMode mode);
 
 } // namespace kestralo

@@ -11,10 +11,10 @@ namespace kestralo {
 
 namespace {
 
-void showMenu(const Menu& menu, int leftedge, int topedge, int colors) {
+void showMenu(const Menu& menu, Place place, int colors) {
     textattr(colors);
     for (size_t i = 0; i < menu.rows.size(); ++i) {
-        gotoxy(leftedge + 1, topedge + 2 + static_cast<int>(i));
+        gotoxy(place.left + 1, place.top + 2 + static_cast<int>(i));
         cputs(menu.rows[i].label);
     }
 }
@@ -28,18 +28,17 @@ int rowCount(const Menu& menu) {
 int decodeMenuKey(const char* letters, bool esc_exits) {
     const int n = static_cast<int>(std::strlen(letters));
     for (;;) {
-        int k = getch();
-        if (k == 0) {
-            int scan = getch();
-            if (scan == key::down) return n + 1;
-            if (scan == key::up) return n + 2;
+        Key k = getKey();
+        if (k.extended) {
+            if (k.code == key::down) return n + 1;
+            if (k.code == key::up) return n + 2;
             continue;
         }
         if (k == key::space) return n + 1;
         if (k == key::enter) return n + 3;
         if (k == key::escape && esc_exits) return n;
-        if (k >= '1' && k < '1' + n) return k - '0';
-        int upper = (k >= 'a' && k <= 'z') ? k - 32 : k;
+        if (k.code >= '1' && k.code < '1' + n) return k.code - '0';
+        int upper = (k.code >= 'a' && k.code <= 'z') ? k.code - 32 : k.code;
         if (const char* hit = std::strchr(letters, upper); hit && upper != 0)
             return static_cast<int>(hit - letters) + 1;
     }
@@ -52,63 +51,63 @@ int decodeMenu(const Menu& menu) {
     return decodeMenuKey(letters, menu.esc_exits);
 }
 
-int menuHandler(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge) {
+int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
     const int numitems = rowCount(menu);
     auto label = [&] { return menu.rows[cursor.index].label; };
-    highLight(label(), leftedge + 1, cursor.row, attr_bar);
+    highLight(label(), place.left + 1, cursor.row, attr_bar);
     int value = decodeMenu(menu);
     while (value == numitems + 1 || value == numitems + 2) {
-        highLight(label(), leftedge + 1, cursor.row, attr_label);
+        highLight(label(), place.left + 1, cursor.row, attr_label);
         if (value == numitems + 1) {
             ++cursor.index;
             ++cursor.row;
             if (cursor.index == numitems) {
                 cursor.index = 0;
-                cursor.row = topedge + 2;
+                cursor.row = place.top + 2;
             }
         } else {
             --cursor.index;
             --cursor.row;
             if (cursor.index < 0) {
                 cursor.index = numitems - 1;
-                cursor.row = topedge + numitems + 1;
+                cursor.row = place.top + numitems + 1;
             }
         }
-        highLight(label(), leftedge + 1, cursor.row, attr_bar);
+        highLight(label(), place.left + 1, cursor.row, attr_bar);
         value = decodeMenu(menu);
     }
     if (value >= 1 && value <= numitems) {
-        highLight(label(), leftedge + 1, cursor.row, attr_label);
+        highLight(label(), place.left + 1, cursor.row, attr_label);
         cursor.index = value - 1;
-        cursor.row = topedge + 2 + cursor.index;
-        highLight(label(), leftedge + 1, cursor.row, attr_bar);
+        cursor.row = place.top + 2 + cursor.index;
+        highLight(label(), place.left + 1, cursor.row, attr_bar);
     }
     return value == numitems + 3 ? cursor.index + 1 : value;
 }
 
-int subMenu(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge) {
+int subMenu(const Menu& menu, MenuCursor& cursor, Place place) {
     if (!cursor.placed) {
-        cursor.row = topedge + 2;
+        cursor.row = place.top + 2;
         cursor.index = 0;
         cursor.placed = true;
     }
     putMessage(11);
     clrMiddle();
-    drawMenuBox(menu, leftedge, topedge);
+    drawMenuBox(menu, place);
     putPrompt(10);
-    int answer = menuHandler(menu, cursor, leftedge, topedge);
+    int answer = menuHandler(menu, cursor, place);
     if (answer == rowCount(menu)) cursor.placed = false;
     return answer;
 }
 
-void drawMenuBox(const Menu& menu, int leftedge, int topedge) {
-    drawBox(menu.title, leftedge, topedge, 21, rowCount(menu) + 3, box_colours::window);
-    showMenu(menu, leftedge, topedge, attr_label);
+void drawMenuBox(const Menu& menu, Place place) {
+    drawBox(menu.title, place, 21, rowCount(menu) + 3, box_colours::window);
+    showMenu(menu, place, attr_label);
 }
 
 int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state) {
     for (;;) {
-        int answer = subMenu(menu, cursor, 31, 8);
+        int answer = subMenu(menu, cursor, {31, 8});
         if (menu.rows[answer - 1].action(state) == ModeResult::leave) return answer;
     }
 }

@@ -2,6 +2,8 @@
 // choice does all come. A new choice is one row.
 #pragma once
 
+#include "screen.h"
+
 #include <span>
 
 namespace kestralo {
@@ -40,12 +42,12 @@ int decodeMenuKey(const char* letters, bool esc_exits);
 int decodeMenu(const Menu& menu);
 
 // The menu's box and its labels.
-void drawMenuBox(const Menu& menu, int leftedge, int topedge);
+void drawMenuBox(const Menu& menu, Place place);
 // Moves the bar until a choice and returns it (1-based).
-int menuHandler(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge);
+int menuHandler(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu's visit of its menu: the bar on the first item unless placed, the box
 // with the labels, the choice; choosing the last item (Exit) unplaces the bar.
-int subMenu(const Menu& menu, MenuCursor& cursor, int leftedge, int topedge);
+int subMenu(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu until a choice leaves it; returns the number of that choice.
 int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state);
 // The action of a sub-menu's Exit.

@@ -116,7 +116,7 @@ int getOK(int num1, int num2, int prompt) {
     putPrompt(prompt);
     beep(250);
     for (;;) {
-        int k = getKey();
+        Key k = getKey();
         if (k == key::escape) return 0;
         if (k == key::enter) return 1;
     }
@@ -127,7 +127,7 @@ int areUSure() {
     putPrompt(34);
     beep(250);
     for (;;) {
-        int k = getKey();
+        Key k = getKey();
         if (k == 'y' || k == 'Y') return 1;
         if (k == 'n' || k == 'N') return 0;
     }
@@ -140,16 +140,7 @@ void beep(int time) {
 }
 
 void pause() {
-    if (getch() == 0) getch();
-}
-
-int getKey() {
-    int k = getch();
-    if (k == 0) {
-        getch();
-        return 0;
-    }
-    return k;
+    getKey();
 }
 
 } // namespace kestralo

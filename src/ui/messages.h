@@ -15,6 +15,5 @@ int getOK(int num1, int num2, int prompt);
 int areUSure();
 void beep(int time);
 void pause();
-int getKey();
 
 } // namespace kestralo

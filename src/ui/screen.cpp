@@ -31,51 +31,51 @@ void clrMiddle() {
     clrRect(2, 4, 79, 23, 0);
 }
 
-void drawBorder(int leftedge, int topedge, int width, int height, int style, int colors) {
+void drawBorder(Place place, int width, int height, int style, int colors) {
     const int s = style == 0 ? 0 : 6;
-    const int right = leftedge + width - 1, bottom = topedge + height - 1;
+    const int right = place.left + width - 1, bottom = place.top + height - 1;
     auto at = [](int col, int row, int index, int attr, int num) {
         gotoxy(col, row);
         cputNC(static_cast<char>(box_char[index]), attr, num);
     };
     textattr(colors);
-    at(leftedge, topedge, s + 0, colors, 1);
-    at(leftedge + 1, topedge, s + 2, colors, width - 2);
-    at(right, topedge, s + 1, colors, 1);
-    at(leftedge, bottom, s + 4, colors, 1);
-    at(leftedge + 1, bottom, s + 2, colors, width - 2);
+    at(place.left, place.top, s + 0, colors, 1);
+    at(place.left + 1, place.top, s + 2, colors, width - 2);
+    at(right, place.top, s + 1, colors, 1);
+    at(place.left, bottom, s + 4, colors, 1);
+    at(place.left + 1, bottom, s + 2, colors, width - 2);
     at(right, bottom, s + 5, colors, 1);
-    gotoxy(leftedge, topedge + 1);
+    gotoxy(place.left, place.top + 1);
     putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
-    gotoxy(right, topedge + 1);
+    gotoxy(right, place.top + 1);
     putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
 }
 
-void drawBox(const char* title, int leftedge, int topedge, int width, int height,
-             const BoxColours& colours) {
+void drawBox(const char* title, Place place, int width, int height, const BoxColours& colours) {
     const int background = colours.background;
-    clrRect(leftedge + 1, topedge + 1, leftedge + width - 2, topedge + height - 2, background);
-    drawBorder(leftedge, topedge, width, height, 1, background * 16 + colours.foreground);
-    putTitle(title, leftedge, topedge, width, background * 16 + colours.textcolor);
+    clrRect(place.left + 1, place.top + 1, place.left + width - 2, place.top + height - 2,
+            background);
+    drawBorder(place, width, height, 1, background * 16 + colours.foreground);
+    putTitle(title, place, width, background * 16 + colours.textcolor);
 }
 
-void clrTitle(int leftedge, int topedge, int width, int style, int colors) {
-    gotoxy(leftedge + 1, topedge);
+void clrTitle(Place place, int width, int style, int colors) {
+    gotoxy(place.left + 1, place.top);
     cputNC(static_cast<char>(box_char[style == 0 ? 2 : 8]), colors, width - 2);
 }
 
-void putTitle(const char* title, int leftedge, int topedge, int width, int textcolors) {
+void putTitle(const char* title, Place place, int width, int textcolors) {
     char text[81];
     std::snprintf(text, sizeof text, " %s ", title);
     int len = static_cast<int>(std::strlen(text));
-    gotoxy(leftedge + (width / 2 - len / 2), topedge);
+    gotoxy(place.left + (width / 2 - len / 2), place.top);
     textattr(textcolors);
     cputs(text);
 }
 
 void putFilename(const char* filename, int style, int colors) {
-    clrTitle(1, 3, 80, style, colors);
-    putTitle(filename, 1, 3, 80, colors);
+    clrTitle({1, 3}, 80, style, colors);
+    putTitle(filename, {1, 3}, 80, colors);
 }
 
 void putTotal(const int* total) {
@@ -100,15 +100,15 @@ void initScreen(const char* filename, const int* total) {
     _setcursortype(0);
     textattr(attr_plain);
     clrscr();
-    putTitle("KESTRALO", 1, 1, 80, attr_frame);
+    putTitle("KESTRALO", {1, 1}, 80, attr_frame);
     textattr(attr_status);
     gotoxy(1, 2);
     clreol();
     putTotal(total);
     gotoxy(1, 25);
     clreol();
-    drawBorder(1, 3, 80, 22, 1, attr_frame);
-    putTitle(filename[0] ? filename : "EMPTY", 1, 3, 80, attr_frame);
+    drawBorder({1, 3}, 80, 22, 1, attr_frame);
+    putTitle(filename[0] ? filename : "EMPTY", {1, 3}, 80, attr_frame);
 }
 
 } // namespace kestralo

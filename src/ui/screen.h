@@ -28,6 +28,12 @@ inline constexpr BoxColours last_entry{1, 7, 7}; // the last entry under the dat
 inline constexpr BoxColours about{4, 7, 14};     // the About box, on red
 } // namespace box_colours
 
+// The top left corner of a box, a form or a menu on the screen: its column and row.
+struct Place {
+    int left;
+    int top;
+};
+
 // Code page 437 box characters: single set, then double set.
 extern const unsigned char box_char[12];
 
@@ -35,11 +41,10 @@ void cputNC(char ch, int attr, int num);
 void putVertNC(char ch, int colors, int num);
 void clrRect(int col1, int row1, int col2, int row2, int color);
 void clrMiddle();
-void drawBorder(int leftedge, int topedge, int width, int height, int style, int colors);
-void drawBox(const char* title, int leftedge, int topedge, int width, int height,
-             const BoxColours& colours);
-void clrTitle(int leftedge, int topedge, int width, int style, int colors);
-void putTitle(const char* title, int leftedge, int topedge, int width, int textcolors);
+void drawBorder(Place place, int width, int height, int style, int colors);
+void drawBox(const char* title, Place place, int width, int height, const BoxColours& colours);
+void clrTitle(Place place, int width, int style, int colors);
+void putTitle(const char* title, Place place, int width, int textcolors);
 void putFilename(const char* filename, int style, int colors);
 // The count slot of row 2: "Total Entries: " and up to seven digits, columns 58 to 79.
 inline constexpr int total_width = 22;

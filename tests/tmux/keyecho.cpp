@@ -22,15 +22,14 @@ int main() {
     cputs("READY");
     int count = 0;
     for (;;) {
-        int k = getch();
-        int scan = k == 0 ? getch() : -1;
+        Key k = getKey();
         if (k == 3) break;
         ++count;
         gotoxy(1, 2);
-        if (scan >= 0)
-            cprintf("KEY %d: 0 %02X      ", count, scan);
+        if (k.extended)
+            cprintf("KEY %d: 0 %02X      ", count, k.code);
         else
-            cprintf("KEY %d: %d        ", count, k);
+            cprintf("KEY %d: %d        ", count, k.code);
     }
     setBackend(nullptr);
     stopTerminal();

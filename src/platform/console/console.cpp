@@ -16,7 +16,7 @@ namespace {
 // makes no sound. Nothing may wait for a key from it: a read ends the program.
 struct IdleBackend : Backend {
     void present(const ScreenModel&) override {}
-    int readKey() override {
+    Key readKey() override {
         std::fputs("kestralo: a key was read with no console back end installed\n", stderr);
         std::abort();
     }
@@ -28,7 +28,6 @@ struct IdleBackend : Backend {
 IdleBackend idle_backend;
 ScreenModel model;
 Backend* backend = &idle_backend;
-int pending_scan = -1; // scan code still to hand out after a 0
 int sounding_hz = 0;
 std::chrono::steady_clock::time_point last_poll_present;
 
@@ -47,7 +46,6 @@ void present() {
 
 void setBackend(Backend* b) {
     backend = b ? b : &idle_backend;
-    pending_scan = -1;
 }
 
 const ScreenModel& screenModel() {
@@ -56,7 +54,6 @@ const ScreenModel& screenModel() {
 
 void resetConsole() {
     model = ScreenModel{};
-    pending_scan = -1;
     sounding_hz = 0;
 }
 
@@ -144,30 +141,19 @@ void videoBlankRect(int col0, int row0, int col1, int row1, int attr) {
     }
 }
 
-int getch() {
-    if (pending_scan >= 0) {
-        int scan = pending_scan;
-        pending_scan = -1;
-        return scan;
-    }
+Key getKey() {
     present();
-    int k = backend->readKey();
-    if ((k & 0xFF) == 0) {
-        pending_scan = (k >> 8) & 0xFF;
-        return 0;
-    }
-    return k & 0xFF;
+    return backend->readKey();
 }
 
-int kbhit() {
-    if (pending_scan >= 0) return 1;
+bool keyWaiting() {
     // Polled once per printed entry: show progress now and then, not at every poll.
     auto now = std::chrono::steady_clock::now();
     if (now - last_poll_present > std::chrono::milliseconds(50)) {
         last_poll_present = now;
         present();
     }
-    return backend->keyWaiting() ? 1 : 0;
+    return backend->keyWaiting();
 }
 
 void sound(int hz) {

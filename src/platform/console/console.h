@@ -48,9 +48,9 @@ void _setcursortype(int shape);
 void videoWriteRun(unsigned char ch, int attr, int count);
 void videoBlankRect(int col0, int row0, int col1, int row1, int attr);
 
-// Keyboard: an extended key comes as 0, then its scan code.
-int getch();
-int kbhit();
+// Keyboard: the next key, whole, shown the model first; and whether one is waiting.
+Key getKey();
+bool keyWaiting();
 
 // Speaker.
 void sound(int hz);

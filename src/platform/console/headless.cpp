@@ -4,10 +4,10 @@
 
 namespace kestralo {
 
-int HeadlessBackend::readKey() {
+Key HeadlessBackend::readKey() {
     if (keys.empty()) throw ScriptEnd();
     if (before_key) before_key();
-    int k = keys.front();
+    Key k = keys.front();
     keys.pop_front();
     held.erase(consumed++);
     return k;
@@ -26,12 +26,12 @@ HeadlessBackend& HeadlessBackend::type(std::string_view text) {
     return *this;
 }
 
-HeadlessBackend& HeadlessBackend::ch(int code) {
-    keys.push_back(code);
+HeadlessBackend& HeadlessBackend::ch(Key key) {
+    keys.push_back(key);
     return *this;
 }
 
-HeadlessBackend& HeadlessBackend::keyAfterPolls(int n, int k) {
+HeadlessBackend& HeadlessBackend::keyAfterPolls(int n, Key k) {
     held[consumed + static_cast<int>(keys.size())] = n;
     keys.push_back(k);
     return *this;

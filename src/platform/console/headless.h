@@ -25,7 +25,7 @@ struct Tone {
 };
 
 struct HeadlessBackend : Backend {
-    std::deque<int> keys;
+    std::deque<Key> keys;
     std::vector<Tone> tones;
     int polls = 0;
     int presents = 0;
@@ -34,18 +34,19 @@ struct HeadlessBackend : Backend {
     std::function<void()> before_key; // called before every key is handed over
 
     void present(const ScreenModel&) override { ++presents; }
-    int readKey() override;
+    Key readKey() override;
     bool keyWaiting() override;
     void playTone(int hz, int ms) override { tones.push_back({hz, ms}); }
     void wait(int) override {}
 
-    // Script helpers: plain characters, extended keys by scan code.
+    // Script helpers: plain characters, one key (a character code or an extended key),
+    // extended keys by scan code.
     HeadlessBackend& type(std::string_view text);
-    HeadlessBackend& ch(int code);
+    HeadlessBackend& ch(Key key);
     HeadlessBackend& ext(int scan);
     // A key that arrives at the nth poll of keyWaiting once it is the next key; a
     // blocking read takes it at once.
-    HeadlessBackend& keyAfterPolls(int n, int key);
+    HeadlessBackend& keyAfterPolls(int n, Key key);
     int beeps() const { return static_cast<int>(tones.size()); }
 };
 

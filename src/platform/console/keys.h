@@ -1,7 +1,35 @@
-// The PC key codes the program reads: the character codes of the keys it treats
-// apart, and the scan codes an extended key hands over after a 0. The back ends
-// translate their keys into these; the modes compare against them.
+// The keys the program reads: one Key value for each key pressed, and the PC key codes
+// by name, the character codes of the keys it treats apart and the scan codes of the
+// extended keys. The back ends translate their keys into these; the modes compare
+// against them.
 #pragma once
+
+namespace kestralo {
+
+// One key as the console hands it over: a character (code 1 to 255), or an extended
+// key, one without a character (a function, cursor or editing key, Alt with a letter
+// or a digit), known by its PC scan code.
+struct Key {
+    unsigned char code = 0; // the character code, or the scan code of an extended key
+    bool extended = false;
+
+    constexpr Key() = default;
+    // A character code is its key, so that `k == 'y'` and `k == key::escape` read as
+    // they are written; an extended key comes from extendedKey alone.
+    constexpr Key(int character) : code(static_cast<unsigned char>(character)) {}
+
+    friend constexpr bool operator==(Key, Key) = default;
+};
+
+// The extended key of a scan code.
+constexpr Key extendedKey(int scan) {
+    Key k;
+    k.code = static_cast<unsigned char>(scan);
+    k.extended = true;
+    return k;
+}
+
+} // namespace kestralo
 
 namespace kestralo::key {
 

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <langinfo.h>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -62,7 +63,6 @@ int pcScan(int curses_key) {
     return 0;
 }
 
-constexpr int no_key = -2;           // input that was read whole and means nothing here
 constexpr int refusal_tone_ms = 250; // the length of the refusal beep
 
 bool started = false;
@@ -238,7 +238,7 @@ bool isContinuation(int byte) {
 }
 
 struct TerminalBackend : Backend {
-    std::deque<int> waiting; // keys decoded by keyWaiting, not yet handed over
+    std::deque<Key> waiting; // keys decoded by keyWaiting, not yet handed over
     std::deque<int> pushed;  // input read ahead and given back: bytes or curses key codes
     const ScreenModel* last_model = nullptr;
     ScreenModel shown; // what the terminal shows, when shown_valid
@@ -338,15 +338,17 @@ struct TerminalBackend : Backend {
         return composed ? composed : U'\uFFFD';
     }
 
+    // The decoders below give no key for input that was read whole and means nothing here.
+
     // A typed character as its code page 437 byte, or a refusal for one the code page
     // lacks.
-    int typedCharacter(int lead) {
+    std::optional<Key> typedCharacter(int lead) {
         char32_t c =
             withFollowingMark(lead < 0x80 ? static_cast<char32_t>(lead) : readCharacter(lead));
         int byte = unicodeToCp437(c);
-        if (byte > 0) return byte;
+        if (byte > 0) return Key(byte);
         ringBell(refusal_tone_ms);
-        return no_key;
+        return std::nullopt;
     }
 
     // Reads the rest of a control sequence whole, up to its final byte; the Linux
@@ -369,72 +371,76 @@ struct TerminalBackend : Backend {
 
     // What follows an Esc that no key definition took: nothing (the Esc key itself),
     // Alt with a character, or a key that the terminal description does not know.
-    int afterEscape() {
+    std::optional<Key> afterEscape() {
         int next = readInput(0);
-        if (next == ERR) return key::escape;
+        if (next == ERR) return Key(key::escape);
         if (next >= KEY_MIN || next == key::escape) {
             giveBack(next);
-            return key::escape;
+            return Key(key::escape);
         }
         if (next == '[') {
             skipControlSequence();
-            return no_key;
+            return std::nullopt;
         }
         if (next == 'O') {
             int final = readInput(get_escdelay());
             if (final == ERR) return extendedKey(key::alt_letter['O' - 'A']);
             if (final >= KEY_MIN) giveBack(final);
-            return no_key;
+            return std::nullopt;
         }
         if (next >= 'a' && next <= 'z') return extendedKey(key::alt_letter[next - 'a']);
         if (next >= 'A' && next <= 'Z') return extendedKey(key::alt_letter[next - 'A']);
         if (next >= '0' && next <= '9') return extendedKey(key::alt_digit[next - '0']);
         if (next >= 0x80) readCharacter(next); // Alt with a character of its own: all of it
-        return no_key;
+        return std::nullopt;
     }
 
-    int cursesKey(int k) {
+    std::optional<Key> cursesKey(int k) {
         if (k == KEY_RESIZE) {
             clear();
             shown_valid = false;
             if (last_model) present(*last_model);
-            return no_key;
+            return std::nullopt;
         }
-        if (k == KEY_BACKSPACE) return key::backspace;
-        if (k == KEY_ENTER) return key::enter;
+        if (k == KEY_BACKSPACE) return Key(key::backspace);
+        if (k == KEY_ENTER) return Key(key::enter);
         int scan = pcScan(k);
-        return scan ? extendedKey(scan) : no_key;
+        if (!scan) return std::nullopt;
+        return extendedKey(scan);
     }
 
-    // One key in PC codes, or -1 when none came (non-blocking reads only).
-    int decode(bool block) {
+    // One key in PC codes; nothing when none came (non-blocking reads only).
+    std::optional<Key> decode(bool block) {
         for (;;) {
             int c = readInput(block ? -1 : 0);
-            if (c == ERR) return -1;
-            int k = c >= KEY_MIN       ? cursesKey(c)
-                    : c == key::escape ? afterEscape()
-                    : c == 127 ? key::backspace // the DEL byte many terminals send for Backspace
-                    : c == 0   ? no_key
-                    : c < 0x20 ? c
-                               : typedCharacter(c);
-            if (k != no_key) return k;
+            if (c == ERR) return std::nullopt;
+            std::optional<Key> k =
+                c >= KEY_MIN       ? cursesKey(c)
+                : c == key::escape ? afterEscape()
+                : c == 127 ? Key(key::backspace) // the DEL byte many terminals send for Backspace
+                : c == 0   ? std::nullopt
+                : c < 0x20 ? Key(c)
+                           : typedCharacter(c);
+            if (k) return k;
         }
     }
 
-    int readKey() override {
+    Key readKey() override {
         if (!waiting.empty()) {
-            int k = waiting.front();
+            Key k = waiting.front();
             waiting.pop_front();
             return k;
         }
-        return decode(true);
+        // A blocking read that fails (the terminal has gone) hands over character 255,
+        // which only a wait for any key takes.
+        return decode(true).value_or(Key(0xFF));
     }
 
     bool keyWaiting() override {
         if (!waiting.empty()) return true;
-        int k = decode(false);
-        if (k < 0) return false;
-        waiting.push_back(k);
+        std::optional<Key> k = decode(false);
+        if (!k) return false;
+        waiting.push_back(*k);
         return true;
     }
 
