@@ -1,6 +1,7 @@
 #include "disk.h"
 #include "editor.h"
 #include "files_fixture.h"
+#include "messages.h"
 #include "screen.h"
 
 #include <cstring>
@@ -99,7 +100,7 @@ TEST_F(Requester, AcceptedNameReplacesOwnersName) {
     EXPECT_STREQ(name, "C:\\BOOKS\\INDEX.IDX");
 }
 
-TEST_F(Requester, RefusedNameShowsMessage52AndKeepsName) {
+TEST_F(Requester, RefusedNameShowsInvalidFileNameAndKeepsName) {
     char name[36] = "OLD.IDX";
     keys.ext(key::alt_x).type("a:").ch(key::enter).ch('k');
     EXPECT_EQ(getFilename(name, {13, 5}, 1, editor), 0);
@@ -115,7 +116,7 @@ TEST_F(Requester, RefusedNameShowsMessage52AndKeepsName) {
 TEST_F(Requester, StrRequester) {
     char text[36] = "12";
     keys.type("34").ch(key::enter);
-    EXPECT_EQ(strRequester("ENTER PAGE", "Page :", text, {13, 5}, 36, 7, editor),
+    EXPECT_EQ(strRequester("ENTER PAGE", "Page :", text, {13, 5}, 36, Msg::print_mode, editor),
               static_cast<int>(code::cr));
     EXPECT_STREQ(text, "1234");
     EXPECT_NE(rowText(5).find(" ENTER PAGE "), std::string::npos);
@@ -124,19 +125,20 @@ TEST_F(Requester, StrRequester) {
 
     char lines[4] = "";
     keys.type("1234").ch(key::enter);
-    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, {13, 5}, 4, 53, editor),
+    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, {13, 5}, 4, Msg::lines_per_page, editor),
               static_cast<int>(code::cr));
     EXPECT_STREQ(lines, "123");
     EXPECT_EQ(keys.beeps(), 1); // the fourth digit was refused
 
     keys.type("9").ch(key::escape);
-    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, {13, 5}, 4, 53, editor), 0);
+    EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, {13, 5}, 4, Msg::lines_per_page, editor),
+              0);
     EXPECT_STREQ(lines, "123"); // full field: the 9 did not fit either
     char empty[36] = "";
     keys.ch(key::enter);
-    EXPECT_EQ(strRequester("ENTER ITEM", "Text :", empty, {13, 5}, 36, 7, editor), 0);
+    EXPECT_EQ(strRequester("ENTER ITEM", "Text :", empty, {13, 5}, 36, Msg::print_mode, editor), 0);
     keys.type("ab").ch(key::escape);
-    EXPECT_EQ(strRequester("ENTER ITEM", "Text :", empty, {13, 5}, 36, 7, editor), 0);
+    EXPECT_EQ(strRequester("ENTER ITEM", "Text :", empty, {13, 5}, 36, Msg::print_mode, editor), 0);
     EXPECT_STREQ(empty, "ab");
 }
 

@@ -155,7 +155,7 @@ TEST(MainMenu, BarMovesAndWraps) {
 }
 
 TEST(MainMenu, ChoosingReturnsWithTheBarOnTheChoice) {
-    // Display with an empty list shows message 22; after the key the menu returns
+    // Display with an empty list shows Msg::no_data; after the key the menu returns
     // with the bar on Display.
     for (std::vector<Key> keys : {std::vector<Key>{'3'}, std::vector<Key>{'d'},
                                   std::vector<Key>{'D'}, std::vector<Key>{down, down, 13}}) {

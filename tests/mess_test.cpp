@@ -10,14 +10,15 @@ using namespace kestralo;
 namespace {
 
 TEST(Messages, TableTextsThatOtherTextsDependOn) {
-    EXPECT_STREQ(getMessage(17), "WARNING: ");
-    EXPECT_STREQ(getMessage(49), "");
-    EXPECT_STREQ(getMessage(21), "Esc=exit PgDn/SpcBar=next PgUp=prev Home=first End=last "
-                                 "Letter=goto Ins=style");
-    EXPECT_STREQ(getMessage(53), "Lines per page.  Min: 20  Max: 132");
-    EXPECT_STREQ(getMessage(48), "Error: Not an Elorvan file.");
-    EXPECT_STREQ(getMessage(40), "Disk files...");
-    EXPECT_STREQ(getMessage(45), "Registration and copyright information.");
+    EXPECT_STREQ(getMessage(Msg::warning), "WARNING: ");
+    EXPECT_STREQ(getMessage(Msg::blank), "");
+    EXPECT_STREQ(getMessage(Msg::display_keys),
+                 "Esc=exit PgDn/SpcBar=next PgUp=prev Home=first End=last "
+                 "Letter=goto Ins=style");
+    EXPECT_STREQ(getMessage(Msg::lines_per_page), "Lines per page.  Min: 20  Max: 132");
+    EXPECT_STREQ(getMessage(Msg::not_an_index_file), "Error: Not an Elorvan file.");
+    EXPECT_STREQ(getMessage(Msg::disk_files), "Disk files...");
+    EXPECT_STREQ(getMessage(Msg::about_information), "Registration and copyright information.");
 }
 
 TEST(PutMessage, PadsToColumn57AndReplacesLongerText) {
@@ -25,19 +26,19 @@ TEST(PutMessage, PadsToColumn57AndReplacesLongerText) {
     gotoxy(58, 2);
     textattr(0x70);
     cputs("#Total");
-    putMessage(45);
-    putMessage(4);
+    putMessage(Msg::about_information);
+    putMessage(Msg::no_item);
     EXPECT_EQ(textAt(2, 2, 56), "No item." + std::string(48, ' '));
     EXPECT_EQ(attrAt(57, 2), 0x70);
     EXPECT_EQ(textAt(58, 2, 6), "#Total"); // the count slot, which grows to column 58, untouched
-    putMessage(49);
+    putMessage(Msg::blank);
     EXPECT_EQ(textAt(2, 2, 56), std::string(56, ' '));
 }
 
 TEST(PutPrompt, BlanksToTheEndOfTheRow) {
     test::Console console;
-    putPrompt(29);
-    putPrompt(14);
+    putPrompt(Msg::find_keys);
+    putPrompt(Msg::enter_keys);
     EXPECT_EQ(textAt(2, 25, 79), "Esc = Exit  F2 = Save" + std::string(58, ' '));
     EXPECT_EQ(attrAt(80, 25), 0x70);
 }
@@ -48,7 +49,7 @@ TEST(GetOK, WarningColoursAndOnlyEscOrEnterAnswer) {
     textattr(0x70);
     cputs(std::string(58, '#').c_str());
     console.keys.type("yn").ext(key::f1).ch(key::escape);
-    EXPECT_EQ(getOK(17, 13), 0);
+    EXPECT_EQ(getOK(Msg::warning, Msg::file_not_saved), 0);
     EXPECT_EQ(textAt(2, 2, 24), "WARNING: File not saved.");
     EXPECT_EQ(attrAt(2, 2), 0xF4);
     EXPECT_EQ(attrAt(10, 2), 0xF4);
@@ -58,7 +59,7 @@ TEST(GetOK, WarningColoursAndOnlyEscOrEnterAnswer) {
     EXPECT_EQ(console.keys.beeps(), 1);
     EXPECT_TRUE(console.keys.keys.empty());
     console.keys.type("x").ch(key::enter);
-    EXPECT_EQ(getOK(17, 43), 1);
+    EXPECT_EQ(getOK(Msg::warning, Msg::file_will_be_replaced), 1);
 }
 
 TEST(AreUSure, OnlyYesOrNoAnswer) {
@@ -85,7 +86,7 @@ TEST(ShowMessage, BeepsAfterDrawingAndTakesAnExtendedKeyWhole) {
     console.keys.before_key = [&] {
         if (message_at_beep.empty()) message_at_beep = textAt(2, 2, 14) + textAt(2, 25, 26);
     };
-    showMessage(16);
+    showMessage(Msg::out_of_memory);
     EXPECT_EQ(message_at_beep, "Out of memory.Press any key to continue.");
     ASSERT_EQ(console.keys.beeps(), 1);
     EXPECT_EQ(console.keys.tones[0].hz, 880);

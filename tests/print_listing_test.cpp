@@ -404,7 +404,7 @@ TEST_F(Listing, ItemFilterIgnoresAccents) {
 
 TEST_F(Listing, FilteredProgressLeavesMessageLineUntilFirstMatch) {
     entries({"Apple|1"});
-    putMessage(7);
+    putMessage(Msg::print_mode);
     byItem("zzz", "", 20);
     EXPECT_EQ(textAt(2, 2, 10), "Print mode");
 }

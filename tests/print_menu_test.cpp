@@ -100,7 +100,7 @@ TEST_F(PrintMenu, EscKeepsEditedTitleForNextJob) {
 TEST_F(PrintMenu, PrinterNotReadyWritesNothing) {
     fruit();
     capture.status = printer_bit::timeout;
-    keys().type("f").ch(enter_key).type("x"); // message 50, a key
+    keys().type("f").ch(enter_key).type("x"); // Msg::printer_not_ready, a key
     keys().type("f").ch(esc_key).type("x");   // Esc still tests the printer
     keys().type("p").type("12").ch(enter_key).ch(enter_key).type("x");
     keys().type("e");

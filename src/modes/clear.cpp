@@ -10,7 +10,7 @@
 namespace kestralo {
 
 bool clearIndex(ProgramState& state) {
-    if (state.warnflag == 1 && !getOK(17, 13)) return false;
+    if (state.warnflag == 1 && !getOK(Msg::warning, Msg::file_not_saved)) return false;
     clrTitle({1, 3}, 80, 1, attr_frame);
     putTitle("EMPTY", {1, 3}, 80, attr_frame);
     state.total = 0;

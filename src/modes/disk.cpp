@@ -90,8 +90,8 @@ int getFilename(char* filename, Place place, int mode, EditorSettings& editor) {
     std::memcpy(buffer, filename, sizeof buffer);
     buffer[35] = '\0';
     int column = place.left;
-    putMessage(23);
-    putPrompt(9);
+    putMessage(Msg::enter_filename);
+    putPrompt(Msg::cancel_or_continue);
     clrMiddle();
     drawBox(mode == 0 ? "LOAD" : mode == 1 ? "SAVE" : "MERGE", place, 56, 5, box_colours::window);
     drawInputMask("File :", place);
@@ -101,7 +101,7 @@ int getFilename(char* filename, Place place, int mode, EditorSettings& editor) {
                EditMode::requester, editor) == code::esc)
         return 0;
     if (!addExt(buffer)) {
-        showMessage(52);
+        showMessage(Msg::invalid_file_name);
         return 0;
     }
     std::memcpy(filename, buffer, sizeof buffer);
@@ -109,10 +109,10 @@ int getFilename(char* filename, Place place, int mode, EditorSettings& editor) {
 }
 
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
-                 int mess, EditorSettings& editor) {
+                 Msg mess, EditorSettings& editor) {
     int column = place.left;
     putMessage(mess);
-    putPrompt(9);
+    putPrompt(Msg::cancel_or_continue);
     clrMiddle();
     drawBox(title, place, 56, 5, box_colours::window);
     drawInputMask(label, place);
@@ -150,12 +150,12 @@ int showFiles(char* filename) {
         moveCsr(col, row);
         showName(name);
         if (count % 33 == 0) {
-            putMessage(40);
-            putPrompt(12);
+            putMessage(Msg::disk_files);
+            putPrompt(Msg::press_any_key);
             pause();
             clrRect(4, 12, 77, 22, 0);
-            putMessage(23);
-            putPrompt(9);
+            putMessage(Msg::enter_filename);
+            putPrompt(Msg::cancel_or_continue);
             textattr(attr_field);
         }
         ++count;
@@ -166,34 +166,35 @@ int showFiles(char* filename) {
 int checkFile(std::FILE* fp) {
     switch (readSignature(fp)) {
     case read_done: return 1;
-    case read_foreign: showMessage(48); return 0;
-    default: showMessage(19); return 0;
+    case read_foreign: showMessage(Msg::not_an_index_file); return 0;
+    default: showMessage(Msg::cannot_read_file); return 0;
     }
 }
 
 int fileCheck(const char* filename) {
     // Only a file that could be written is there to be replaced.
     if (!dosWritable(filename)) return 1;
-    return getOK(17, 43);
+    return getOK(Msg::warning, Msg::file_will_be_replaced);
 }
 
 // Asks before an existing index file is replaced, in words of their own when someone
 // else changed it since this program loaded or saved it; 1 to go on.
 int replaceCheck(const SeenFile& seen, const char* filename) {
-    if (dosWritable(filename) && changedSinceSeen(seen, filename)) return getOK(17, 54, 55);
+    if (dosWritable(filename) && changedSinceSeen(seen, filename))
+        return getOK(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
     return fileCheck(filename);
 }
 
 bool saveFile(ProgramState& state) {
     if (!state.list.first) {
-        showMessage(22);
+        showMessage(Msg::no_data);
         return false;
     }
     if (!getFilename(state.filename, {13, 5}, 1, state.editor)) return false;
     putFilename(state.filename, 1, attr_frame);
     if (!replaceCheck(state.seen_file, state.filename)) return false;
-    putMessage(3);
-    putPrompt(18);
+    putMessage(Msg::saving);
+    putPrompt(Msg::please_wait);
     presentNow();
     FileStamp saved;
     switch (writeIndex(state.filename, state.list.first, &state.recent, &saved)) {
@@ -201,23 +202,23 @@ bool saveFile(ProgramState& state) {
         remember(state.seen_file, state.filename, saved);
         state.warnflag = 0;
         return true;
-    case write_cannot_open: showMessage(25); return false;
-    default: showMessage(20); return false;
+    case write_cannot_open: showMessage(Msg::cannot_open_file); return false;
+    default: showMessage(Msg::disk_full); return false;
     }
 }
 
-FilePtr openToRead(const char* filename, int busy, Entry* head) {
+FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
     FilePtr fp = openIndex(filename);
     if (!fp) {
-        showMessage(24);
+        showMessage(Msg::file_not_found);
         return nullptr;
     }
     putMessage(busy);
-    putPrompt(18);
+    putPrompt(Msg::please_wait);
     presentNow();
     if (!checkFile(fp.get())) return nullptr;
     if (!readRecord(fp.get(), head)) {
-        showMessage(19);
+        showMessage(Msg::cannot_read_file);
         return nullptr;
     }
     return fp;
@@ -234,7 +235,7 @@ bool loadFile(ProgramState& state) {
         return false;
     }
     Entry head{};
-    if (FilePtr fp = openToRead(state.filename, 2, &head)) {
+    if (FilePtr fp = openToRead(state.filename, Msg::loading, &head)) {
         copyTexts(state.recent, head);
         freeList(state.list);
         state.total = 0;
@@ -247,7 +248,7 @@ bool loadFile(ProgramState& state) {
         }
         result = true;
         if (appendRecords(fp.get(), state.list, &state.total) == read_no_memory) {
-            showMessage(16);
+            showMessage(Msg::out_of_memory);
             result = false;
         }
     }

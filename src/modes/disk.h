@@ -9,6 +9,8 @@
 
 namespace kestralo {
 
+enum class Msg : int;
+
 // The file name requester of Load (mode 0, with the directory list), Save (1) or
 // Merge (2): 1 with the accepted name in `filename`, 0 when cancelled or invalid.
 int getFilename(char* filename, Place place, int mode, EditorSettings& editor);
@@ -24,13 +26,13 @@ int showFiles(char* filename);
 void moveCsr(int& col, int& row);
 void drawInputMask(const char* label, Place place);
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
-                 int mess, EditorSettings& editor);
+                 Msg mess, EditorSettings& editor);
 
 int checkFile(std::FILE* fp);
 // Opens an index file for Load or Merge: the signature checked and the recent record
 // read into `head`, with message `busy` shown while it reads. Null once a failure has
-// been shown (24, 19 or 48).
-FilePtr openToRead(const char* filename, int busy, Entry* head);
+// been shown (file_not_found, cannot_read_file or not_an_index_file).
+FilePtr openToRead(const char* filename, Msg busy, Entry* head);
 int fileCheck(const char* filename);
 bool saveFile(ProgramState& state);
 bool loadFile(ProgramState& state);

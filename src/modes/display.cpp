@@ -14,7 +14,7 @@ constexpr int page_lines = 20;
 } // namespace
 
 void showStyle(int style) {
-    putMessage(style == -1 ? 38 : 39);
+    putMessage(style == -1 ? Msg::display_raw : Msg::display_formatted);
 }
 
 int getDKey(int style) {
@@ -81,11 +81,11 @@ void display(ProgramState& state) {
     Entry* const last = state.list.last;
     int& toggle = state.toggle;
     if (!first) {
-        showMessage(22);
+        showMessage(Msg::no_data);
         return;
     }
     showStyle(toggle);
-    putPrompt(21);
+    putPrompt(Msg::display_keys);
     Entry* rec = first;
     int line = showPage(rec, toggle);
     for (int answer = getDKey(toggle); answer != browse_key::leave; answer = getDKey(toggle)) {
@@ -98,7 +98,7 @@ void display(ProgramState& state) {
         case browse_key::previous_page:
             temp = windBack(last, rec, line);
             if (temp == first) {
-                putMessage(31);
+                putMessage(Msg::no_more_records);
                 beep(250);
             } else {
                 rec = windBack(last, temp, page_lines);
@@ -117,7 +117,7 @@ void display(ProgramState& state) {
             if (rec) {
                 line = showPage(rec, toggle);
             } else {
-                putMessage(31);
+                putMessage(Msg::no_more_records);
                 beep(250);
             }
             break;
@@ -133,7 +133,7 @@ void display(ProgramState& state) {
                 rec = temp;
                 line = showPage(rec, toggle);
             } else {
-                putMessage(37);
+                putMessage(Msg::letter_too_high);
                 beep(250);
             }
             break;

@@ -20,8 +20,8 @@ bool stepTo(Entry*& rec, Entry* to) {
 }
 
 FormResult editRec(Entry* rec, Place place, EditorSettings& editor) {
-    putMessage(30);
-    putPrompt(15);
+    putMessage(Msg::edit_delete_mode);
+    putPrompt(Msg::edit_keys);
     return editFields(rec, place, EditMode::every_exit, calcEditField, editor);
 }
 
@@ -37,15 +37,15 @@ void titleBox(const char* title, Place place) {
 // memory leaves the entry as it was.
 void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     if (!temp->description[0]) {
-        showMessage(4);
+        showMessage(Msg::no_item);
         return;
     }
     Entry* fresh = newRecord();
     if (!fresh) {
-        showMessage(16);
+        showMessage(Msg::out_of_memory);
         return;
     }
-    putMessage(42);
+    putMessage(Msg::updating);
     presentNow();
     unLink(state.list, rec);
     *fresh = *temp;
@@ -56,13 +56,13 @@ void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     rec = fresh;
     state.warnflag = 1;
     beep(250);
-    putMessage(30);
+    putMessage(Msg::edit_delete_mode);
 }
 
 // Deletes the current entry after a confirmation; true when the list has become empty.
 bool deleteEntry(ProgramState& state, Entry*& rec) {
     if (!areUSure()) return false;
-    putMessage(41);
+    putMessage(Msg::deleting);
     presentNow();
     rec = unLink(state.list, rec);
     --state.total;
@@ -70,7 +70,7 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
     const bool empty = !rec;
     state.warnflag = empty ? 0 : 1;
     beep(250);
-    putMessage(30);
+    putMessage(Msg::edit_delete_mode);
     return empty;
 }
 
@@ -81,7 +81,7 @@ void edit(ProgramState& state, Entry*& rec, Place place) {
     Entry* temp = &record;
     FormResult answer;
 
-    putMessage(30);
+    putMessage(Msg::edit_delete_mode);
     titleBox("EDIT/DELETE", place);
     do {
         *temp = *rec;

@@ -87,7 +87,7 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
 }
 
 FormResult enterRec(Entry* rec, Place place, EditorSettings& editor) {
-    putPrompt(14);
+    putPrompt(Msg::enter_keys);
     return editFields(rec, place, EditMode::no_paging, calcAddField, editor);
 }
 
@@ -100,7 +100,7 @@ void enter(ProgramState& state) {
     FormResult answer;
 
     initRec(temp);
-    putMessage(5);
+    putMessage(Msg::data_entry_mode);
     putTotal(&state.total);
     clrMiddle();
     drawBox("ENTER", place, 56, 10, box_colours::window);
@@ -121,14 +121,14 @@ void enter(ProgramState& state) {
         answer = enterRec(temp, place, state.editor);
         if (answer != FormResult::store) continue;
         if (!temp->description[0]) {
-            showMessage(4);
-            putMessage(5);
+            showMessage(Msg::no_item);
+            putMessage(Msg::data_entry_mode);
             continue;
         }
         Entry* rec = newRecord();
         if (!rec) {
-            showMessage(16);
-            putMessage(5);
+            showMessage(Msg::out_of_memory);
+            putMessage(Msg::data_entry_mode);
             continue;
         }
         drawEnterMask(place);

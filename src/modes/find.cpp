@@ -81,15 +81,16 @@ void find(ProgramState& state) {
     Entry* rec = state.list.first;
 
     if (!state.list.first) {
-        showMessage(22);
+        showMessage(Msg::no_data);
         return;
     }
-    answer = strRequester("FIND", "Text :", string, place, 36, 26, state.editor);
+    answer =
+        strRequester("FIND", "Text :", string, place, 36, Msg::enter_search_text, state.editor);
     if (!answer) return;
 
     while (answer) {
-        putMessage(6);
-        putPrompt(18);
+        putMessage(Msg::searching);
+        putPrompt(Msg::please_wait);
         presentNow();
         rec = findSubStr(string, rec, flow);
         if (rec) {
@@ -100,8 +101,8 @@ void find(ProgramState& state) {
             }
             drawEnterMask(place);
             fillEnterMask(rec, place);
-            putMessage(28);
-            putPrompt(29);
+            putMessage(Msg::match_found);
+            putPrompt(Msg::find_keys);
             answer = getXKey();
             switch (answer) {
             case match_key::leave: answer = 0; break;
@@ -132,10 +133,10 @@ void find(ProgramState& state) {
                 rec = state.list.first;
                 flow = 1;
             }
-            showMessage(32);
+            showMessage(Msg::no_more_matches);
             if (answer == match_key::leave || answer == match_key::edit) answer = 0;
         } else {
-            showMessage(27);
+            showMessage(Msg::no_match);
             answer = 0;
         }
     }

@@ -88,9 +88,9 @@ int mainMenu(ProgramState& state, Place place) {
         cputs("released 02/19/93");
         state.credits_shown = true;
     }
-    putMessage(11);
+    putMessage(Msg::menu_mode);
     drawMenuBox(main_menu, place);
-    putPrompt(10);
+    putPrompt(Msg::select_by_number_or_letter);
     return menuHandler(main_menu, state.main_menu, place);
 }
 
@@ -108,7 +108,7 @@ int getMainNum() {
 }
 
 bool cleanUp(ProgramState& state) {
-    if (state.warnflag == 1 && !getOK(17, 13)) return false;
+    if (state.warnflag == 1 && !getOK(Msg::warning, Msg::file_not_saved)) return false;
     textattr(attr_plain);
     clrscr();
     _setcursortype(2);

@@ -3,7 +3,7 @@
 
 namespace kestralo {
 
-// Message 53 names the range.
+// Msg::lines_per_page names the range.
 inline constexpr int min_page_length = 20, max_page_length = 132, default_page_length = 66;
 
 } // namespace kestralo

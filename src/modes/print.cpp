@@ -78,11 +78,11 @@ void showProgress(int itemnum, bool printer) {
 template <typename Listing> void printerJob(const char* name, int pagesize, Listing listing) {
     std::FILE* fp = openPrinter(name, pagesize);
     if (!fp) {
-        showMessage(50);
+        showMessage(Msg::printer_not_ready);
         return;
     }
     listing(fp);
-    if (!closePrinter(fp)) showMessage(50);
+    if (!closePrinter(fp)) showMessage(Msg::printer_not_ready);
 }
 
 void diskJob(ProgramState& state) {
@@ -92,11 +92,11 @@ void diskJob(ProgramState& state) {
     if (!fileCheck(textfile)) return;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {
-        showMessage(25);
+        showMessage(Msg::cannot_open_file);
         return;
     }
     printLines(fp, state.list.first, state.print_title, state.pagesize, 1);
-    if (!closeTextFile(fp)) showMessage(20);
+    if (!closeTextFile(fp)) showMessage(Msg::disk_full);
 }
 
 // One entry's line of a listing, formatted (mode 1) or raw, its number shown on the
@@ -119,7 +119,7 @@ template <typename Test>
 int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const char* text,
                  const char* name, int pagesize, Test matches) {
     int pagenum = 1, itemnum = 1, line;
-    putPrompt(36);
+    putPrompt(Msg::stop_printing_key);
     printHeader(fp, head_lines);
     if (name[0]) {
         putTextLine(fp, margin, {"  * * ", name, " * *"});
@@ -157,7 +157,7 @@ namespace {
 // The print menu's choices but Exit need entries to list.
 template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramState& state) {
     if (!state.list.first) {
-        showMessage(22);
+        showMessage(Msg::no_data);
         return ModeResult::stay;
     }
     return choice(state);
@@ -166,7 +166,7 @@ template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramSta
 // The whole index to the printer, formatted (mode 1) or raw (0).
 template <int mode> ModeResult printAll(ProgramState& state) {
     char* name = state.print_title;
-    putMessage(7);
+    putMessage(Msg::print_mode);
     if (prePrint({13, 5}, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             printLines(fp, state.list.first, name, state.pagesize, mode);
@@ -181,7 +181,7 @@ using Filtered = int (*)(std::FILE* fp, const Entry* rec, const char* text, cons
 ModeResult printFiltered(ProgramState& state, const char* request, const char* label, char* text,
                          const char* title, Filtered listing) {
     char* name = state.print_title;
-    if (strRequester(request, label, text, {13, 5}, 36, 7, state.editor) &&
+    if (strRequester(request, label, text, {13, 5}, 36, Msg::print_mode, state.editor) &&
         prePrint({13, 5}, name, title, 0, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             listing(fp, state.list.first, text, name, state.pagesize);
@@ -198,7 +198,7 @@ ModeResult printByItem(ProgramState& state) {
 }
 
 ModeResult printToDisk(ProgramState& state) {
-    putMessage(7);
+    putMessage(Msg::print_mode);
     if (prePrint({13, 5}, state.print_title, "PRINT TO DISK", 1, state.editor)) diskJob(state);
     return ModeResult::stay;
 }
@@ -209,7 +209,7 @@ ModeResult setPageLength(ProgramState& state) {
 }
 
 ModeResult setPrinter(ProgramState&) {
-    if (checkPrinter(1) == 0) showMessage(50);
+    if (checkPrinter(1) == 0) showMessage(Msg::printer_not_ready);
     return ModeResult::stay;
 }
 
@@ -238,7 +238,7 @@ int getPrintNum() {
 }
 
 int prePrint(Place place, char* name, const char* title, int mode, EditorSettings& editor) {
-    putPrompt(35);
+    putPrompt(Msg::print_keys);
     clrMiddle();
     drawBox(title, place, 56, 9, box_colours::window);
     if (mode == 0)
@@ -255,7 +255,7 @@ int prePrint(Place place, char* name, const char* title, int mode, EditorSetting
         upperCase(name);
     }
     if (mode == 0 && checkPrinter(2) == 0) {
-        showMessage(50);
+        showMessage(Msg::printer_not_ready);
         result = 0;
     }
     return result;
@@ -293,16 +293,18 @@ void drawDiskMask(Place place) {
 int getPageSize(int numlines, EditorSettings& editor) {
     char string[17];
     std::snprintf(string, sizeof string, "%d", numlines);
-    int retval = strRequester("PAGE LENGTH", "Lines:", string, {13, 5}, 4, 53, editor);
+    int retval =
+        strRequester("PAGE LENGTH", "Lines:", string, {13, 5}, 4, Msg::lines_per_page, editor);
     while (retval) {
         const int tempnum = leadingNumber(string);
         if (tempnum == 0)
-            showMessage(47);
+            showMessage(Msg::invalid_number);
         else if (tempnum < min_page_length || tempnum > max_page_length)
-            showMessage(46);
+            showMessage(Msg::number_out_of_range);
         else
             return tempnum;
-        retval = strRequester("PAGE LENGTH", "Lines:", string, {13, 5}, 4, 53, editor);
+        retval =
+            strRequester("PAGE LENGTH", "Lines:", string, {13, 5}, 4, Msg::lines_per_page, editor);
     }
     return numlines;
 }
@@ -386,7 +388,7 @@ void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
 int keyPress() {
     if (!keyWaiting()) return 0;
     getKey();
-    putPrompt(12);
+    putPrompt(Msg::press_any_key);
     clrMiddle();
     drawBox("MESSAGE", {13, 8}, 56, 7, box_colours::window);
     drawAbortMask({13, 8});
@@ -409,8 +411,8 @@ void drawAbortMask(Place place) {
 void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, int mode) {
     char heading[36];
     int page = 1, itemnum = 1, line;
-    putMessage(49);
-    putPrompt(36);
+    putMessage(Msg::blank);
+    putPrompt(Msg::stop_printing_key);
     printHeader(fp, head_lines);
     if (name[0]) {
         putTextLine(fp, margin, {"  * * ", name, " * *"});

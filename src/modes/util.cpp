@@ -23,8 +23,8 @@ ModeResult about(ProgramState&) {
     clrMiddle();
     drawBox("ABOUT KESTRALO", {13, 8}, 56, 9, box_colours::about);
     drawAboutMask({13, 8});
-    putMessage(45);
-    putPrompt(12);
+    putMessage(Msg::about_information);
+    putPrompt(Msg::press_any_key);
     pause();
     return ModeResult::stay;
 }
@@ -32,7 +32,7 @@ ModeResult about(ProgramState&) {
 // A merge that went through ends the utilities menu.
 ModeResult merge(ProgramState& state) {
     if (!state.list.first) {
-        showMessage(22);
+        showMessage(Msg::no_data);
         return ModeResult::stay;
     }
     return mergeFile(state) ? ModeResult::leave : ModeResult::stay;
@@ -65,11 +65,11 @@ bool mergeFile(ProgramState& state) {
     Entry toss{}; // the other file's recent entry, dropped
     if (!getFilename(newfile, {13, 5}, 2, state.editor)) {
         answer = false;
-    } else if (FilePtr fp = openToRead(newfile, 44, &toss); !fp) {
+    } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss); !fp) {
         answer = false;
     } else {
         if (linkRecords(fp.get(), state.list, &state.total) == read_no_memory) {
-            showMessage(16);
+            showMessage(Msg::out_of_memory);
             answer = false;
         }
         state.warnflag = 1;

@@ -91,10 +91,10 @@ int subMenu(const Menu& menu, MenuCursor& cursor, Place place) {
         cursor.index = 0;
         cursor.placed = true;
     }
-    putMessage(11);
+    putMessage(Msg::menu_mode);
     clrMiddle();
     drawMenuBox(menu, place);
-    putPrompt(10);
+    putPrompt(Msg::select_by_number_or_letter);
     int answer = menuHandler(menu, cursor, place);
     if (answer == rowCount(menu)) cursor.placed = false;
     return answer;

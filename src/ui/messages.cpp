@@ -11,108 +11,121 @@ namespace kestralo {
 
 namespace {
 
-const char* const message[] = {
-    "(unused)",
-    "Clear",
-    "Loading...",
-    "Saving...",
-    "No item.",
-    "Data entry mode",
-    "Searching...",
-    "Print mode",
-    "Utilities",
-    "Esc = cancel  Enter = continue",
-    "Select by number or first letter.",
-    "Menu mode",
-    "Press any key to continue.",
-    "File not saved.",
-    "Esc = Exit  F2 = Save",
-    "Esc = Exit  F2 = Save  PgDn = Next  PgUp = Previous  F10 = Delete",
-    "Out of memory.",
-    "WARNING: ",
-    "Please wait.",
-    "Can't read file.",
-    "Disk full.",
-    "Esc=exit PgDn/SpcBar=next PgUp=prev Home=first End=last Letter=goto Ins=style",
-    "No data in memory.",
-    "Enter or change filename.",
-    "File not found.",
-    "Cannot open file.",
-    "Enter or change search string.",
-    "No match found.",
-    "Match found.",
-    "Esc = escape  Tab or SpcBar = search fwd  BackTab = search back  Enter = edit",
-    "Edit/Delete mode",
-    "No more records.",
-    "No more matches.",
-    "Are you sure? (y/n)",
-    "Press 'y' for yes or 'n' for no.",
-    "Esc = cancel  Enter = print",
-    "Press any key to stop printing.",
-    "Letter too high.",
-    "Display Raw",
-    "Display Formatted",
-    "Disk files...",
-    "Deleting...",
-    "Updating...",
-    "Existing file will be replaced.",
-    "Merging...",
-    "Registration and copyright information.",
-    "Error: Number too big or too small.",
-    "Error: Invalid number.",
-    "Error: Not an Elorvan file.",
-    "",
-    "Printer not ready.",
-    "Disk drive not ready.",
-    "Invalid file name.",
-    "Lines per page.  Min: 20  Max: 132",
-    "File changed by someone else since it was loaded.",
-    "Esc = keep it  Enter = replace it",
+// Each text beside its name, in the order of Msg.
+struct NamedText {
+    Msg name;
+    const char* text;
 };
 
-static_assert(sizeof message / sizeof message[0] == message_count);
+constexpr NamedText table[] = {
+    {Msg::unused, "(unused)"},
+    {Msg::clear, "Clear"},
+    {Msg::loading, "Loading..."},
+    {Msg::saving, "Saving..."},
+    {Msg::no_item, "No item."},
+    {Msg::data_entry_mode, "Data entry mode"},
+    {Msg::searching, "Searching..."},
+    {Msg::print_mode, "Print mode"},
+    {Msg::utilities, "Utilities"},
+    {Msg::cancel_or_continue, "Esc = cancel  Enter = continue"},
+    {Msg::select_by_number_or_letter, "Select by number or first letter."},
+    {Msg::menu_mode, "Menu mode"},
+    {Msg::press_any_key, "Press any key to continue."},
+    {Msg::file_not_saved, "File not saved."},
+    {Msg::enter_keys, "Esc = Exit  F2 = Save"},
+    {Msg::edit_keys, "Esc = Exit  F2 = Save  PgDn = Next  PgUp = Previous  F10 = Delete"},
+    {Msg::out_of_memory, "Out of memory."},
+    {Msg::warning, "WARNING: "},
+    {Msg::please_wait, "Please wait."},
+    {Msg::cannot_read_file, "Can't read file."},
+    {Msg::disk_full, "Disk full."},
+    {Msg::display_keys,
+     "Esc=exit PgDn/SpcBar=next PgUp=prev Home=first End=last Letter=goto Ins=style"},
+    {Msg::no_data, "No data in memory."},
+    {Msg::enter_filename, "Enter or change filename."},
+    {Msg::file_not_found, "File not found."},
+    {Msg::cannot_open_file, "Cannot open file."},
+    {Msg::enter_search_text, "Enter or change search string."},
+    {Msg::no_match, "No match found."},
+    {Msg::match_found, "Match found."},
+    {Msg::find_keys,
+     "Esc = escape  Tab or SpcBar = search fwd  BackTab = search back  Enter = edit"},
+    {Msg::edit_delete_mode, "Edit/Delete mode"},
+    {Msg::no_more_records, "No more records."},
+    {Msg::no_more_matches, "No more matches."},
+    {Msg::are_you_sure, "Are you sure? (y/n)"},
+    {Msg::answer_yes_or_no, "Press 'y' for yes or 'n' for no."},
+    {Msg::print_keys, "Esc = cancel  Enter = print"},
+    {Msg::stop_printing_key, "Press any key to stop printing."},
+    {Msg::letter_too_high, "Letter too high."},
+    {Msg::display_raw, "Display Raw"},
+    {Msg::display_formatted, "Display Formatted"},
+    {Msg::disk_files, "Disk files..."},
+    {Msg::deleting, "Deleting..."},
+    {Msg::updating, "Updating..."},
+    {Msg::file_will_be_replaced, "Existing file will be replaced."},
+    {Msg::merging, "Merging..."},
+    {Msg::about_information, "Registration and copyright information."},
+    {Msg::number_out_of_range, "Error: Number too big or too small."},
+    {Msg::invalid_number, "Error: Invalid number."},
+    {Msg::not_an_index_file, "Error: Not an Elorvan file."},
+    {Msg::blank, ""},
+    {Msg::printer_not_ready, "Printer not ready."},
+    {Msg::drive_not_ready, "Disk drive not ready."},
+    {Msg::invalid_file_name, "Invalid file name."},
+    {Msg::lines_per_page, "Lines per page.  Min: 20  Max: 132"},
+    {Msg::changed_since_loaded, "File changed by someone else since it was loaded."},
+    {Msg::keep_or_replace, "Esc = keep it  Enter = replace it"},
+};
+
+static_assert(sizeof table / sizeof table[0] == message_count);
+static_assert([] {
+    for (int i = 0; i < message_count; ++i)
+        if (static_cast<int>(table[i].name) != i) return false;
+    return true;
+}());
 
 // From column 2 to the column before the count slot.
 constexpr int message_width = screen_cols - total_width - 2;
 
 } // namespace
 
-const char* getMessage(int num) {
-    return message[num];
+const char* getMessage(Msg message) {
+    return table[static_cast<int>(message)].text;
 }
 
-void putMessage(int num) {
+void putMessage(Msg message) {
     textattr(attr_status);
     gotoxy(2, 2);
-    cputs(message[num]);
-    int rest = message_width - static_cast<int>(std::strlen(message[num]));
+    cputs(getMessage(message));
+    int rest = message_width - static_cast<int>(std::strlen(getMessage(message)));
     if (rest > 0) cputNC(' ', attr_status, rest);
 }
 
-void putPrompt(int num) {
+void putPrompt(Msg message) {
     textattr(attr_status);
     gotoxy(2, 25);
-    cputs(message[num]);
+    cputs(getMessage(message));
     clreol();
 }
 
-void showMessage(int num) {
-    putMessage(num);
-    putPrompt(12);
+void showMessage(Msg message) {
+    putMessage(message);
+    putPrompt(Msg::press_any_key);
     beep(250);
     pause();
 }
 
-int getOK(int num1, int num2) {
-    return getOK(num1, num2, 9);
+int getOK(Msg warning, Msg message) {
+    return getOK(warning, message, Msg::cancel_or_continue);
 }
 
-int getOK(int num1, int num2, int prompt) {
+int getOK(Msg warning, Msg message, Msg prompt) {
     gotoxy(2, 2);
     textattr(0xF4);
-    cputs(message[num1]);
+    cputs(getMessage(warning));
     textattr(attr_status);
-    cputs(message[num2]);
+    cputs(getMessage(message));
     putPrompt(prompt);
     beep(250);
     for (;;) {
@@ -123,8 +136,8 @@ int getOK(int num1, int num2, int prompt) {
 }
 
 int areUSure() {
-    putMessage(33);
-    putPrompt(34);
+    putMessage(Msg::are_you_sure);
+    putPrompt(Msg::answer_yes_or_no);
     beep(250);
     for (;;) {
         Key k = getKey();
