@@ -13,7 +13,7 @@ using namespace kestralo;
 namespace {
 
 struct DecoderCase {
-    int menu;
+    int (*decoder)();      // getMainNum, getPrintNum or getUtilNum
     std::vector<Key> keys; // read until the decoder answers
     int value;
 };
@@ -24,7 +24,7 @@ TEST_P(KeyDecoders, AnswerTheMenuValue) {
     test::Console console;
     const DecoderCase& c = GetParam();
     for (Key k : c.keys) console.keys.ch(k);
-    EXPECT_EQ(getMenuNum(c.menu), c.value);
+    EXPECT_EQ(c.decoder(), c.value);
     EXPECT_TRUE(console.keys.keys.empty()) << "every key read whole";
     EXPECT_EQ(console.keys.beeps(), 0);
 }
@@ -49,41 +49,37 @@ std::string decoderName(const ::testing::TestParamInfo<DecoderCase>& info) {
     return test::testName(name + "_gives_" + std::to_string(info.param.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, KeyDecoders,
-                         ::testing::Values(DecoderCase{1, {'1'}, 1}, DecoderCase{1, {'l'}, 1},
-                                           DecoderCase{1, {'S'}, 2}, DecoderCase{1, {'d'}, 3},
-                                           DecoderCase{1, {'E'}, 4}, DecoderCase{1, {'f'}, 5},
-                                           DecoderCase{1, {'P'}, 6}, DecoderCase{1, {'u'}, 7},
-                                           DecoderCase{1, {'c'}, 8}, DecoderCase{1, {'Q'}, 9},
-                                           DecoderCase{1, {'9'}, 9}, DecoderCase{1, {down}, 10},
-                                           DecoderCase{1, {' '}, 10}, DecoderCase{1, {up}, 11},
-                                           DecoderCase{1, {13}, 12},
-                                           DecoderCase{1, {27, 'x', '0', f1, home, 'q'}, 9}),
-                         decoderName);
+INSTANTIATE_TEST_SUITE_P(
+    Main, KeyDecoders,
+    ::testing::Values(DecoderCase{getMainNum, {'1'}, 1}, DecoderCase{getMainNum, {'l'}, 1},
+                      DecoderCase{getMainNum, {'S'}, 2}, DecoderCase{getMainNum, {'d'}, 3},
+                      DecoderCase{getMainNum, {'E'}, 4}, DecoderCase{getMainNum, {'f'}, 5},
+                      DecoderCase{getMainNum, {'P'}, 6}, DecoderCase{getMainNum, {'u'}, 7},
+                      DecoderCase{getMainNum, {'c'}, 8}, DecoderCase{getMainNum, {'Q'}, 9},
+                      DecoderCase{getMainNum, {'9'}, 9}, DecoderCase{getMainNum, {down}, 10},
+                      DecoderCase{getMainNum, {' '}, 10}, DecoderCase{getMainNum, {up}, 11},
+                      DecoderCase{getMainNum, {13}, 12},
+                      DecoderCase{getMainNum, {27, 'x', '0', f1, home, 'q'}, 9}),
+    decoderName);
 
-INSTANTIATE_TEST_SUITE_P(Print, KeyDecoders,
-                         ::testing::Values(DecoderCase{2, {'f'}, 1}, DecoderCase{2, {'R'}, 2},
-                                           DecoderCase{2, {'p'}, 3}, DecoderCase{2, {'I'}, 4},
-                                           DecoderCase{2, {'d'}, 5}, DecoderCase{2, {'L'}, 6},
-                                           DecoderCase{2, {'s'}, 7}, DecoderCase{2, {'e'}, 8},
-                                           DecoderCase{2, {27}, 8}, DecoderCase{2, {'8'}, 8},
-                                           DecoderCase{2, {'9', 'q', down}, 9},
-                                           DecoderCase{2, {up}, 10}, DecoderCase{2, {13}, 11}),
-                         decoderName);
+INSTANTIATE_TEST_SUITE_P(
+    Print, KeyDecoders,
+    ::testing::Values(DecoderCase{getPrintNum, {'f'}, 1}, DecoderCase{getPrintNum, {'R'}, 2},
+                      DecoderCase{getPrintNum, {'p'}, 3}, DecoderCase{getPrintNum, {'I'}, 4},
+                      DecoderCase{getPrintNum, {'d'}, 5}, DecoderCase{getPrintNum, {'L'}, 6},
+                      DecoderCase{getPrintNum, {'s'}, 7}, DecoderCase{getPrintNum, {'e'}, 8},
+                      DecoderCase{getPrintNum, {27}, 8}, DecoderCase{getPrintNum, {'8'}, 8},
+                      DecoderCase{getPrintNum, {'9', 'q', down}, 9},
+                      DecoderCase{getPrintNum, {up}, 10}, DecoderCase{getPrintNum, {13}, 11}),
+    decoderName);
 
-INSTANTIATE_TEST_SUITE_P(Util, KeyDecoders,
-                         ::testing::Values(DecoderCase{3, {'a'}, 1}, DecoderCase{3, {'M'}, 2},
-                                           DecoderCase{3, {'e'}, 3}, DecoderCase{3, {27}, 3},
-                                           DecoderCase{3, {'4', f1, ' '}, 4},
-                                           DecoderCase{3, {up}, 5}, DecoderCase{3, {13}, 6}),
-                         decoderName);
-
-TEST(GetMenuNum, UnknownMenuReadsNothing) {
-    test::Console console;
-    console.keys.type("1");
-    EXPECT_EQ(getMenuNum(4), 0);
-    EXPECT_EQ(console.keys.keys.size(), 1u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Util, KeyDecoders,
+    ::testing::Values(DecoderCase{getUtilNum, {'a'}, 1}, DecoderCase{getUtilNum, {'M'}, 2},
+                      DecoderCase{getUtilNum, {'e'}, 3}, DecoderCase{getUtilNum, {27}, 3},
+                      DecoderCase{getUtilNum, {'4', f1, ' '}, 4}, DecoderCase{getUtilNum, {up}, 5},
+                      DecoderCase{getUtilNum, {13}, 6}),
+    decoderName);
 
 TEST(MainScreen, FirstDisplay) {
     test::Console console;

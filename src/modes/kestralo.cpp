@@ -94,15 +94,6 @@ int mainMenu(ProgramState& state, Place place) {
     return menuHandler(main_menu, state.main_menu, place);
 }
 
-int getMenuNum(int menu) {
-    switch (menu) {
-    case 1: return getMainNum();
-    case 2: return getPrintNum();
-    case 3: return getUtilNum();
-    default: return 0;
-    }
-}
-
 int getMainNum() {
     return decodeMenu(main_menu);
 }
