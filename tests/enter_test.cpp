@@ -27,7 +27,7 @@ struct EntryRun : test::ScriptRun {
     void run() {
         ScriptRun::run([this] {
             snapshot = list();
-            total = state->total;
+            total = state->list.size;
             warn = state->warnflag;
         });
     }

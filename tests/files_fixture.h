@@ -64,7 +64,7 @@ inline Snapshot FilesTest::run() {
         if (!state) return;
         shot.taken = true;
         shot.list = entries(state->list);
-        shot.total = state->total;
+        shot.total = state->list.size;
         shot.warnflag = state->warnflag;
         shot.filename = state->filename;
         shot.recent = detail::itemAndRefs(state->recent);

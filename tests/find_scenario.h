@@ -106,7 +106,7 @@ struct Scenario : ScriptRun {
         s.screen = screenText();
         s.attrs = screenAttrs();
         s.list = entries(state->list);
-        s.total = state->total;
+        s.total = state->list.size;
         s.warnflag = state->warnflag;
         s.beeps = keys.beeps();
         s.curx = screenModel().curx;

@@ -105,7 +105,7 @@ SoakResult soak(unsigned seed, int count) {
         std::string message = textAt(2, 2, 16);
         if (message == "Edit/Delete mode") ++result.edit_screens;
         if (message.starts_with("Match found.")) ++result.match_screens;
-        result.most_entries = std::max(result.most_entries, state->total);
+        result.most_entries = std::max(result.most_entries, state->list.size);
         bool menu = message.starts_with("Menu mode");
         keys.keys.front() = weighted(rng, menu ? menu_keys : mode_keys);
         if (++result.keys < count && result.failure.empty()) keys.keys.push_back('x');

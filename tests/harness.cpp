@@ -166,9 +166,6 @@ std::string checkInvariants(const ProgramState& state, bool status_line) {
             std::strlen(e->references) + std::strlen(e->next->references) < 28)
             return std::string("unmerged neighbours: ") + e->next->description;
     int count = state.list.size;
-    if (count != state.total)
-        return "count " + std::to_string(state.total) + " but " + std::to_string(count) +
-               " entries";
     if (!status_line) return "";
     char shown[32];
     std::snprintf(shown, sizeof shown, "Total Entries: %4d", count);

@@ -41,7 +41,7 @@ TEST(Soak, DataEntryAndBrowse) {
         console.keys.before_key = [&] {
             if (!state || !failure.empty()) return;
             failure = test::checkInvariants(*state);
-            max_entries = std::max(max_entries, state->total);
+            max_entries = std::max(max_entries, state->list.size);
             if (!failure.empty()) failure += " after key " + std::to_string(checked);
             ++checked;
         };

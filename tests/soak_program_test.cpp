@@ -74,7 +74,7 @@ TEST(ProgramSoak, RandomKeysThroughEveryMode) {
             ++checked;
             if (state) {
                 failure = test::checkInvariants(*state);
-                most_entries = std::max(most_entries, state->total);
+                most_entries = std::max(most_entries, state->list.size);
             }
             if (failure.empty()) failure = frameFault();
             if (!failure.empty()) failure += " before key " + std::to_string(checked);

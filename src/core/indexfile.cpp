@@ -125,7 +125,7 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total) {
     bool sorted = true;
     const ReadResult result = readRuns(fp, [&](std::span<Entry> run, const unsigned char* bytes) {
         appendRun(list, run, bytes, sorted);
-        *total += static_cast<int>(run.size());
+        if (total) *total += static_cast<int>(run.size());
     });
     if (!sorted) sortList(list);
     return result;
@@ -141,7 +141,8 @@ ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total) {
                 records.push_back(&rec);
             }
         });
-    *total += linkAll(list, records);
+    const int linked = linkAll(list, records);
+    if (total) *total += linked;
     return result;
 }
 

@@ -36,13 +36,13 @@ ReadResult readSignature(std::FILE* fp);
 bool readRecord(std::FILE* fp, Entry* rec);
 // Appends the remaining whole records to the list, merging nothing, and leaves the list
 // in the entry order: records out of order are sorted stably, so equal texts keep their
-// file order. A trailing piece shorter than a record is ignored. `total` counts the
-// entries appended.
-ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total);
+// file order. A trailing piece shorter than a record is ignored. `total`, when given,
+// counts the entries appended.
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total = nullptr);
 // Inserts the remaining whole records in their sorted places, merging duplicates as
-// data entry does one after the other. `total` counts the records that became entries
-// of their own.
-ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total);
+// data entry does one after the other. `total`, when given, counts the records that
+// became entries of their own.
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total = nullptr);
 
 enum WriteResult {
     write_done,

@@ -13,9 +13,8 @@ bool clearIndex(ProgramState& state) {
     if (state.warnflag == 1 && !getOK(Msg::warning, Msg::file_not_saved)) return false;
     clrTitle({1, 3}, 80, 1, attr_frame);
     putTitle("EMPTY", {1, 3}, 80, attr_frame);
-    state.total = 0;
-    putTotal(&state.total);
     freeList(state.list);
+    putTotal(&state.list.size);
     initRec(&state.recent);
     std::memset(state.filename, 0, sizeof state.filename);
     state.seen_file = {};

@@ -227,18 +227,17 @@ FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
 bool loadFile(ProgramState& state) {
     bool result = false;
     if (state.warnflag == 1 && !clearIndex(state)) {
-        putTotal(&state.total);
+        putTotal(&state.list.size);
         return false;
     }
     if (!getFilename(state.filename, {13, 5}, 0, state.editor)) {
-        putTotal(&state.total);
+        putTotal(&state.list.size);
         return false;
     }
     Entry head{};
     if (FilePtr fp = openToRead(state.filename, Msg::loading, &head)) {
         copyTexts(state.recent, head);
         freeList(state.list);
-        state.total = 0;
         putFilename(state.filename, 1, attr_frame);
         FileStamp loaded;
         if (stampStream(fp.get(), loaded)) {
@@ -247,12 +246,12 @@ bool loadFile(ProgramState& state) {
             state.seen_file = {};
         }
         result = true;
-        if (appendRecords(fp.get(), state.list, &state.total) == read_no_memory) {
+        if (appendRecords(fp.get(), state.list) == read_no_memory) {
             showMessage(Msg::out_of_memory);
             result = false;
         }
     }
-    putTotal(&state.total);
+    putTotal(&state.list.size);
     return result;
 }
 

@@ -49,10 +49,7 @@ void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     presentNow();
     unLink(state.list, rec);
     *fresh = *temp;
-    if (!link(state.list, fresh)) {
-        --state.total;
-        putTotal(&state.total);
-    }
+    if (!link(state.list, fresh)) putTotal(&state.list.size); // merged: one entry fewer
     rec = fresh;
     state.warnflag = 1;
     beep(250);
@@ -65,8 +62,7 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
     putMessage(Msg::deleting);
     presentNow();
     rec = unLink(state.list, rec);
-    --state.total;
-    putTotal(&state.total);
+    putTotal(&state.list.size);
     const bool empty = !rec;
     state.warnflag = empty ? 0 : 1;
     beep(250);

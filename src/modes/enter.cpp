@@ -101,7 +101,7 @@ void enter(ProgramState& state) {
 
     initRec(temp);
     putMessage(Msg::data_entry_mode);
-    putTotal(&state.total);
+    putTotal(&state.list.size);
     clrMiddle();
     drawBox("ENTER", place, 56, 10, box_colours::window);
     drawEnterMask(place);
@@ -133,8 +133,8 @@ void enter(ProgramState& state) {
         }
         drawEnterMask(place);
         *rec = *temp;
-        if (link(state.list, rec)) ++state.total;
-        putTotal(&state.total);
+        link(state.list, rec);
+        putTotal(&state.list.size);
         initRec(temp);
         copyTexts(state.recent, *rec);
         state.warnflag = 1;

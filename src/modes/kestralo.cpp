@@ -64,7 +64,7 @@ int runKestralo(ProgramState** observer) {
     ListGuard guard{state};
     if (observer) *observer = &state;
     initRec(&state.recent);
-    initScreen(state.filename, &state.total);
+    initScreen(state.filename, &state.list.size);
     for (;;) {
         const int choice = mainMenu(state, {31, 8});
         if (main_rows[choice - 1].action(state) == ModeResult::leave) break;

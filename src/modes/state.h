@@ -24,7 +24,6 @@ struct SeenFile {
 struct ProgramState {
     EntryList list;
     Entry recent{};   // the entry stored last, saved in the file's head
-    int total = 0;    // entries in the list
     int warnflag = 0; // 1: the list has changes that are not saved
     char filename[36] = {};
     SeenFile seen_file; // forgotten by Clear

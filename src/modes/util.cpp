@@ -68,13 +68,13 @@ bool mergeFile(ProgramState& state) {
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss); !fp) {
         answer = false;
     } else {
-        if (linkRecords(fp.get(), state.list, &state.total) == read_no_memory) {
+        if (linkRecords(fp.get(), state.list) == read_no_memory) {
             showMessage(Msg::out_of_memory);
             answer = false;
         }
         state.warnflag = 1;
     }
-    putTotal(&state.total);
+    putTotal(&state.list.size);
     return answer;
 }
 
