@@ -71,20 +71,22 @@ using Requester = FilesTest;
 TEST_F(Requester, TitlesAndDirectoryListOnlyForLoad) {
     dir.write("A.IDX", "");
     const struct {
-        int mode;
+        FileRequest request;
         const char* title;
-    } modes[] = {{0, " LOAD "}, {1, " SAVE "}, {2, " MERGE "}, {7, " MERGE "}};
+    } modes[] = {{FileRequest::load, " LOAD "},
+                 {FileRequest::save, " SAVE "},
+                 {FileRequest::merge, " MERGE "}};
     for (const auto& m : modes) {
         char name[36] = "OLD.IDX";
         keys.ch(key::escape);
-        EXPECT_EQ(getFilename(name, {13, 5}, m.mode, editor), 0);
+        EXPECT_EQ(getFilename(name, {13, 5}, m.request, editor), 0);
         EXPECT_STREQ(name, "OLD.IDX");
-        EXPECT_NE(rowText(5).find(m.title), std::string::npos) << m.mode;
+        EXPECT_NE(rowText(5).find(m.title), std::string::npos) << m.title;
         EXPECT_EQ(textAt(18, 7, 6), "File :");
         EXPECT_EQ(textAt(2, 2, 25), "Enter or change filename.");
         EXPECT_EQ(rowText(25).substr(1, 30), "Esc = cancel  Enter = continue");
         bool listed = rowText(11).find("DISK FILES") != std::string::npos;
-        EXPECT_EQ(listed, m.mode == 0) << m.mode;
+        EXPECT_EQ(listed, m.request == FileRequest::load) << m.title;
     }
     EXPECT_EQ(keys.beeps(), 0);
 }
@@ -92,23 +94,23 @@ TEST_F(Requester, TitlesAndDirectoryListOnlyForLoad) {
 TEST_F(Requester, AcceptedNameReplacesOwnersName) {
     char name[36] = "old";
     keys.type("x").ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 1, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::save, editor), 1);
     EXPECT_STREQ(name, "OLDX.IDX"); // the proposal with the cursor after it, then "x"
     std::strcpy(name, "OLD.IDX");
     keys.ext(key::alt_x).type("c:\\books\\index").ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 1, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::save, editor), 1);
     EXPECT_STREQ(name, "C:\\BOOKS\\INDEX.IDX");
 }
 
 TEST_F(Requester, RefusedNameShowsInvalidFileNameAndKeepsName) {
     char name[36] = "OLD.IDX";
     keys.ext(key::alt_x).type("a:").ch(key::enter).ch('k');
-    EXPECT_EQ(getFilename(name, {13, 5}, 1, editor), 0);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::save, editor), 0);
     EXPECT_STREQ(name, "OLD.IDX");
     EXPECT_EQ(keys.beeps(), 1);
     EXPECT_TRUE(keys.keys.empty()); // the wait took the key
     keys.ext(key::alt_x).ch(key::enter).ch('k');
-    EXPECT_EQ(getFilename(name, {13, 5}, 2, editor), 0);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::merge, editor), 0);
     EXPECT_EQ(textAt(2, 2, 18), "Invalid file name.");
     EXPECT_STREQ(name, "OLD.IDX");
 }
@@ -149,7 +151,7 @@ TEST_F(DirectoryList, NoIndexFileProposesCurrentName) {
     dir.write("NOTES.TXT", "x");
     char name[36] = "CURRENT.IDX";
     keys.ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 0, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
     EXPECT_NE(rowText(11).find(" EMPTY "), std::string::npos);
     EXPECT_EQ(textAt(26, 7, 11), "CURRENT.IDX");
     EXPECT_STREQ(name, "CURRENT.IDX");
@@ -176,7 +178,7 @@ TEST_F(DirectoryList, ListsIndexFilesSortedAndProposesTheFirst) {
     dir.write("t\tab.idx", ""); // a control character
     char name[36] = "CURRENT.IDX";
     keys.ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 0, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
     EXPECT_NE(rowText(11).find(" DISK FILES "), std::string::npos);
     EXPECT_STREQ(name, "A.IDX");
     EXPECT_EQ(textAt(4, 12, 24), "A.IDX                   ");
@@ -198,7 +200,7 @@ TEST_F(DirectoryList, LongNameIsProposedWholeAndLeadsToItsFile) {
     dir.write(on_disk, "bytes");
     char name[36] = "";
     keys.ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 0, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
     EXPECT_EQ(textAt(26, 7, 36), on_disk + " "); // whole in the field
     EXPECT_STREQ(name, (std::string(27, 'X') + "-END.IDX").c_str());
     EXPECT_EQ(hostPath(name), on_disk);
@@ -209,7 +211,7 @@ TEST_F(DirectoryList, AccentedNameIsShownInCodePage437AndLeadsToItsFile) {
     dir.write("\u20acuro.idx", ""); // no such character in the code page
     char name[36] = "";
     keys.ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 0, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
     EXPECT_EQ(textAt(4, 12, 9), "caf\x82.idx ");
     EXPECT_EQ(textAt(4, 13, 9), std::string(9, ' '));
     EXPECT_STREQ(name, "CAF\x82.IDX");
@@ -224,7 +226,7 @@ TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
     }
     char name[36] = "";
     // The script ends at the wait: the full first page is on screen.
-    EXPECT_THROW(getFilename(name, {13, 5}, 0, editor), ScriptEnd);
+    EXPECT_THROW(getFilename(name, {13, 5}, FileRequest::load, editor), ScriptEnd);
     EXPECT_EQ(textAt(4, 12, 7), "F01.IDX");
     EXPECT_EQ(textAt(4, 22, 7), "F11.IDX");
     EXPECT_EQ(textAt(29, 12, 7), "F12.IDX");
@@ -234,7 +236,7 @@ TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
 
     // After the key the 34th name stands alone on a fresh page.
     keys.ch(' ').ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 0, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
     EXPECT_STREQ(name, "F01.IDX");
     EXPECT_EQ(textAt(4, 12, 8), "F34.IDX ");
     for (int row = 13; row <= 22; ++row) EXPECT_EQ(textAt(4, row, 74), std::string(74, ' '));
@@ -245,7 +247,7 @@ TEST_F(DirectoryList, WaitsAfterEvery33rdName) {
     // Exactly 33: the same wait, then a blank list while the name is typed.
     std::filesystem::remove(dir.path / "F34.IDX");
     keys.ch(' ').ch(key::enter);
-    EXPECT_EQ(getFilename(name, {13, 5}, 0, editor), 1);
+    EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
     for (int row = 12; row <= 22; ++row) EXPECT_EQ(textAt(4, row, 74), std::string(74, ' '));
     EXPECT_NE(rowText(11).find(" DISK FILES "), std::string::npos);
 }

@@ -85,7 +85,7 @@ int addExt(char* filename) {
     return 1;
 }
 
-int getFilename(char* filename, Place place, int mode, EditorSettings& editor) {
+int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor) {
     char buffer[36];
     std::memcpy(buffer, filename, sizeof buffer);
     buffer[35] = '\0';
@@ -93,9 +93,12 @@ int getFilename(char* filename, Place place, int mode, EditorSettings& editor) {
     putMessage(Msg::enter_filename);
     putPrompt(Msg::cancel_or_continue);
     clrMiddle();
-    drawBox(mode == 0 ? "LOAD" : mode == 1 ? "SAVE" : "MERGE", place, 56, 5, box_colours::window);
+    drawBox(request == FileRequest::load   ? "LOAD"
+            : request == FileRequest::save ? "SAVE"
+                                           : "MERGE",
+            place, 56, 5, box_colours::window);
     drawInputMask("File :", place);
-    if (mode == 0) showFiles(buffer);
+    if (request == FileRequest::load) showFiles(buffer);
     textattr(attr_field);
     if (getStr(buffer, {place.left + 13, place.top + 2, 36, attr_field}, column,
                EditMode::requester, editor) == code::esc)
@@ -163,7 +166,7 @@ int showFiles(char* filename) {
     return 1;
 }
 
-int checkFile(std::FILE* fp) {
+int checkSignature(std::FILE* fp) {
     switch (readSignature(fp)) {
     case read_done: return 1;
     case read_foreign: showMessage(Msg::not_an_index_file); return 0;
@@ -171,7 +174,7 @@ int checkFile(std::FILE* fp) {
     }
 }
 
-int fileCheck(const char* filename) {
+int confirmReplace(const char* filename) {
     // Only a file that could be written is there to be replaced.
     if (!dosWritable(filename)) return 1;
     return getOK(Msg::warning, Msg::file_will_be_replaced);
@@ -182,7 +185,7 @@ int fileCheck(const char* filename) {
 int replaceCheck(const SeenFile& seen, const char* filename) {
     if (dosWritable(filename) && changedSinceSeen(seen, filename))
         return getOK(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
-    return fileCheck(filename);
+    return confirmReplace(filename);
 }
 
 bool saveFile(ProgramState& state) {
@@ -190,7 +193,7 @@ bool saveFile(ProgramState& state) {
         showMessage(Msg::no_data);
         return false;
     }
-    if (!getFilename(state.filename, {13, 5}, 1, state.editor)) return false;
+    if (!getFilename(state.filename, {13, 5}, FileRequest::save, state.editor)) return false;
     putFilename(state.filename, 1, attr_frame);
     if (!replaceCheck(state.seen_file, state.filename)) return false;
     putMessage(Msg::saving);
@@ -216,7 +219,7 @@ FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
     putMessage(busy);
     putPrompt(Msg::please_wait);
     presentNow();
-    if (!checkFile(fp.get())) return nullptr;
+    if (!checkSignature(fp.get())) return nullptr;
     if (!readRecord(fp.get(), head)) {
         showMessage(Msg::cannot_read_file);
         return nullptr;
@@ -230,7 +233,7 @@ bool loadFile(ProgramState& state) {
         putTotal(&state.list.size);
         return false;
     }
-    if (!getFilename(state.filename, {13, 5}, 0, state.editor)) {
+    if (!getFilename(state.filename, {13, 5}, FileRequest::load, state.editor)) {
         putTotal(&state.list.size);
         return false;
     }

@@ -11,9 +11,12 @@ namespace kestralo {
 
 enum class Msg : int;
 
-// The file name requester of Load (mode 0, with the directory list), Save (1) or
-// Merge (2): 1 with the accepted name in `filename`, 0 when cancelled or invalid.
-int getFilename(char* filename, Place place, int mode, EditorSettings& editor);
+// What a file name is asked for: the requester's title, and Load's directory list.
+enum class FileRequest { load, save, merge };
+
+// The file name requester of Load (with the directory list), Save or Merge: 1 with the
+// accepted name in `filename`, 0 when cancelled or invalid.
+int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor);
 // The letters a to z of a text as A to Z, in place: file names and listing titles.
 void upperCase(char* text);
 // A typed file name made ready to use, in place: ".IDX" added to a name without a period,
@@ -28,12 +31,14 @@ void drawInputMask(const char* label, Place place);
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
                  Msg mess, EditorSettings& editor);
 
-int checkFile(std::FILE* fp);
+// Reads and checks an index file's signature; 0 once a bad one has been shown.
+int checkSignature(std::FILE* fp);
 // Opens an index file for Load or Merge: the signature checked and the recent record
 // read into `head`, with message `busy` shown while it reads. Null once a failure has
 // been shown (file_not_found, cannot_read_file or not_an_index_file).
 FilePtr openToRead(const char* filename, Msg busy, Entry* head);
-int fileCheck(const char* filename);
+// Asks before an existing file is replaced; 1 to go on (at once when there is none).
+int confirmReplace(const char* filename);
 bool saveFile(ProgramState& state);
 bool loadFile(ProgramState& state);
 

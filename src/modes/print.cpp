@@ -88,8 +88,8 @@ template <typename Listing> void printerJob(const char* name, int pagesize, List
 void diskJob(ProgramState& state) {
     char* textfile = state.print_textfile;
     proposeTextName(textfile);
-    if (!getFilename(textfile, {13, 5}, 1, state.editor)) return;
-    if (!fileCheck(textfile)) return;
+    if (!getFilename(textfile, {13, 5}, FileRequest::save, state.editor)) return;
+    if (!confirmReplace(textfile)) return;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {
         showMessage(Msg::cannot_open_file);

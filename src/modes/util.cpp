@@ -63,7 +63,7 @@ bool mergeFile(ProgramState& state) {
     char newfile[36] = {};
     bool answer = true;
     Entry toss{}; // the other file's recent entry, dropped
-    if (!getFilename(newfile, {13, 5}, 2, state.editor)) {
+    if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor)) {
         answer = false;
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss); !fp) {
         answer = false;
