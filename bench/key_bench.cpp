@@ -82,7 +82,7 @@ void BM_BrowseEnd(benchmark::State& state) {
     setBackend(&keys);
     for (auto _ : state) {
         Entry* rec = windBack(list.last, nullptr, 20);
-        benchmark::DoNotOptimize(showPage(rec, 1));
+        benchmark::DoNotOptimize(showPage(rec, LineStyle::formatted));
     }
     setBackend(nullptr);
 }
@@ -94,7 +94,7 @@ void BM_BrowseLetter(benchmark::State& state) {
     setBackend(&keys);
     for (auto _ : state) {
         Entry* rec = getPointer(list, 'y');
-        benchmark::DoNotOptimize(showPage(rec, -1));
+        benchmark::DoNotOptimize(showPage(rec, LineStyle::raw));
     }
     setBackend(nullptr);
 }

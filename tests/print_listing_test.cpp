@@ -76,8 +76,8 @@ struct Listing : ::testing::Test {
         EXPECT_EQ(closePrinter(fp), 1);
         return capture.jobs.back();
     }
-    std::string lines(const char* name, int pagesize, int mode) {
-        return job([&](std::FILE* fp) { printLines(fp, list.first, name, pagesize, mode); });
+    std::string lines(const char* name, int pagesize, LineStyle style) {
+        return job([&](std::FILE* fp) { printLines(fp, list.first, name, pagesize, style); });
     }
     std::string byPage(const char* page, const char* name, int pagesize) {
         return job([&](std::FILE* fp) { printPage(fp, list.first, page, name, pagesize); });
@@ -99,7 +99,7 @@ std::vector<std::string> numbered(int n) {
 
 TEST_F(Listing, FormattedExampleIsTwoPagesWithContinuation) {
     entries({std::begin(fruit_entries), std::end(fruit_entries)});
-    EXPECT_EQ(lines("BOOK.IDX", 20, 1), fruit_listing_p20);
+    EXPECT_EQ(lines("BOOK.IDX", 20, LineStyle::formatted), fruit_listing_p20);
     EXPECT_EQ(textAt(2, 2, 29), "Sending item #   6 to printer");
     EXPECT_EQ(textAt(2, 25, 31), "Press any key to stop printing.");
     EXPECT_EQ(attrAt(2, 2), 0x70);
@@ -110,7 +110,7 @@ TEST_F(Listing, FormattedExampleIsTwoPagesWithContinuation) {
 TEST_F(Listing, LongListingCountsInFull) {
     entries(numbered(123456));
     const int pagesize = 20; // six entries a page
-    auto pages = splitPages(lines("", pagesize, 0), pagesize);
+    auto pages = splitPages(lines("", pagesize, LineStyle::raw), pagesize);
     ASSERT_EQ(pages.size(), 20576u);
     expectPageFrame(pages.back(), 20576);
     const auto& page = pages.back();
@@ -121,7 +121,7 @@ TEST_F(Listing, LongListingCountsInFull) {
 
 TEST_F(Listing, LastEntryOnLastTextLineMakesNoEmptyPage) {
     entries(numbered(6)); // lines 7 to 12 of a 20-line page, no title
-    auto pages = splitPages(lines("", 20, 1), 20);
+    auto pages = splitPages(lines("", 20, LineStyle::formatted), 20);
     ASSERT_EQ(pages.size(), 1u);
     expectPageFrame(pages[0], 1);
     EXPECT_EQ(pages[0][11].substr(0, 15), "     Item 00006");
@@ -129,7 +129,7 @@ TEST_F(Listing, LastEntryOnLastTextLineMakesNoEmptyPage) {
     // The same with a seventh entry starts page 2 with it.
     freeList(list);
     entries(numbered(7));
-    pages = splitPages(lines("", 20, 1), 20);
+    pages = splitPages(lines("", 20, LineStyle::formatted), 20);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1][6].substr(0, 15), "     Item 00007");
     EXPECT_EQ(pages[1][7], "");
@@ -137,7 +137,7 @@ TEST_F(Listing, LastEntryOnLastTextLineMakesNoEmptyPage) {
 
 TEST_F(Listing, OneEntryWithAndWithoutTitle) {
     entries({"Apple|12"});
-    auto pages = splitPages(lines("MY BOOK", 20, 1), 20);
+    auto pages = splitPages(lines("MY BOOK", 20, LineStyle::formatted), 20);
     ASSERT_EQ(pages.size(), 1u);
     expectPageFrame(pages[0], 1);
     EXPECT_EQ(pages[0][6], "       * * MY BOOK * *");
@@ -145,7 +145,7 @@ TEST_F(Listing, OneEntryWithAndWithoutTitle) {
     EXPECT_EQ(pages[0][8].substr(0, 10), "     Apple");
     for (int l = 10; l <= 12; ++l) EXPECT_EQ(pages[0][l - 1], "");
 
-    pages = splitPages(lines("", 20, 1), 20);
+    pages = splitPages(lines("", 20, LineStyle::formatted), 20);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0][6].substr(0, 10), "     Apple");
     EXPECT_EQ(pages[0][7], "");
@@ -153,7 +153,7 @@ TEST_F(Listing, OneEntryWithAndWithoutTitle) {
 
 TEST_F(Listing, RawStyleKeepsCaretsAndContinues) {
     entries({std::begin(fruit_entries), std::end(fruit_entries)});
-    auto pages = splitPages(lines("BOOK.IDX", 20, 0), 20);
+    auto pages = splitPages(lines("BOOK.IDX", 20, LineStyle::raw), 20);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0][10],
               "     Fruit^apples . . . . . . . . . . . . . . . . . . . . . . . . . . . . 7");
@@ -174,32 +174,32 @@ TEST_F(Listing, OrphanSubEntriesKeepTheirHeading) {
     const struct {
         const char* name;
         std::vector<std::string> list;
-        int mode;
+        LineStyle style;
         std::vector<std::string> page1, page2; // text lines from line 7, leaders cut off
     } cases[] = {
         {"heading line, then continued",
          {"Apple|1", "Banana|2", "Cherry|3", "Fig|4", "Fruit^apples|5", "Fruit^pears|6"},
-         1,
+         LineStyle::formatted,
          {"     Apple", "     Banana", "     Cherry", "     Fig", "     Fruit", "          apples"},
          {"     Fruit (continued...)", "          pears", ""}},
         {"heading on the last line",
          {"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Elder|5", "Fig^dried|6"},
-         1,
+         LineStyle::formatted,
          {"     Apple", "     Banana", "     Cherry", "     Date", "     Elder", "     Fig"},
          {"     Fig (continued...)", "          dried", ""}},
         {"orphan opens a page",
          {"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Elder|5", "Fig|6", "Fruit^apples|7"},
-         1,
+         LineStyle::formatted,
          {"     Apple", "     Banana", "     Cherry", "     Date", "     Elder", "     Fig"},
          {"     Fruit", "          apples", ""}},
         {"list opens with sub-entries",
          {"A^1|1", "A^2|2", "A^3|3", "A^4|4", "A^5|5", "A^6|6", "A^7|7"},
-         1,
+         LineStyle::formatted,
          {"     A", "          1", "          2", "          3", "          4", "          5"},
          {"     A (continued...)", "          6", "          7", ""}},
         {"raw lines need no heading line",
          {"Apple|1", "Banana|2", "Cherry|3", "Date|4", "Fig|5", "Fruit^apples|6", "Fruit^pears|7"},
-         0,
+         LineStyle::raw,
          {"     Apple", "     Banana", "     Cherry", "     Date", "     Fig", "     Fruit^apples"},
          {"     Fruit (continued...)", "     Fruit^pears", ""}},
     };
@@ -207,7 +207,7 @@ TEST_F(Listing, OrphanSubEntriesKeepTheirHeading) {
         SCOPED_TRACE(c.name);
         freeList(list);
         entries(c.list);
-        auto pages = splitPages(lines("", 20, c.mode), 20);
+        auto pages = splitPages(lines("", 20, c.style), 20);
         ASSERT_EQ(pages.size(), 2u);
         for (int p = 0; p < 2; ++p) {
             expectPageFrame(pages[p], p + 1);
@@ -224,7 +224,7 @@ TEST_F(Listing, EveryPageIsExactlyPageLength) {
     entries(numbered(300));
     for (int pagesize : {20, 66, 132}) {
         SCOPED_TRACE(pagesize);
-        const std::string bytes = lines("TITLE", pagesize, 1);
+        const std::string bytes = lines("TITLE", pagesize, LineStyle::formatted);
         EXPECT_EQ(bytes.find('\r'), std::string::npos);
         auto pages = splitPages(bytes, pagesize);
         const int per_page = pagesize - 14;
@@ -421,7 +421,7 @@ struct Stop : Listing {
 TEST_F(Stop, KeyShowsBoxWaitsThenCompletesPage) {
     entries(numbered(10));
     console.keys.keyAfterPolls(3, 'x').ch('y');
-    auto pages = splitPages(lines("", 20, 1), 20);
+    auto pages = splitPages(lines("", 20, LineStyle::formatted), 20);
     ASSERT_EQ(pages.size(), 1u);
     expectPageFrame(pages[0], 1);
     EXPECT_EQ(pages[0][6].substr(0, 15), "     Item 00001");
@@ -442,7 +442,7 @@ TEST_F(Stop, KeyShowsBoxWaitsThenCompletesPage) {
 TEST_F(Stop, ExtendedKeyStillWaitsForAnotherKey) {
     entries(numbered(10));
     console.keys.keyAfterPolls(1, extendedKey(key::f1)).ch('y');
-    auto pages = splitPages(lines("", 20, 1), 20);
+    auto pages = splitPages(lines("", 20, LineStyle::formatted), 20);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0][6], "");
     EXPECT_TRUE(console.keys.keys.empty());

@@ -10,6 +10,9 @@ namespace kestralo {
 
 inline constexpr int line_width = 70;
 
+// The two forms of an entry's line: raw (makeLine) and formatted (makePLine).
+enum class LineStyle { raw, formatted };
+
 // True when `rec`'s item text has a caret with text before it; then `heading` (36 bytes)
 // receives that text, the heading the sub-entry stands under.
 bool subEntryHeading(const Entry* rec, char* heading);

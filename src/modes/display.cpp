@@ -13,11 +13,11 @@ namespace {
 constexpr int page_lines = 20;
 } // namespace
 
-void showStyle(int style) {
-    putMessage(style == -1 ? Msg::display_raw : Msg::display_formatted);
+void showStyle(LineStyle style) {
+    putMessage(style == LineStyle::raw ? Msg::display_raw : Msg::display_formatted);
 }
 
-int getDKey(int style) {
+int getDKey(LineStyle style) {
     int result = -1;
     while (result < 0) {
         Key k = getKey();
@@ -42,7 +42,7 @@ int getDKey(int style) {
     return result;
 }
 
-int showPage(Entry*& rec, int style) {
+int showPage(Entry*& rec, LineStyle style) {
     char string[81];
     textattr(attr_field);
     clrMiddle();
@@ -52,7 +52,7 @@ int showPage(Entry*& rec, int style) {
         ++line;
         // A sub-entry without its heading before it shows its whole item, caret included.
         char heading[36];
-        if (style == -1 || orphanHeading(rec, heading))
+        if (style == LineStyle::raw || orphanHeading(rec, heading))
             makeLine(rec, string);
         else
             makePLine(rec, string);
@@ -79,7 +79,7 @@ Entry* getPointer(const EntryList& list, int letter) {
 void display(ProgramState& state) {
     Entry* const first = state.list.first;
     Entry* const last = state.list.last;
-    int& toggle = state.toggle;
+    LineStyle& toggle = state.browse_style;
     if (!first) {
         showMessage(Msg::no_data);
         return;
@@ -122,7 +122,7 @@ void display(ProgramState& state) {
             }
             break;
         case browse_key::style:
-            toggle = -toggle;
+            toggle = toggle == LineStyle::raw ? LineStyle::formatted : LineStyle::raw;
             showStyle(toggle);
             rec = windBack(last, rec, line);
             line = showPage(rec, toggle);

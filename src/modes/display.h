@@ -2,6 +2,7 @@
 #pragma once
 
 #include "entry.h"
+#include "lines.h"
 #include "state.h"
 
 namespace kestralo {
@@ -13,11 +14,11 @@ namespace browse_key {
 inline constexpr int leave = 0, first_page = 1, previous_page = 2, last_page = 3, next_page = 4,
                      style = 5;
 } // namespace browse_key
-int getDKey(int toggle);
-int showPage(Entry*& rec, int toggle);
+int getDKey(LineStyle style);
+int showPage(Entry*& rec, LineStyle style);
 Entry* windBack(Entry* last, Entry* rec, int line);
 // The first entry whose leading weight is that of `letter` or more; null when none is.
 Entry* getPointer(const EntryList& list, int letter);
-void showStyle(int toggle);
+void showStyle(LineStyle style);
 
 } // namespace kestralo

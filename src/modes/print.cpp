@@ -95,17 +95,18 @@ void diskJob(ProgramState& state) {
         showMessage(Msg::cannot_open_file);
         return;
     }
-    printLines(fp, state.list.first, state.print_title, state.pagesize, 1);
+    printLines(fp, state.list.first, state.print_title, state.pagesize, LineStyle::formatted);
     if (!closeTextFile(fp)) showMessage(Msg::disk_full);
 }
 
-// One entry's line of a listing, formatted (mode 1) or raw, its number shown on the
-// message line; returns the entry after it.
-const Entry* putEntryLine(std::FILE* fp, const Entry* rec, int mode, int& itemnum, bool printer) {
+// One entry's line of a listing, formatted or raw, its number shown on the message line;
+// returns the entry after it.
+const Entry* putEntryLine(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
+                          bool printer) {
     char string[81];
     showProgress(itemnum, printer);
     ++itemnum;
-    if (mode)
+    if (style == LineStyle::formatted)
         makePLine(rec, string);
     else
         makeLine(rec, string);
@@ -137,7 +138,7 @@ int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const cha
             rec = rec->next;
             continue;
         }
-        rec = putEntryLine(fp, rec, 0, itemnum, printer);
+        rec = putEntryLine(fp, rec, LineStyle::raw, itemnum, printer);
         if (!rec) {
             ++line;
             break;
@@ -163,13 +164,15 @@ template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramSta
     return choice(state);
 }
 
-// The whole index to the printer, formatted (mode 1) or raw (0).
-template <int mode> ModeResult printAll(ProgramState& state) {
+// The whole index to the printer, formatted or raw.
+template <LineStyle style> ModeResult printAll(ProgramState& state) {
     char* name = state.print_title;
     putMessage(Msg::print_mode);
-    if (prePrint({13, 5}, name, mode ? "PRINT FORMATTED" : "PRINT RAW LINES", 0, state.editor))
+    if (prePrint({13, 5}, name,
+                 style == LineStyle::formatted ? "PRINT FORMATTED" : "PRINT RAW LINES",
+                 PrintTarget::printer, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
-            printLines(fp, state.list.first, name, state.pagesize, mode);
+            printLines(fp, state.list.first, name, state.pagesize, style);
         });
     return ModeResult::stay;
 }
@@ -182,7 +185,7 @@ ModeResult printFiltered(ProgramState& state, const char* request, const char* l
                          const char* title, Filtered listing) {
     char* name = state.print_title;
     if (strRequester(request, label, text, {13, 5}, 36, Msg::print_mode, state.editor) &&
-        prePrint({13, 5}, name, title, 0, state.editor))
+        prePrint({13, 5}, name, title, PrintTarget::printer, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             listing(fp, state.list.first, text, name, state.pagesize);
         });
@@ -199,7 +202,8 @@ ModeResult printByItem(ProgramState& state) {
 
 ModeResult printToDisk(ProgramState& state) {
     putMessage(Msg::print_mode);
-    if (prePrint({13, 5}, state.print_title, "PRINT TO DISK", 1, state.editor)) diskJob(state);
+    if (prePrint({13, 5}, state.print_title, "PRINT TO DISK", PrintTarget::text_file, state.editor))
+        diskJob(state);
     return ModeResult::stay;
 }
 
@@ -214,8 +218,8 @@ ModeResult setPrinter(ProgramState&) {
 }
 
 constexpr MenuRow print_rows[] = {
-    {" 1. Formatted      ", 'F', withEntries<printAll<1>>},
-    {" 2. Raw            ", 'R', withEntries<printAll<0>>},
+    {" 1. Formatted      ", 'F', withEntries<printAll<LineStyle::formatted>>},
+    {" 2. Raw            ", 'R', withEntries<printAll<LineStyle::raw>>},
     {" 3. Page           ", 'P', withEntries<printByPage>},
     {" 4. Item           ", 'I', withEntries<printByItem>},
     {" 5. Disk           ", 'D', withEntries<printToDisk>},
@@ -237,11 +241,12 @@ int getPrintNum() {
     return decodeMenu(print_menu);
 }
 
-int prePrint(Place place, char* name, const char* title, int mode, EditorSettings& editor) {
+int prePrint(Place place, char* name, const char* title, PrintTarget target,
+             EditorSettings& editor) {
     putPrompt(Msg::print_keys);
     clrMiddle();
     drawBox(title, place, 56, 9, box_colours::window);
-    if (mode == 0)
+    if (target == PrintTarget::printer)
         drawPrintMask(place);
     else
         drawDiskMask(place);
@@ -254,7 +259,7 @@ int prePrint(Place place, char* name, const char* title, int mode, EditorSetting
         result = static_cast<int>(exitcode);
         upperCase(name);
     }
-    if (mode == 0 && checkPrinter(2) == 0) {
+    if (target == PrintTarget::printer && checkPrinter(2) == 0) {
         showMessage(Msg::printer_not_ready);
         result = 0;
     }
@@ -408,7 +413,7 @@ void drawAbortMask(Place place) {
 
 // ---- The listings ----
 
-void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, int mode) {
+void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style) {
     char heading[36];
     int page = 1, itemnum = 1, line;
     putMessage(Msg::blank);
@@ -424,7 +429,7 @@ void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize,
     const bool printer = isPrinter(fp);
     while (rec) {
         if (keyPress() == 1) break;
-        if (mode && orphanHeading(rec, heading)) {
+        if (style == LineStyle::formatted && orphanHeading(rec, heading)) {
             // The list lacks this sub-entry's heading: the heading alone stands above it.
             putTextLine(fp, margin, {heading});
             if (formatPage(fp, line, page, pagesize) == 1) {
@@ -432,7 +437,7 @@ void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize,
                 ++line;
             }
         }
-        rec = putEntryLine(fp, rec, mode, itemnum, printer);
+        rec = putEntryLine(fp, rec, style, itemnum, printer);
         if (!rec) {
             ++line;
             break;

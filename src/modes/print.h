@@ -5,6 +5,7 @@
 
 #include "editor.h"
 #include "entry.h"
+#include "lines.h"
 #include "page_lengths.h"
 #include "screen.h"
 
@@ -14,10 +15,14 @@ namespace kestralo {
 
 struct ProgramState;
 
+// Where a listing goes: the printer, or a text file in place of the printer.
+enum class PrintTarget { printer, text_file };
+
 // The print menu and the set-up of a job. print returns the choice that left the menu.
 int print(ProgramState& state);
 int getPrintNum();
-int prePrint(Place place, char* name, const char* title, int mode, EditorSettings& editor);
+int prePrint(Place place, char* name, const char* title, PrintTarget target,
+             EditorSettings& editor);
 void drawPrintMask(Place place);
 void drawDiskMask(Place place);
 int getPageSize(int numlines, EditorSettings& editor);
@@ -35,9 +40,9 @@ void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize);
 int keyPress();
 void drawAbortMask(Place place);
 
-// The listings. `mode` 1 writes formatted lines, 0 raw lines. The filtered ones
-// return how many entries they listed.
-void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, int mode);
+// The listings, of raw or formatted lines. The filtered ones, always raw, return how
+// many entries they listed.
+void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style);
 int printPage(std::FILE* fp, const Entry* rec, const char* page, const char* name, int pagesize);
 int printItem(std::FILE* fp, const Entry* rec, const char* substr, const char* name, int pagesize);
 

@@ -6,6 +6,7 @@
 #include "dosfs.h"
 #include "editor.h"
 #include "entry.h"
+#include "lines.h"
 #include "menu.h"
 #include "page_lengths.h"
 #include "store.h"
@@ -30,12 +31,13 @@ struct ProgramState {
 
     // Settings that last for the run; Clear leaves them alone.
     EditorSettings editor;              // the field editor's insert mode
-    int toggle = -1;                    // the browse display: -1 raw lines, 1 formatted
     int pagesize = default_page_length; // lines per printed page
     char pagestr[36] = {};              // the page and the text of the last filtered
     char itemstr[36] = {};              // listings, proposed again
     char print_title[36] = {};          // a print menu visit's listing title and text
     char print_textfile[36] = {};       // file name, proposed from the index file's name
+    // The browse display's lines.
+    LineStyle browse_style = LineStyle::raw;
 
     bool credits_shown = false; // the main menu's first visit shows the credits
     MenuCursor main_menu, print_menu, util_menu;
