@@ -28,7 +28,7 @@ struct EntryRun : test::ScriptRun {
         ScriptRun::run([this] {
             snapshot = list();
             total = state->list.size;
-            warn = state->warnflag;
+            warn = state->unsaved_changes;
         });
     }
     std::vector<std::string> snapshot;

@@ -125,7 +125,7 @@ TEST(Faults, EveryWriteOfASaveFailsInTurn) {
         };
         failFileStep(fault.step, fault.nth);
         script.run([&] {
-            if (script.state) warnflag = script.state->warnflag;
+            if (script.state) warnflag = script.state->unsaved_changes;
         });
         clearFileFaults();
         EXPECT_EQ(messages, std::vector<std::string>{"Disk full."});

@@ -65,7 +65,7 @@ inline Snapshot FilesTest::run() {
         shot.taken = true;
         shot.list = entries(state->list);
         shot.total = state->list.size;
-        shot.warnflag = state->warnflag;
+        shot.warnflag = state->unsaved_changes;
         shot.filename = state->filename;
         shot.recent = detail::itemAndRefs(state->recent);
         shot.screen = screenText();

@@ -107,7 +107,7 @@ struct Scenario : ScriptRun {
         s.attrs = screenAttrs();
         s.list = entries(state->list);
         s.total = state->list.size;
-        s.warnflag = state->warnflag;
+        s.warnflag = state->unsaved_changes;
         s.beeps = keys.beeps();
         s.curx = screenModel().curx;
         s.cury = screenModel().cury;

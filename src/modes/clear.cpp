@@ -10,7 +10,7 @@
 namespace kestralo {
 
 bool clearIndex(ProgramState& state) {
-    if (state.warnflag == 1 && !getOK(Msg::warning, Msg::file_not_saved)) return false;
+    if (state.unsaved_changes && !getOK(Msg::warning, Msg::file_not_saved)) return false;
     clrTitle({1, 3}, 80, 1, attr_frame);
     putTitle("EMPTY", {1, 3}, 80, attr_frame);
     freeList(state.list);
@@ -18,7 +18,7 @@ bool clearIndex(ProgramState& state) {
     initRec(&state.recent);
     std::memset(state.filename, 0, sizeof state.filename);
     state.seen_file = {};
-    state.warnflag = 0;
+    state.unsaved_changes = false;
     return true;
 }
 

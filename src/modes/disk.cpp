@@ -203,7 +203,7 @@ bool saveFile(ProgramState& state) {
     switch (writeIndex(state.filename, state.list.first, &state.recent, &saved)) {
     case write_done:
         remember(state.seen_file, state.filename, saved);
-        state.warnflag = 0;
+        state.unsaved_changes = false;
         return true;
     case write_cannot_open: showMessage(Msg::cannot_open_file); return false;
     default: showMessage(Msg::disk_full); return false;
@@ -229,7 +229,7 @@ FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
 
 bool loadFile(ProgramState& state) {
     bool result = false;
-    if (state.warnflag == 1 && !clearIndex(state)) {
+    if (state.unsaved_changes && !clearIndex(state)) {
         putTotal(&state.list.size);
         return false;
     }

@@ -51,7 +51,7 @@ void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     *fresh = *temp;
     if (!link(state.list, fresh)) putTotal(&state.list.size); // merged: one entry fewer
     rec = fresh;
-    state.warnflag = 1;
+    state.unsaved_changes = true;
     beep(250);
     putMessage(Msg::edit_delete_mode);
 }
@@ -64,7 +64,7 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
     rec = unLink(state.list, rec);
     putTotal(&state.list.size);
     const bool empty = !rec;
-    state.warnflag = empty ? 0 : 1;
+    state.unsaved_changes = !empty;
     beep(250);
     putMessage(Msg::edit_delete_mode);
     return empty;

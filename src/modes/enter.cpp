@@ -137,7 +137,7 @@ void enter(ProgramState& state) {
         putTotal(&state.list.size);
         initRec(temp);
         copyTexts(state.recent, *rec);
-        state.warnflag = 1;
+        state.unsaved_changes = true;
     } while (answer != FormResult::leave);
 }
 

@@ -99,7 +99,7 @@ int getMainNum() {
 }
 
 bool cleanUp(ProgramState& state) {
-    if (state.warnflag == 1 && !getOK(Msg::warning, Msg::file_not_saved)) return false;
+    if (state.unsaved_changes && !getOK(Msg::warning, Msg::file_not_saved)) return false;
     textattr(attr_plain);
     clrscr();
     _setcursortype(2);

@@ -24,8 +24,8 @@ struct SeenFile {
 
 struct ProgramState {
     EntryList list;
-    Entry recent{};   // the entry stored last, saved in the file's head
-    int warnflag = 0; // 1: the list has changes that are not saved
+    Entry recent{};               // the entry stored last, saved in the file's head
+    bool unsaved_changes = false; // the list has changes that are not saved
     char filename[36] = {};
     SeenFile seen_file; // forgotten by Clear
 

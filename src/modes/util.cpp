@@ -72,7 +72,7 @@ bool mergeFile(ProgramState& state) {
             showMessage(Msg::out_of_memory);
             answer = false;
         }
-        state.warnflag = 1;
+        state.unsaved_changes = true;
     }
     putTotal(&state.list.size);
     return answer;
