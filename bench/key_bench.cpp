@@ -105,7 +105,8 @@ void BM_FindStep(benchmark::State& state) {
     char kept[30];
     std::strcpy(kept, list.last->references);
     std::strcpy(list.last->references, "qqqq");
-    for (auto _ : state) benchmark::DoNotOptimize(findSubStr("QQQQ", list.first->next, 1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(findSubStr("QQQQ", list.first->next, SearchDirection::forward));
     std::strcpy(list.last->references, kept);
 }
 

@@ -69,7 +69,7 @@ TEST(FindSubStr, AccentsFallAwayAlongTheList) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        const Entry* found = findSubStr(text.c_str(), list.first, 1);
+        const Entry* found = findSubStr(text.c_str(), list.first, SearchDirection::forward);
         if (expected) {
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(found->description, test::cp437(expected));
@@ -90,23 +90,24 @@ TEST(FindSubStr, Table) {
     struct Case {
         const char* text;
         int start;
-        int flow;
+        SearchDirection flow;
         const char* expected; // item text, or null for no match
     };
+    using enum SearchDirection;
     const Case cases[] = {
-        {"apple", 0, 1, "Apple pie"},
-        {"apple", 2, 1, "Grape"}, // through its references
-        {"apple", 5, 1, "Pineapple"},
-        {"apple", 6, 1, nullptr},
-        {"apple", 6, -1, "Pineapple"},
-        {"apple", 3, -1, "Grape"}, // the start itself is tested first
-        {"apple", 0, -1, nullptr},
-        {"12", 2, 1, "Lemon"},
-        {"12", 3, -1, "Apple pie"},
-        {"CHERRY", 0, 1, "Cherry"}, // empty references: the item text alone
-        {"zuc", 0, 0, "Zucchini"},  // flow 0 walks forwards
-        {"abcdefghijklmnopqrstuvwxyzabcdefghi", 0, 1, nullptr},
-        {"abcdefghijklmnopqrstuvwxyzabcdefghi", 6, -1, nullptr},
+        {"apple", 0, forward, "Apple pie"},
+        {"apple", 2, forward, "Grape"}, // through its references
+        {"apple", 5, forward, "Pineapple"},
+        {"apple", 6, forward, nullptr},
+        {"apple", 6, backward, "Pineapple"},
+        {"apple", 3, backward, "Grape"}, // the start itself is tested first
+        {"apple", 0, backward, nullptr},
+        {"12", 2, forward, "Lemon"},
+        {"12", 3, backward, "Apple pie"},
+        {"CHERRY", 0, forward, "Cherry"}, // empty references: the item text alone
+        {"zuc", 0, forward, "Zucchini"},
+        {"abcdefghijklmnopqrstuvwxyzabcdefghi", 0, forward, nullptr},
+        {"abcdefghijklmnopqrstuvwxyzabcdefghi", 6, backward, nullptr},
     };
     for (const Case& c : cases) {
         Entry* found = findSubStr(c.text, at[c.start], c.flow);
@@ -118,7 +119,7 @@ TEST(FindSubStr, Table) {
             EXPECT_EQ(found, nullptr);
         }
     }
-    EXPECT_EQ(findSubStr("a", nullptr, 1), nullptr);
+    EXPECT_EQ(findSubStr("a", nullptr, SearchDirection::forward), nullptr);
     freeList(list);
 }
 
@@ -275,7 +276,7 @@ TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
         std::memcpy(rec.references, refs.c_str(), refs.size() + 1);
         bool expected =
             instr(rec.description, needle.c_str()) || instr(rec.references, needle.c_str());
-        ASSERT_EQ(findSubStr(needle.c_str(), &rec, 1) == &rec, expected)
+        ASSERT_EQ(findSubStr(needle.c_str(), &rec, SearchDirection::forward) == &rec, expected)
             << "'" << item << "' / '" << refs << "' for '" << needle << "'";
     }
 }

@@ -96,7 +96,7 @@ void enter(ProgramState& state) {
     Entry record{}; // zeroed, so no byte of a saved entry is left undefined
     Entry* temp = &record;
     char string[81];
-    int flag = 0;
+    bool last_box_drawn = false;
     FormResult answer;
 
     initRec(temp);
@@ -107,11 +107,11 @@ void enter(ProgramState& state) {
     drawEnterMask(place);
     do {
         if (state.list.first) {
-            if (!flag) {
+            if (!last_box_drawn) {
                 drawBox("LAST ENTRY", {place.left - 9, place.top + 12}, 74, 5,
                         box_colours::last_entry);
                 if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
-                flag = 1;
+                last_box_drawn = true;
             }
             drawLastMask({3, 17});
             makeLine(&state.recent, string);

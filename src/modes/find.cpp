@@ -56,9 +56,9 @@ Needle makeNeedle(const char* substr) {
 
 } // namespace
 
-// The first entry from `record` on, along next (flow >= 0) or prior (flow < 0),
-// whose item text or references contain `substr`.
-Entry* findSubStr(const char* substr, Entry* record, int flow) {
+// The first entry from `record` on, in the direction `flow`, whose item text or
+// references contain `substr`.
+Entry* findSubStr(const char* substr, Entry* record, SearchDirection flow) {
     const Needle needle = makeNeedle(substr);
     while (record) {
         const unsigned hits = mayHold(*record, needle.quick);
@@ -67,7 +67,7 @@ Entry* findSubStr(const char* substr, Entry* record, int flow) {
             ((hits & hit_references) &&
              holds(fold(record->references, sizeof record->references), needle.folded)))
             return record;
-        record = flow >= 0 ? record->next : record->prior;
+        record = flow == SearchDirection::forward ? record->next : record->prior;
     }
     return nullptr;
 }
@@ -75,8 +75,8 @@ Entry* findSubStr(const char* substr, Entry* record, int flow) {
 void find(ProgramState& state) {
     char string[36] = {};
     const Place place{13, 5};
-    int flow = 1;
-    int flag = 0;
+    SearchDirection flow = SearchDirection::forward;
+    bool match_shown = false; // the result box is drawn; a miss after it turns round
     int answer = 0;
     Entry* rec = state.list.first;
 
@@ -94,10 +94,10 @@ void find(ProgramState& state) {
         presentNow();
         rec = findSubStr(string, rec, flow);
         if (rec) {
-            if (!flag) {
+            if (!match_shown) {
                 clrMiddle();
                 drawBox("FIND", place, 56, 10, box_colours::window);
-                flag = 1;
+                match_shown = true;
             }
             drawEnterMask(place);
             fillEnterMask(rec, place);
@@ -118,20 +118,20 @@ void find(ProgramState& state) {
                 }
                 break;
             case match_key::forward:
-                if (stepTo(rec, rec->next)) flow = 1;
+                if (stepTo(rec, rec->next)) flow = SearchDirection::forward;
                 break;
             case match_key::back:
-                if (stepTo(rec, rec->prior)) flow = -1;
+                if (stepTo(rec, rec->prior)) flow = SearchDirection::backward;
                 break;
             }
-        } else if (flag) {
+        } else if (match_shown) {
             // Nothing further this way: turn round and start again from the other end.
-            if (flow == 1) {
+            if (flow == SearchDirection::forward) {
                 rec = state.list.last;
-                flow = -1;
+                flow = SearchDirection::backward;
             } else {
                 rec = state.list.first;
-                flow = 1;
+                flow = SearchDirection::forward;
             }
             showMessage(Msg::no_more_matches);
             if (answer == match_key::leave || answer == match_key::edit) answer = 0;

@@ -12,6 +12,8 @@ namespace match_key {
 inline constexpr int leave = 1, edit = 2, forward = 3, back = 4;
 } // namespace match_key
 int getXKey();
-Entry* findSubStr(const char* substr, Entry* record, int flow);
+// Which way a search walks the list: along next or along prior.
+enum class SearchDirection { forward, backward };
+Entry* findSubStr(const char* substr, Entry* record, SearchDirection flow);
 
 } // namespace kestralo
