@@ -10,13 +10,25 @@
 
 using namespace kestralo;
 
+namespace kestralo {
+void PrintTo(const MenuKey& key, std::ostream* out) {
+    *out << "move " << static_cast<int>(key.move) << " choice " << key.choice;
+}
+} // namespace kestralo
+
 namespace {
 
 struct DecoderCase {
-    int (*decoder)();      // getMainNum, getPrintNum or getUtilNum
+    MenuKey (*decoder)();  // getMainNum, getPrintNum or getUtilNum
     std::vector<Key> keys; // read until the decoder answers
-    int value;
+    MenuKey value;
 };
+
+MenuKey chose(int item) {
+    return {MenuMove::choose, item};
+}
+const MenuKey bar_down{MenuMove::down}, bar_up{MenuMove::up},
+    highlighted{MenuMove::choose_highlighted};
 
 class KeyDecoders : public ::testing::TestWithParam<DecoderCase> {};
 
@@ -46,40 +58,49 @@ std::string decoderName(const ::testing::TestParamInfo<DecoderCase>& info) {
             if (k == code) one = text;
         name += one;
     }
-    return test::testName(name + "_gives_" + std::to_string(info.param.value));
+    const MenuKey& value = info.param.value;
+    const std::string answer = value == bar_down      ? "down"
+                               : value == bar_up      ? "up"
+                               : value == highlighted ? "highlighted"
+                                                      : std::to_string(value.choice);
+    return test::testName(name + "_gives_" + answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Main, KeyDecoders,
-    ::testing::Values(DecoderCase{getMainNum, {'1'}, 1}, DecoderCase{getMainNum, {'l'}, 1},
-                      DecoderCase{getMainNum, {'S'}, 2}, DecoderCase{getMainNum, {'d'}, 3},
-                      DecoderCase{getMainNum, {'E'}, 4}, DecoderCase{getMainNum, {'f'}, 5},
-                      DecoderCase{getMainNum, {'P'}, 6}, DecoderCase{getMainNum, {'u'}, 7},
-                      DecoderCase{getMainNum, {'c'}, 8}, DecoderCase{getMainNum, {'Q'}, 9},
-                      DecoderCase{getMainNum, {'9'}, 9}, DecoderCase{getMainNum, {down}, 10},
-                      DecoderCase{getMainNum, {' '}, 10}, DecoderCase{getMainNum, {up}, 11},
-                      DecoderCase{getMainNum, {13}, 12},
-                      DecoderCase{getMainNum, {27, 'x', '0', f1, home, 'q'}, 9}),
+    ::testing::Values(
+        DecoderCase{getMainNum, {'1'}, chose(1)}, DecoderCase{getMainNum, {'l'}, chose(1)},
+        DecoderCase{getMainNum, {'S'}, chose(2)}, DecoderCase{getMainNum, {'d'}, chose(3)},
+        DecoderCase{getMainNum, {'E'}, chose(4)}, DecoderCase{getMainNum, {'f'}, chose(5)},
+        DecoderCase{getMainNum, {'P'}, chose(6)}, DecoderCase{getMainNum, {'u'}, chose(7)},
+        DecoderCase{getMainNum, {'c'}, chose(8)}, DecoderCase{getMainNum, {'Q'}, chose(9)},
+        DecoderCase{getMainNum, {'9'}, chose(9)}, DecoderCase{getMainNum, {down}, bar_down},
+        DecoderCase{getMainNum, {' '}, bar_down}, DecoderCase{getMainNum, {up}, bar_up},
+        DecoderCase{getMainNum, {13}, highlighted},
+        DecoderCase{getMainNum, {27, 'x', '0', f1, home, 'q'}, chose(9)}),
     decoderName);
 
 INSTANTIATE_TEST_SUITE_P(
     Print, KeyDecoders,
-    ::testing::Values(DecoderCase{getPrintNum, {'f'}, 1}, DecoderCase{getPrintNum, {'R'}, 2},
-                      DecoderCase{getPrintNum, {'p'}, 3}, DecoderCase{getPrintNum, {'I'}, 4},
-                      DecoderCase{getPrintNum, {'d'}, 5}, DecoderCase{getPrintNum, {'L'}, 6},
-                      DecoderCase{getPrintNum, {'s'}, 7}, DecoderCase{getPrintNum, {'e'}, 8},
-                      DecoderCase{getPrintNum, {27}, 8}, DecoderCase{getPrintNum, {'8'}, 8},
-                      DecoderCase{getPrintNum, {'9', 'q', down}, 9},
-                      DecoderCase{getPrintNum, {up}, 10}, DecoderCase{getPrintNum, {13}, 11}),
+    ::testing::Values(
+        DecoderCase{getPrintNum, {'f'}, chose(1)}, DecoderCase{getPrintNum, {'R'}, chose(2)},
+        DecoderCase{getPrintNum, {'p'}, chose(3)}, DecoderCase{getPrintNum, {'I'}, chose(4)},
+        DecoderCase{getPrintNum, {'d'}, chose(5)}, DecoderCase{getPrintNum, {'L'}, chose(6)},
+        DecoderCase{getPrintNum, {'s'}, chose(7)}, DecoderCase{getPrintNum, {'e'}, chose(8)},
+        DecoderCase{getPrintNum, {27}, chose(8)}, DecoderCase{getPrintNum, {'8'}, chose(8)},
+        DecoderCase{getPrintNum, {'9', 'q', down}, bar_down},
+        DecoderCase{getPrintNum, {up}, bar_up}, DecoderCase{getPrintNum, {13}, highlighted}),
     decoderName);
 
-INSTANTIATE_TEST_SUITE_P(
-    Util, KeyDecoders,
-    ::testing::Values(DecoderCase{getUtilNum, {'a'}, 1}, DecoderCase{getUtilNum, {'M'}, 2},
-                      DecoderCase{getUtilNum, {'e'}, 3}, DecoderCase{getUtilNum, {27}, 3},
-                      DecoderCase{getUtilNum, {'4', f1, ' '}, 4}, DecoderCase{getUtilNum, {up}, 5},
-                      DecoderCase{getUtilNum, {13}, 6}),
-    decoderName);
+INSTANTIATE_TEST_SUITE_P(Util, KeyDecoders,
+                         ::testing::Values(DecoderCase{getUtilNum, {'a'}, chose(1)},
+                                           DecoderCase{getUtilNum, {'M'}, chose(2)},
+                                           DecoderCase{getUtilNum, {'e'}, chose(3)},
+                                           DecoderCase{getUtilNum, {27}, chose(3)},
+                                           DecoderCase{getUtilNum, {'4', f1, ' '}, bar_down},
+                                           DecoderCase{getUtilNum, {up}, bar_up},
+                                           DecoderCase{getUtilNum, {13}, highlighted}),
+                         decoderName);
 
 TEST(MainScreen, FirstDisplay) {
     test::Console console;

@@ -94,7 +94,7 @@ int mainMenu(ProgramState& state, Place place) {
     return menuHandler(main_menu, state.main_menu, place);
 }
 
-int getMainNum() {
+MenuKey getMainNum() {
     return decodeMenu(main_menu);
 }
 

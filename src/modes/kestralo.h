@@ -13,7 +13,7 @@ int runKestralo(ProgramState** observer = nullptr);
 // The main menu: the credits on its first visit, the box, the choice (1-based).
 int mainMenu(ProgramState& state, Place place);
 // The main menu's keys, read until one answers: decodeMenu of the main menu.
-int getMainNum();
+MenuKey getMainNum();
 // Quit: after a confirmation when the list has unsaved changes, frees it and clears
 // the screen; false when the indexer stays.
 bool cleanUp(ProgramState& state);

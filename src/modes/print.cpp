@@ -237,7 +237,7 @@ int print(ProgramState& state) {
     return runSubMenu(print_menu, state.print_menu, state);
 }
 
-int getPrintNum() {
+MenuKey getPrintNum() {
     return decodeMenu(print_menu);
 }
 

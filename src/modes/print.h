@@ -6,6 +6,7 @@
 #include "editor.h"
 #include "entry.h"
 #include "lines.h"
+#include "menu.h"
 #include "page_lengths.h"
 #include "screen.h"
 
@@ -20,7 +21,7 @@ enum class PrintTarget { printer, text_file };
 
 // The print menu and the set-up of a job. print returns the choice that left the menu.
 int print(ProgramState& state);
-int getPrintNum();
+MenuKey getPrintNum();
 int prePrint(Place place, char* name, const char* title, PrintTarget target,
              EditorSettings& editor);
 void drawPrintMask(Place place);

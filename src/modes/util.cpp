@@ -78,7 +78,7 @@ bool mergeFile(ProgramState& state) {
     return answer;
 }
 
-int getUtilNum() {
+MenuKey getUtilNum() {
     return decodeMenu(util_menu);
 }
 

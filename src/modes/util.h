@@ -9,7 +9,7 @@ namespace kestralo {
 // The utilities menu until Exit, or until a merge has been done; returns that choice.
 int utilities(ProgramState& state);
 void drawAboutMask(Place place);
-int getUtilNum();
+MenuKey getUtilNum();
 // Merges an index file into the list; true when the whole of it was merged.
 bool mergeFile(ProgramState& state);
 

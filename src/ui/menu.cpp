@@ -25,26 +25,26 @@ int rowCount(const Menu& menu) {
 
 } // namespace
 
-int decodeMenuKey(const char* letters, bool esc_exits) {
+MenuKey decodeMenuKey(const char* letters, bool esc_exits) {
     const int n = static_cast<int>(std::strlen(letters));
     for (;;) {
         Key k = getKey();
         if (k.extended) {
-            if (k.code == key::down) return n + 1;
-            if (k.code == key::up) return n + 2;
+            if (k.code == key::down) return {MenuMove::down};
+            if (k.code == key::up) return {MenuMove::up};
             continue;
         }
-        if (k == key::space) return n + 1;
-        if (k == key::enter) return n + 3;
-        if (k == key::escape && esc_exits) return n;
-        if (k.code >= '1' && k.code < '1' + n) return k.code - '0';
+        if (k == key::space) return {MenuMove::down};
+        if (k == key::enter) return {MenuMove::choose_highlighted};
+        if (k == key::escape && esc_exits) return {MenuMove::choose, n};
+        if (k.code >= '1' && k.code < '1' + n) return {MenuMove::choose, k.code - '0'};
         int upper = (k.code >= 'a' && k.code <= 'z') ? k.code - 32 : k.code;
         if (const char* hit = std::strchr(letters, upper); hit && upper != 0)
-            return static_cast<int>(hit - letters) + 1;
+            return {MenuMove::choose, static_cast<int>(hit - letters) + 1};
     }
 }
 
-int decodeMenu(const Menu& menu) {
+MenuKey decodeMenu(const Menu& menu) {
     char letters[16] = {};
     for (size_t i = 0; i < menu.rows.size() && i + 1 < sizeof letters; ++i)
         letters[i] = menu.rows[i].letter;
@@ -55,10 +55,10 @@ int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
     const int numitems = rowCount(menu);
     auto label = [&] { return menu.rows[cursor.index].label; };
     highLight(label(), place.left + 1, cursor.row, attr_bar);
-    int value = decodeMenu(menu);
-    while (value == numitems + 1 || value == numitems + 2) {
+    MenuKey value = decodeMenu(menu);
+    while (value.move == MenuMove::down || value.move == MenuMove::up) {
         highLight(label(), place.left + 1, cursor.row, attr_label);
-        if (value == numitems + 1) {
+        if (value.move == MenuMove::down) {
             ++cursor.index;
             ++cursor.row;
             if (cursor.index == numitems) {
@@ -76,13 +76,13 @@ int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
         highLight(label(), place.left + 1, cursor.row, attr_bar);
         value = decodeMenu(menu);
     }
-    if (value >= 1 && value <= numitems) {
+    if (value.move == MenuMove::choose) {
         highLight(label(), place.left + 1, cursor.row, attr_label);
-        cursor.index = value - 1;
+        cursor.index = value.choice - 1;
         cursor.row = place.top + 2 + cursor.index;
         highLight(label(), place.left + 1, cursor.row, attr_bar);
     }
-    return value == numitems + 3 ? cursor.index + 1 : value;
+    return value.move == MenuMove::choose_highlighted ? cursor.index + 1 : value.choice;
 }
 
 int subMenu(const Menu& menu, MenuCursor& cursor, Place place) {

@@ -33,13 +33,21 @@ struct Menu {
     bool esc_exits; // Esc chooses the last row
 };
 
+// What a menu's key asks for: an item by its number, the bar one item down or up, or
+// the item under the bar.
+enum class MenuMove { choose, down, up, choose_highlighted };
+struct MenuKey {
+    MenuMove move;
+    int choice = 0; // MenuMove::choose: the item, 1-based
+    bool operator==(const MenuKey&) const = default;
+};
+
 // Reads keys until one of a menu of n items: the digits 1 to n and `letters` (one
-// upper-case first letter per item) choose, Down and Space move down (n + 1), Up up
-// (n + 2), Enter chooses the highlighted item (n + 3), and Esc chooses the last item
-// when `esc_exits`.
-int decodeMenuKey(const char* letters, bool esc_exits);
+// upper-case first letter per item) choose, Down and Space move the bar down, Up up,
+// Enter chooses the highlighted item, and Esc chooses the last item when `esc_exits`.
+MenuKey decodeMenuKey(const char* letters, bool esc_exits);
 // decodeMenuKey with the menu's letters.
-int decodeMenu(const Menu& menu);
+MenuKey decodeMenu(const Menu& menu);
 
 // The menu's box and its labels.
 void drawMenuBox(const Menu& menu, Place place);
