@@ -17,20 +17,21 @@ const List three = {"Apple|3", "Banana|5", "Cherry|4"};
 
 TEST(CalcEditField, EveryMovingKeySwitchesFieldsAndOnlyF2Stores) {
     using enum code;
+    using M = FieldMove;
     struct Case {
         code exitcode;
-        int field1, field2;
+        FieldMove field1, field2;
     };
     const Case cases[] = {
-        {save, 4, 4},    {esc, 3, 3},  {up, 2, 1},   {left, 2, 1}, {down, 2, 1},
-        {right, 2, 1},   {cr, 2, 1},   {pgup, 7, 7}, {pgdn, 8, 8}, {c_home, 9, 9},
-        {c_end, 10, 10}, {help, 5, 5}, {del, 6, 6},  {stay, 3, 3},
+        {save, M::store, M::store},   {esc, M::leave, M::leave},        {up, M::pages, M::item},
+        {left, M::pages, M::item},    {down, M::pages, M::item},        {right, M::pages, M::item},
+        {cr, M::pages, M::item},      {pgup, M::previous, M::previous}, {pgdn, M::next, M::next},
+        {c_home, M::first, M::first}, {c_end, M::last, M::last},        {help, M::help, M::help},
+        {del, M::remove, M::remove},  {stay, M::leave, M::leave},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 1)), c.field1)
-            << static_cast<int>(c.exitcode);
-        EXPECT_EQ(static_cast<int>(calcEditField(c.exitcode, 2)), c.field2)
-            << static_cast<int>(c.exitcode);
+        EXPECT_EQ(calcEditField(c.exitcode, 1), c.field1) << static_cast<int>(c.exitcode);
+        EXPECT_EQ(calcEditField(c.exitcode, 2), c.field2) << static_cast<int>(c.exitcode);
     }
 }
 

@@ -51,6 +51,23 @@ constexpr FieldMove moves[][4] = {
 };
 static_assert(std::size(moves) == code_count);
 
+// The result of a move out of the form: the one of the same name.
+FormResult resultOf(FieldMove move) {
+    switch (move) {
+    case FieldMove::store: return FormResult::store;
+    case FieldMove::help: return FormResult::help;
+    case FieldMove::remove: return FormResult::remove;
+    case FieldMove::previous: return FormResult::previous;
+    case FieldMove::next: return FormResult::next;
+    case FieldMove::first: return FormResult::first;
+    case FieldMove::last: return FormResult::last;
+    case FieldMove::leave:
+    case FieldMove::item:
+    case FieldMove::pages: break;
+    }
+    return FormResult::leave;
+}
+
 // Codes outside the table move as `stay` does.
 FieldMove lookUp(code exitcode, int column) {
     const int row = static_cast<int>(exitcode);
@@ -81,9 +98,9 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
                 : getStr(rec->references, {place.left + 13, place.top + 6, 30, attr_field}, column,
                          mode, editor);
         move = next_move(exitcode, fieldnum);
-        fieldnum = static_cast<int>(move);
+        fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
     } while (move == FieldMove::item || move == FieldMove::pages);
-    return static_cast<FormResult>(fieldnum - 2);
+    return resultOf(move);
 }
 
 FormResult enterRec(Entry* rec, Place place, EditorSettings& editor) {

@@ -9,30 +9,30 @@
 namespace kestralo {
 
 // What a pass through the form ends with.
-enum class FormResult : int {
-    leave = 1,    // Esc
-    store = 2,    // F2, or Enter in the Pages field of data entry
-    help = 3,     // F3
-    remove = 4,   // F10
-    previous = 5, // PgUp
-    next = 6,     // PgDn
-    first = 7,    // Ctrl+Home
-    last = 8,     // Ctrl+End
+enum class FormResult {
+    leave,    // Esc
+    store,    // F2, or Enter in the Pages field of data entry
+    help,     // F3
+    remove,   // F10
+    previous, // PgUp
+    next,     // PgDn
+    first,    // Ctrl+Home
+    last,     // Ctrl+End
 };
 
 // Where an exit from a field leads: into the Item or the Pages field, or out of the
-// form with the result two below.
-enum class FieldMove : int {
-    item = 1,
-    pages = 2,
-    leave = 3,
-    store = 4,
-    help = 5,
-    remove = 6,
-    previous = 7,
-    next = 8,
-    first = 9,
-    last = 10,
+// form with the FormResult of the same name.
+enum class FieldMove {
+    item,
+    pages,
+    leave,
+    store,
+    help,
+    remove,
+    previous,
+    next,
+    first,
+    last,
 };
 // The form's fields by number: 1 Item, 2 Pages. `next_move` turns the exit code of
 // field `fieldnum` into the next move.
