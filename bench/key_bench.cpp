@@ -59,7 +59,7 @@ void BM_SaveEntry(benchmark::State& state) {
         link(list, rec);
         benchmark::DoNotOptimize(rec);
         state.PauseTiming();
-        unLink(list, rec);
+        unlinkEntry(list, rec);
         state.ResumeTiming();
     }
 }
@@ -72,7 +72,7 @@ void BM_SaveLastEntry(benchmark::State& state) {
         std::strcpy(rec->description, "zzzz last of all");
         link(list, rec);
         benchmark::DoNotOptimize(rec);
-        unLink(list, rec);
+        unlinkEntry(list, rec);
     }
 }
 
@@ -106,7 +106,7 @@ void BM_FindStep(benchmark::State& state) {
     std::strcpy(kept, list.last->references);
     std::strcpy(list.last->references, "qqqq");
     for (auto _ : state)
-        benchmark::DoNotOptimize(findSubStr("QQQQ", list.first->next, SearchDirection::forward));
+        benchmark::DoNotOptimize(findText("QQQQ", list.first->next, SearchDirection::forward));
     std::strcpy(list.last->references, kept);
 }
 

@@ -5,6 +5,11 @@ if(KESTRALO_TESTS)
   add_test(NAME source_format COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-format ${CMAKE_SOURCE_DIR})
   set_tests_properties(source_format PROPERTIES LABELS source)
 
+  find_program(KESTRALO_RUN_CLANG_TIDY NAMES run-clang-tidy run-clang-tidy-14 REQUIRED)
+  add_test(NAME naming_rule COMMAND ${KESTRALO_RUN_CLANG_TIDY} -quiet -p ${CMAKE_BINARY_DIR}
+           "${CMAKE_SOURCE_DIR}/(src|tests|tools)/")
+  set_tests_properties(naming_rule PROPERTIES LABELS source TIMEOUT 1200)
+
   find_program(KESTRALO_CLANGXX_BUILD NAMES clang++ clang++-14 REQUIRED)
   add_test(NAME clang_build_without_warnings
            COMMAND sh ${CMAKE_SOURCE_DIR}/tools/check-clang-build ${CMAKE_SOURCE_DIR}

@@ -286,7 +286,7 @@ TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
     const std::string carets(29, '^');
     std::string commands;
     for (size_t i = 0; i < carets.size(); ++i) commands += "\\textasciicircum{}";
-    auto sortKey = [](size_t place) {
+    auto sort_key = [](size_t place) {
         std::string digits = std::to_string(place);
         return "h" + std::string(8 - digits.size(), '0') + digits + "@";
     };
@@ -298,8 +298,8 @@ TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
         latex += "\n  \\item " + std::string(heading) + "\n    \\subitem s\n      \\subsubitem " +
                  commands + ", \n\t\t" + page;
         const size_t place = 3 * static_cast<size_t>(i);
-        makeindex += "\\indexentry{" + sortKey(place) + heading + "!" + sortKey(place + 1) + "s!" +
-                     sortKey(place + 2) + commands + "}{" + page + "}\n";
+        makeindex += "\\indexentry{" + sort_key(place) + heading + "!" + sort_key(place + 1) +
+                     "s!" + sort_key(place + 2) + commands + "}{" + page + "}\n";
     }
     latex += "\n\n\\end{theindex}\n";
     writeEntries("a.idx", entries);

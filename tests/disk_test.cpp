@@ -16,7 +16,7 @@ namespace {
 struct NameCase {
     const char* typed;
     int accepted;
-    const char* result; // the text after addExt
+    const char* result; // the text after addExtension
 };
 
 const NameCase name_cases[] = {
@@ -58,7 +58,7 @@ TEST(AddExt, TableOfNames) {
     for (const NameCase& c : name_cases) {
         char buffer[36] = {};
         std::strcpy(buffer, c.typed);
-        EXPECT_EQ(addExt(buffer), c.accepted) << c.typed;
+        EXPECT_EQ(addExtension(buffer), c.accepted) << c.typed;
         if (c.result) {
             EXPECT_STREQ(buffer, c.result) << c.typed;
         }
@@ -119,7 +119,7 @@ TEST_F(Requester, StrRequester) {
     char text[36] = "12";
     keys.type("34").ch(key::enter);
     EXPECT_EQ(strRequester("ENTER PAGE", "Page :", text, {13, 5}, 36, Msg::print_mode, editor),
-              static_cast<int>(code::cr));
+              static_cast<int>(EditorExit::cr));
     EXPECT_STREQ(text, "1234");
     EXPECT_NE(rowText(5).find(" ENTER PAGE "), std::string::npos);
     EXPECT_EQ(textAt(18, 7, 6), "Page :");
@@ -128,7 +128,7 @@ TEST_F(Requester, StrRequester) {
     char lines[4] = "";
     keys.type("1234").ch(key::enter);
     EXPECT_EQ(strRequester("PAGE LENGTH", "Lines:", lines, {13, 5}, 4, Msg::lines_per_page, editor),
-              static_cast<int>(code::cr));
+              static_cast<int>(EditorExit::cr));
     EXPECT_STREQ(lines, "123");
     EXPECT_EQ(keys.beeps(), 1); // the fourth digit was refused
 

@@ -11,8 +11,9 @@ using namespace kestralo;
 
 namespace {
 
-const Key PGDN = extendedKey(key::pgdn), PGUP = extendedKey(key::pgup),
-          HOME = extendedKey(key::home), END = extendedKey(key::end), INS = extendedKey(key::ins);
+const Key key_pgdn = extendedKey(key::pgdn), key_pgup = extendedKey(key::pgup),
+          key_home = extendedKey(key::home), key_end = extendedKey(key::end),
+          key_ins = extendedKey(key::ins);
 
 // Item texts "Item 01" ... sorted as typed.
 std::string item(int n) {
@@ -66,7 +67,7 @@ TEST(Browse, FirstPageRawLinesAndPrompt) {
 }
 
 TEST(Browse, TwentyEntriesRefusePagingBothWays) {
-    for (Key k : {PGDN, PGUP, Key(' ')}) {
+    for (Key k : {key_pgdn, key_pgup, Key(' ')}) {
         Browse b(20);
         b.keys.ch(k);
         b.run();
@@ -79,34 +80,34 @@ TEST(Browse, TwentyEntriesRefusePagingBothWays) {
 TEST(Browse, TwentyOneEntries) {
     {
         Browse b(21);
-        b.keys.ch(PGDN);
+        b.keys.ch(key_pgdn);
         b.run();
         EXPECT_EQ(b.page(), items(21, 21));
         EXPECT_EQ(textAt(2, 2, 11), "Display Raw");
     }
     {
         Browse b(21);
-        b.keys.ch(' ').ch(PGUP);
+        b.keys.ch(' ').ch(key_pgup);
         b.run();
         EXPECT_EQ(b.page(), items(1, 20));
         EXPECT_EQ(b.keys.beeps(), 0);
     }
     {
         Browse b(21);
-        b.keys.ch(END);
+        b.keys.ch(key_end);
         b.run();
         EXPECT_EQ(b.page(), items(2, 21));
     }
     {
         Browse b(21);
-        b.keys.ch(END).ch(END).ch(HOME);
+        b.keys.ch(key_end).ch(key_end).ch(key_home);
         b.run();
         EXPECT_EQ(b.page(), items(1, 20));
     }
     {
         // End on a page that already reaches the last entry redraws that page.
         Browse b(21);
-        b.keys.ch(PGDN).ch(END);
+        b.keys.ch(key_pgdn).ch(key_end);
         b.run();
         EXPECT_EQ(b.page(), items(21, 21));
         EXPECT_EQ(b.keys.beeps(), 0);
@@ -138,7 +139,7 @@ TEST(Browse, LetterJumpsAndPagesFromThere) {
     {
         // Letters after the digits: "I" lands on "Item 01"; PgUp from a jump goes back 20.
         Browse b(25);
-        b.keys.ch(PGDN).ch(PGUP).type("i").ch(PGDN);
+        b.keys.ch(key_pgdn).ch(key_pgup).type("i").ch(key_pgdn);
         b.run();
         EXPECT_EQ(b.page(), items(21, 25));
     }
@@ -166,7 +167,7 @@ TEST(Browse, LetterJumpIgnoresAccents) {
 
 TEST(Browse, InsRedrawsInTheOtherStyleAndTheStyleLasts) {
     Browse b{{"Fruit", "3"}, {"Fruit^apples", "7"}};
-    b.keys.ch(INS);
+    b.keys.ch(key_ins);
     b.keys.ch(27).type("d");
     b.run();
     EXPECT_EQ(textAt(2, 2, 17), "Display Formatted");
@@ -177,7 +178,7 @@ TEST(Browse, InsRedrawsInTheOtherStyleAndTheStyleLasts) {
 // A sub-entry without its heading before it shows its whole item in the formatted style.
 TEST(Browse, FormattedOrphanShowsItsHeading) {
     Browse b{{"Fig", "1"}, {"Fruit^apples", "7"}, {"Fruit^pears", "9"}};
-    b.keys.ch(INS);
+    b.keys.ch(key_ins);
     b.keys.ch(27).type("d");
     b.run();
     EXPECT_EQ(textAt(2, 2, 17), "Display Formatted");

@@ -115,7 +115,7 @@ TEST(DosNames, AccentedNamesAreUtf8OnTheSystem) {
 
     // Saved as typed: the name upper-cased for a to z, written in UTF-8.
     char name[36] = "m\x81ller";
-    ASSERT_EQ(addExt(name), 1);
+    ASSERT_EQ(addExtension(name), 1);
     ASSERT_TRUE(replaceWith(name, "new"));
     EXPECT_EQ(namesIn(dir.path),
               (std::set<std::string>{"M\xc3\xbcLLER.IDX", "R\u00e9sum\u00e9", "caf\u00e9.idx"}));

@@ -16,10 +16,10 @@ const List three = {"Apple|3", "Banana|5", "Cherry|4"};
 } // namespace
 
 TEST(CalcEditField, EveryMovingKeySwitchesFieldsAndOnlyF2Stores) {
-    using enum code;
+    using enum EditorExit;
     using M = FieldMove;
     struct Case {
-        code exitcode;
+        EditorExit exitcode;
         FieldMove field1, field2;
     };
     const Case cases[] = {

@@ -12,8 +12,8 @@ using namespace kestralo;
 
 namespace {
 
-using enum code;     // the exit codes by their names
-using enum EditMode; // and the editor's modes
+using enum EditorExit; // the exit codes by their names
+using enum EditMode;   // and the editor's modes
 
 constexpr int margin = 26, row = 8;
 
@@ -27,12 +27,12 @@ struct EditedField {
         std::strcpy(text, start);
         gotoxy(margin, row);
         textattr(0x07);
-        cputNC(' ', 0x07, width);
+        cputRepeated(' ', 0x07, width);
         cputs(text); // a form draws its field's contents before editing
         textattr(0x07);
     }
-    code edit(EditMode mode = every_exit) {
-        return getStr(text, {margin, row, width, 7}, col, mode, editor);
+    EditorExit edit(EditMode mode = every_exit) {
+        return editText(text, {margin, row, width, 7}, col, mode, editor);
     }
     std::string cells() { return textAt(margin, row, width); }
     std::string shown() { // the field's cells without trailing blanks
@@ -41,21 +41,23 @@ struct EditedField {
     }
 };
 
-const Key F1 = extendedKey(key::f1), F2 = extendedKey(key::f2), F3 = extendedKey(key::f3),
-          F10 = extendedKey(key::f10), HOME = extendedKey(key::home), END = extendedKey(key::end),
-          LEFT = extendedKey(key::left), RIGHT = extendedKey(key::right), UP = extendedKey(key::up),
-          DOWN = extendedKey(key::down), INS = extendedKey(key::ins), DEL = extendedKey(key::del),
-          ALTX = extendedKey(key::alt_x), BTAB = extendedKey(key::shift_tab),
-          PGUP = extendedKey(key::pgup), PGDN = extendedKey(key::pgdn),
-          CEND = extendedKey(key::ctrl_end), CHOME = extendedKey(key::ctrl_home);
+const Key key_f1 = extendedKey(key::f1), key_f2 = extendedKey(key::f2),
+          key_f3 = extendedKey(key::f3), key_f10 = extendedKey(key::f10),
+          key_home = extendedKey(key::home), key_end = extendedKey(key::end),
+          key_left = extendedKey(key::left), key_right = extendedKey(key::right),
+          key_up = extendedKey(key::up), key_down = extendedKey(key::down),
+          key_ins = extendedKey(key::ins), key_del = extendedKey(key::del),
+          key_altx = extendedKey(key::alt_x), key_btab = extendedKey(key::shift_tab),
+          key_pgup = extendedKey(key::pgup), key_pgdn = extendedKey(key::pgdn),
+          key_cend = extendedKey(key::ctrl_end), key_chome = extendedKey(key::ctrl_home);
 
 struct KeyCase {
     const char* name;
     const char* start;
     int start_col;         // offset from the margin
-    std::vector<Key> keys; // ended by F2, which every_exit takes
+    std::vector<Key> keys; // ended by key_f2, which every_exit takes
     const char* text;
-    int col; // offset of the cursor when F2 came
+    int col; // offset of the cursor when key_f2 came
     int beeps;
 };
 
@@ -66,7 +68,7 @@ TEST_P(EditorKeys, TextCursorCellsAndBeeps) {
     EditedField f(c.start);
     f.col = margin + c.start_col;
     for (Key k : c.keys) f.console.keys.ch(k);
-    f.console.keys.ch(F2);
+    f.console.keys.ch(key_f2);
     EXPECT_EQ(f.edit(), save);
     EXPECT_STREQ(f.text, c.text);
     EXPECT_EQ(f.col - margin, c.col);
@@ -83,17 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"BackspaceInside", "abc", 2, {8}, "ac", 1, 0},
         KeyCase{"BackspaceAtEnd", "abc", 3, {8, 8}, "a", 1, 0},
         KeyCase{"BackspaceAtMarginRefused", "abc", 0, {8}, "abc", 0, 1},
-        KeyCase{"DelInside", "abc", 0, {DEL}, "bc", 0, 0},
-        KeyCase{"DelAtEndRefused", "abc", 3, {DEL}, "abc", 3, 1},
-        KeyCase{"HomeAndEnd", "abc", 1, {HOME, 'x', END, 'y'}, "xabcy", 5, 0},
-        KeyCase{"HomeAtStartRefused", "abc", 0, {HOME}, "abc", 0, 1},
-        KeyCase{"EndAtEndRefused", "abc", 3, {END}, "abc", 3, 1},
-        KeyCase{"LeftRightInside", "abc", 1, {LEFT, RIGHT, RIGHT}, "abc", 2, 0},
+        KeyCase{"DelInside", "abc", 0, {key_del}, "bc", 0, 0},
+        KeyCase{"DelAtEndRefused", "abc", 3, {key_del}, "abc", 3, 1},
+        KeyCase{"HomeAndEnd", "abc", 1, {key_home, 'x', key_end, 'y'}, "xabcy", 5, 0},
+        KeyCase{"HomeAtStartRefused", "abc", 0, {key_home}, "abc", 0, 1},
+        KeyCase{"EndAtEndRefused", "abc", 3, {key_end}, "abc", 3, 1},
+        KeyCase{"LeftRightInside", "abc", 1, {key_left, key_right, key_right}, "abc", 2, 0},
         KeyCase{"ColumnClampedToText", "ab", 20, {'c'}, "abc", 3, 0},
-        KeyCase{"UndoAfterTyping", "abc", 3, {'d', 'e', F1}, "abc", 0, 0},
-        KeyCase{"UndoRightAway", "abc", 2, {F1}, "abc", 0, 0},
-        KeyCase{"AltXClears", "abc", 2, {ALTX}, "", 0, 0},
-        KeyCase{"UndoAfterAltX", "abc", 2, {'x', ALTX, F1}, "abxc", 0, 0},
+        KeyCase{"UndoAfterTyping", "abc", 3, {'d', 'e', key_f1}, "abc", 0, 0},
+        KeyCase{"UndoRightAway", "abc", 2, {key_f1}, "abc", 0, 0},
+        KeyCase{"AltXClears", "abc", 2, {key_altx}, "", 0, 0},
+        KeyCase{"UndoAfterAltX", "abc", 2, {'x', key_altx, key_f1}, "abxc", 0, 0},
         KeyCase{"CodePage437LettersTyped",
                 "ab",
                 1,
@@ -103,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                 4,
                 0},
         KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 0xFF, extendedKey(key::f4)}, "ab", 2, 0},
-        KeyCase{"OverwriteReplaces", "abc", 0, {INS, 'x', 'y', INS}, "xyc", 2, 0},
-        KeyCase{"OverwriteAtEndAppends", "ab", 2, {INS, 'c', INS}, "abc", 3, 0}),
+        KeyCase{"OverwriteReplaces", "abc", 0, {key_ins, 'x', 'y', key_ins}, "xyc", 2, 0},
+        KeyCase{"OverwriteAtEndAppends", "ab", 2, {key_ins, 'c', key_ins}, "abc", 3, 0}),
     test::caseName<KeyCase>);
 
 TEST(Editor, FullFieldInsertAndOverwrite) {
@@ -112,7 +114,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
     {
         EditedField f(full.c_str());
         f.col = margin + 35;
-        f.console.keys.type("b").ch(F2);
+        f.console.keys.type("b").ch(key_f2);
         f.edit();
         EXPECT_EQ(std::string(f.text), full);
         EXPECT_EQ(f.console.keys.beeps(), 1);
@@ -120,7 +122,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
     {
         EditedField f(full.c_str());
         f.col = margin + 3;
-        f.console.keys.type("b").ch(F2);
+        f.console.keys.type("b").ch(key_f2);
         f.edit();
         EXPECT_EQ(std::string(f.text), full) << "insert mode refuses inside a full field";
         EXPECT_EQ(f.console.keys.beeps(), 1);
@@ -128,11 +130,11 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
     {
         EditedField f(full.c_str());
         f.col = margin + 3;
-        f.console.keys.ch(INS).type("b").ch(F2);
+        f.console.keys.ch(key_ins).type("b").ch(key_f2);
         f.edit();
         EXPECT_EQ(std::string(f.text), "aaab" + std::string(31, 'a'));
         EXPECT_EQ(f.console.keys.beeps(), 0);
-        f.console.keys.ch(END).type("c").ch(INS).ch(F2);
+        f.console.keys.ch(key_end).type("c").ch(key_ins).ch(key_f2);
         f.edit();
         EXPECT_EQ(f.console.keys.beeps(), 1) << "overwrite after the last character is refused";
     }
@@ -141,7 +143,7 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
         EditedField f(std::string(34, 'a').c_str());
         std::memset(f.text + 35, '#', 10);
         f.col = margin + 10;
-        f.console.keys.type("b").ch(F2);
+        f.console.keys.type("b").ch(key_f2);
         f.edit();
         EXPECT_EQ(std::string(f.text), std::string(10, 'a') + "b" + std::string(24, 'a'));
         EXPECT_EQ(f.text[36], '#');
@@ -152,32 +154,43 @@ TEST(Editor, FullFieldInsertAndOverwrite) {
 TEST(Editor, ExitCodesByMode) {
     struct Case {
         Key key;
-        code in_every_exit;
+        EditorExit in_every_exit;
         bool ends_no_paging;
     };
     const Case cases[] = {
-        {F2, save, true},       {27, esc, true},     {UP, up, true},       {BTAB, up, true},
-        {DOWN, down, true},     {9, down, true},     {13, cr, true},       {F3, help, true},
-        {F10, del, true},       {PGUP, pgup, false}, {PGDN, pgdn, false},  {CEND, c_end, false},
-        {CHOME, c_home, false}, {LEFT, left, true},  {RIGHT, right, true},
+        {key_f2, save, true},
+        {27, esc, true},
+        {key_up, up, true},
+        {key_btab, up, true},
+        {key_down, down, true},
+        {9, down, true},
+        {13, cr, true},
+        {key_f3, help, true},
+        {key_f10, del, true},
+        {key_pgup, pgup, false},
+        {key_pgdn, pgdn, false},
+        {key_cend, c_end, false},
+        {key_chome, c_home, false},
+        {key_left, left, true},
+        {key_right, right, true},
     };
     for (const Case& c : cases) {
         {
             EditedField f("ab");
-            f.col = c.key == LEFT ? margin : margin + 2;
+            f.col = c.key == key_left ? margin : margin + 2;
             f.console.keys.ch(c.key);
             EXPECT_EQ(f.edit(every_exit), c.in_every_exit);
         }
         {
             EditedField f("ab");
-            f.col = c.key == LEFT ? margin : margin + 2;
+            f.col = c.key == key_left ? margin : margin + 2;
             f.console.keys.ch(c.key).ch(27);
             EXPECT_EQ(f.edit(no_paging), c.ends_no_paging ? c.in_every_exit : esc);
             EXPECT_EQ(f.console.keys.beeps(), 0);
         }
         if (c.in_every_exit != esc && c.in_every_exit != cr) {
             EditedField f("ab");
-            f.col = c.key == LEFT ? margin : margin + 2;
+            f.col = c.key == key_left ? margin : margin + 2;
             f.console.keys.ch(c.key).ch(13);
             EXPECT_EQ(f.edit(requester), cr) << "a requester ignores key " << c.key;
             EXPECT_EQ(f.console.keys.beeps(), 0);
@@ -189,7 +202,7 @@ TEST(Editor, RequesterShowsTheTextWithTheCursorAfterIt) {
     test::Console console;
     char text[36] = "BOOK.IDX";
     gotoxy(margin, row);
-    cputNC(' ', 0x07, 36);
+    cputRepeated(' ', 0x07, 36);
     textattr(0x07);
     int col = 13;
     EditorSettings editor;
@@ -198,7 +211,7 @@ TEST(Editor, RequesterShowsTheTextWithTheCursorAfterIt) {
         EXPECT_EQ(wherex(), margin + 8);
         EXPECT_EQ(screenModel().cursor_shape, 2);
     };
-    EXPECT_THROW(getStr(text, {margin, row, 36, 7}, col, requester, editor), ScriptEnd);
+    EXPECT_THROW(editText(text, {margin, row, 36, 7}, col, requester, editor), ScriptEnd);
     EXPECT_EQ(textAt(margin, row, 9), "BOOK.IDXx");
 }
 
@@ -213,7 +226,7 @@ TEST(Editor, EscKeepsTheTypedText) {
 TEST(Editor, InsModeAndCursorShapeLastAcrossFields) {
     EditedField f("abc");
     f.col = margin;
-    f.console.keys.ch(INS).ch(9);
+    f.console.keys.ch(key_ins).ch(9);
     f.edit(no_paging);
     EXPECT_EQ(f.editor.insert_mode, InsertMode::overwrite);
     f.console.keys.type("x").ch(9);
@@ -222,7 +235,7 @@ TEST(Editor, InsModeAndCursorShapeLastAcrossFields) {
     f.edit(no_paging);
     EXPECT_STREQ(f.text, "xbc");
     f.console.keys.before_key = nullptr;
-    f.console.keys.ch(INS).ch(9);
+    f.console.keys.ch(key_ins).ch(9);
     f.edit(no_paging);
     EXPECT_EQ(f.editor.insert_mode, InsertMode::insert);
 }

@@ -11,9 +11,10 @@ using namespace kestralo;
 
 namespace {
 
-const Key F2 = extendedKey(key::f2), F3 = extendedKey(key::f3), F10 = extendedKey(key::f10),
-          BTAB = extendedKey(key::shift_tab), INS = extendedKey(key::ins),
-          PGDN = extendedKey(key::pgdn), CHOME = extendedKey(key::ctrl_home);
+const Key key_f2 = extendedKey(key::f2), key_f3 = extendedKey(key::f3),
+          key_f10 = extendedKey(key::f10), key_btab = extendedKey(key::shift_tab),
+          key_ins = extendedKey(key::ins), key_pgdn = extendedKey(key::pgdn),
+          key_chome = extendedKey(key::ctrl_home);
 
 // Types one entry in the form: item, Enter, pages, Enter.
 void typeEntry(HeadlessBackend& keys, const std::string& item, const std::string& pages) {
@@ -81,7 +82,7 @@ TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
     Entry rec{};
     std::snprintf(rec.description, 36, "Apple");
     std::snprintf(rec.references, 30, "12, 15");
-    makeLine(&rec, expected);
+    makeRawLine(&rec, expected);
     EXPECT_EQ(textAt(6, 19, 70), expected);
     EXPECT_EQ(attrAt(6, 19), 0x07);
     EXPECT_EQ(form(8), std::string(36, ' '));
@@ -120,13 +121,13 @@ TEST(DataEntry, EnterInItemMovesAndEmptyPagesAllowed) {
 
 TEST(DataEntry, F2SavesFromEitherField) {
     EntryRun r;
-    r.keys.type("e").type("Kiwi").ch(F2).type("Lime").ch(9).type("4").ch(F2);
+    r.keys.type("e").type("Kiwi").ch(key_f2).type("Lime").ch(9).type("4").ch(key_f2);
     r.run();
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"Kiwi|", "Lime|4"}));
 }
 
 TEST(DataEntry, F3AndF10KeepTheTextsAndGoBackToTheItemField) {
-    for (Key k : {F3, F10}) {
+    for (Key k : {key_f3, key_f10}) {
         EntryRun r;
         r.keys.type("e").type("abc").ch(9).type("12").ch(k).type("Z");
         r.run();
@@ -138,7 +139,7 @@ TEST(DataEntry, F3AndF10KeepTheTextsAndGoBackToTheItemField) {
 
 TEST(DataEntry, PagingKeysDoNothing) {
     EntryRun r;
-    r.keys.type("e").type("ab").ch(PGDN).ch(CHOME).type("c").ch(F2);
+    r.keys.type("e").type("ab").ch(key_pgdn).ch(key_chome).type("c").ch(key_f2);
     r.run();
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"abc|"}));
     EXPECT_EQ(r.console.keys.beeps(), 0);
@@ -156,7 +157,7 @@ TEST(DataEntry, EscLeavesWithoutSaving) {
 
 TEST(DataEntry, NoItem) {
     EntryRun r;
-    r.keys.type("e").ch(9).type("12").ch(F2);
+    r.keys.type("e").ch(9).type("12").ch(key_f2);
     r.keys.type(" ").type("x");
     r.run();
     EXPECT_TRUE(r.snapshot.empty());
@@ -169,7 +170,7 @@ TEST(DataEntry, NoItem) {
 
 TEST(DataEntry, NoItemMessageWhileItWaits) {
     EntryRun r;
-    r.keys.type("e").ch(F2);
+    r.keys.type("e").ch(key_f2);
     r.run([] {
         EXPECT_EQ(textAt(2, 2, 8), "No item.");
         EXPECT_EQ(textAt(2, 25, 26), "Press any key to continue.");
@@ -215,15 +216,15 @@ TEST(DataEntry, OutOfMemoryAtTheFirstAndAtALaterEntry) {
 
 TEST(DataEntry, CursorColumnCarriesBetweenFields) {
     EntryRun r;
-    r.keys.type("e").type("abcdefgh").ch(9).type("12345").ch(BTAB).type("X").ch(9).type("Y");
-    r.keys.ch(F2);
+    r.keys.type("e").type("abcdefgh").ch(9).type("12345").ch(key_btab).type("X").ch(9).type("Y");
+    r.keys.ch(key_f2);
     r.run();
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"abcdeXfgh|12345Y"}));
 }
 
 TEST(DataEntry, InsertModeCarriesToTheNextEntry) {
     EntryRun r;
-    r.keys.type("e").ch(INS).type("abc").ch(F2);
+    r.keys.type("e").ch(key_ins).type("abc").ch(key_f2);
     r.run([] { EXPECT_EQ(screenModel().cursor_shape, 1); });
 }
 

@@ -53,8 +53,8 @@ struct FormSnapshot {
 struct Scenario : ScriptRun {
     Scenario() {
         each_key = [this] {
-            auto due = actions.find(handed++);
-            if (due == actions.end()) return;
+            auto due = actions_.find(handed_++);
+            if (due == actions_.end()) return;
             for (auto& action : due->second) action();
         };
     }
@@ -83,24 +83,24 @@ struct Scenario : ScriptRun {
     }
     // Takes a snapshot named `name` just before the next key of the script is read.
     Scenario& mark(const std::string& name) {
-        return at([this, name] { shots[name] = take(); });
+        return at([this, name] { shots_[name] = take(); });
     }
     // Runs `action` just before the next key of the script is read.
     Scenario& at(std::function<void()> action) {
-        actions[keys.keys.size()].push_back(std::move(action));
+        actions_[keys.keys.size()].push_back(std::move(action));
         return *this;
     }
     // Runs the script; the snapshot after its last key.
     FormSnapshot run() {
-        ScriptRun::run([this] { shots["end"] = take(); });
-        return shots.at("end");
+        ScriptRun::run([this] { shots_["end"] = take(); });
+        return shots_.at("end");
     }
-    const FormSnapshot& operator[](const std::string& name) const { return shots.at(name); }
+    const FormSnapshot& operator[](const std::string& name) const { return shots_.at(name); }
 
   private:
-    std::map<size_t, std::vector<std::function<void()>>> actions;
-    std::map<std::string, FormSnapshot> shots;
-    size_t handed = 0;
+    std::map<size_t, std::vector<std::function<void()>>> actions_;
+    std::map<std::string, FormSnapshot> shots_;
+    size_t handed_ = 0;
     FormSnapshot take() const {
         FormSnapshot s;
         s.screen = screenText();

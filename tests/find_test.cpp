@@ -38,7 +38,8 @@ TEST(Instr, Table) {
         {"Fruit^apples", "T^A", 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(instr(c.str1, c.str2), c.expected) << '"' << c.str1 << "\" / \"" << c.str2 << '"';
+        EXPECT_EQ(containsText(c.str1, c.str2), c.expected)
+            << '"' << c.str1 << "\" / \"" << c.str2 << '"';
 }
 
 // Accents fall away as case does; a ligature stands for its two letters; Greek stays itself.
@@ -56,7 +57,8 @@ TEST(Instr, AccentsAndLigatures) {
     };
     for (const Case& c : cases) {
         std::string text = test::cp437(c.text), needle = test::cp437(c.needle);
-        EXPECT_EQ(instr(text.c_str(), needle.c_str()), c.expected) << c.text << " / " << c.needle;
+        EXPECT_EQ(containsText(text.c_str(), needle.c_str()), c.expected)
+            << c.text << " / " << c.needle;
     }
 }
 
@@ -69,7 +71,7 @@ TEST(FindSubStr, AccentsFallAwayAlongTheList) {
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
-        const Entry* found = findSubStr(text.c_str(), list.first, SearchDirection::forward);
+        const Entry* found = findText(text.c_str(), list.first, SearchDirection::forward);
         if (expected) {
             ASSERT_NE(found, nullptr);
             EXPECT_EQ(found->description, test::cp437(expected));
@@ -110,7 +112,7 @@ TEST(FindSubStr, Table) {
         {"abcdefghijklmnopqrstuvwxyzabcdefghi", 6, backward, nullptr},
     };
     for (const Case& c : cases) {
-        Entry* found = findSubStr(c.text, at[c.start], c.flow);
+        Entry* found = findText(c.text, at[c.start], c.flow);
         SCOPED_TRACE(std::string(c.text) + " from " + at[c.start]->description);
         if (c.expected) {
             ASSERT_NE(found, nullptr);
@@ -119,7 +121,7 @@ TEST(FindSubStr, Table) {
             EXPECT_EQ(found, nullptr);
         }
     }
-    EXPECT_EQ(findSubStr("a", nullptr, SearchDirection::forward), nullptr);
+    EXPECT_EQ(findText("a", nullptr, SearchDirection::forward), nullptr);
     freeList(list);
 }
 
@@ -254,7 +256,7 @@ TEST(FindMode, SearchTextIsNotRememberedBetweenVisits) {
 
 namespace {
 
-// The search along the list takes a faster road than instr; both must agree on every text.
+// The search along the list takes a faster road than containsText; both must agree on every text.
 TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
     std::mt19937 random(7);
     const std::string alphabet = "aAbBeEsSzZ[`^ 1,-\x7e\xa4\xe4\x82\x90\xe1\x91";
@@ -274,9 +276,9 @@ TEST(FindSubStr, AgreesWithInstrOnRandomTexts) {
         std::string item = text(35), refs = text(29), needle = text(4);
         std::memcpy(rec.description, item.c_str(), item.size() + 1);
         std::memcpy(rec.references, refs.c_str(), refs.size() + 1);
-        bool expected =
-            instr(rec.description, needle.c_str()) || instr(rec.references, needle.c_str());
-        ASSERT_EQ(findSubStr(needle.c_str(), &rec, SearchDirection::forward) == &rec, expected)
+        bool expected = containsText(rec.description, needle.c_str()) ||
+                        containsText(rec.references, needle.c_str());
+        ASSERT_EQ(findText(needle.c_str(), &rec, SearchDirection::forward) == &rec, expected)
             << "'" << item << "' / '" << refs << "' for '" << needle << "'";
     }
 }

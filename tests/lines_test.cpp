@@ -45,8 +45,8 @@ TEST(Lines, RawAndFormatted) {
         test::buildList(list, c.list);
         Entry* last = list.last;
         char raw[81], formatted[81];
-        makeLine(last, raw);
-        makePLine(last, formatted);
+        makeRawLine(last, raw);
+        makeFormattedLine(last, formatted);
         EXPECT_EQ(raw, c.raw);
         EXPECT_EQ(formatted, c.formatted);
         if (last->references[0]) {
@@ -61,9 +61,9 @@ TEST(Lines, FirstEntryNeverDittoed) {
     EntryList list;
     test::buildList(list, {"APPLE|1", "apple|" + std::string(28, '2')});
     char line[81];
-    makePLine(list.first, line);
+    makeFormattedLine(list.first, line);
     EXPECT_EQ(std::string(line).substr(0, 5), "APPLE");
-    makePLine(list.last, line);
+    makeFormattedLine(list.last, line);
     EXPECT_EQ(std::string(line).substr(0, 5), "   ''");
     freeList(list);
 }

@@ -49,7 +49,7 @@ TEST(GetOK, WarningColoursAndOnlyEscOrEnterAnswer) {
     textattr(0x70);
     cputs(std::string(58, '#').c_str());
     console.keys.type("yn").ext(key::f1).ch(key::escape);
-    EXPECT_EQ(getOK(Msg::warning, Msg::file_not_saved), 0);
+    EXPECT_EQ(askConfirmation(Msg::warning, Msg::file_not_saved), 0);
     EXPECT_EQ(textAt(2, 2, 24), "WARNING: File not saved.");
     EXPECT_EQ(attrAt(2, 2), 0xF4);
     EXPECT_EQ(attrAt(10, 2), 0xF4);
@@ -59,7 +59,7 @@ TEST(GetOK, WarningColoursAndOnlyEscOrEnterAnswer) {
     EXPECT_EQ(console.keys.beeps(), 1);
     EXPECT_TRUE(console.keys.keys.empty());
     console.keys.type("x").ch(key::enter);
-    EXPECT_EQ(getOK(Msg::warning, Msg::file_will_be_replaced), 1);
+    EXPECT_EQ(askConfirmation(Msg::warning, Msg::file_will_be_replaced), 1);
 }
 
 TEST(AreUSure, OnlyYesOrNoAnswer) {
@@ -71,7 +71,7 @@ TEST(AreUSure, OnlyYesOrNoAnswer) {
                           Case{{extendedKey(key::down), 'n'}, 0}}) {
         test::Console console;
         for (Key k : c.keys) console.keys.ch(k);
-        EXPECT_EQ(areUSure(), c.result);
+        EXPECT_EQ(askAreYouSure(), c.result);
         EXPECT_TRUE(console.keys.keys.empty());
         EXPECT_EQ(textAt(2, 2, 19), "Are you sure? (y/n)");
         EXPECT_EQ(textAt(2, 25, 32), "Press 'y' for yes or 'n' for no.");

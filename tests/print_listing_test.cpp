@@ -356,11 +356,11 @@ TEST_F(Listing, PageFilterCases) {
 }
 
 TEST(DoubleCheck, SameLengthAndOverlaps) {
-    EXPECT_EQ(doubleCheck("12", "12"), 1);
-    EXPECT_EQ(doubleCheck("112, 120", "12"), 0);
-    EXPECT_EQ(doubleCheck("1212", "12"), 0);
-    EXPECT_EQ(doubleCheck("121, 12", "12"), 1);
-    EXPECT_EQ(doubleCheck("111", "11"), 0); // overlapping occurrences all touch a digit
+    EXPECT_EQ(holdsWholeNumber("12", "12"), 1);
+    EXPECT_EQ(holdsWholeNumber("112, 120", "12"), 0);
+    EXPECT_EQ(holdsWholeNumber("1212", "12"), 0);
+    EXPECT_EQ(holdsWholeNumber("121, 12", "12"), 1);
+    EXPECT_EQ(holdsWholeNumber("111", "11"), 0); // overlapping occurrences all touch a digit
 }
 
 TEST_F(Listing, ItemFilterMatchesAnywhereIgnoringCase) {

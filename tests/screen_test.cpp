@@ -87,7 +87,7 @@ TEST(CputNC, DoesNotMoveTheCursorEvenAtTheLastColumn) {
     test::Console console;
     gotoxy(80, 5);
     textattr(0x07);
-    cputNC('x', 0x4F, 1);
+    cputRepeated('x', 0x4F, 1);
     EXPECT_EQ(wherex(), 80);
     EXPECT_EQ(wherey(), 5);
     cputs("y");
@@ -102,7 +102,7 @@ TEST(ClrMiddle, LeavesFrameStatusAndPromptLines) {
     gotoxy(10, 10);
     textattr(0x1E);
     cputs("work");
-    clrMiddle();
+    clearMiddle();
     EXPECT_EQ(textAt(10, 10, 4), "    ");
     for (int row = 4; row <= 23; ++row) {
         EXPECT_EQ(attrAt(2, row), 0x00);
@@ -135,7 +135,7 @@ TEST(PutTotal, CountsUpToSevenDigitsInFull) {
     };
     for (const auto& c : cases) {
         int total = c.total;
-        putTotal(&total);
+        showTotal(&total);
         EXPECT_EQ(textAt(58, 2, 23), c.shown) << c.total;
         EXPECT_EQ(charAt(57, 2), '#') << c.total;
         EXPECT_EQ(charAt(1, 3), 0xC9) << c.total; // the frame's top left corner

@@ -306,7 +306,7 @@ TEST(UnLink, ReturnsTheEntryThatTakesThePlace) {
         buildList(list, c.before);
         Entry* toss = list.first;
         for (int i = 0; i < c.toss; ++i) toss = toss->next;
-        Entry* result = unLink(list, toss);
+        Entry* result = unlinkEntry(list, toss);
         EXPECT_EQ(entries(list), c.after);
         EXPECT_EQ(checkList(list), "");
         if (c.returned) {
@@ -317,7 +317,7 @@ TEST(UnLink, ReturnsTheEntryThatTakesThePlace) {
         freeList(list);
     }
     EntryList list;
-    EXPECT_EQ(unLink(list, nullptr), nullptr);
+    EXPECT_EQ(unlinkEntry(list, nullptr), nullptr);
 }
 
 TEST(FreeAndInit, NullListAndEmptiedRecord) {
@@ -329,7 +329,7 @@ TEST(FreeAndInit, NullListAndEmptiedRecord) {
     std::strcpy(rec.references, "y");
     rec.next = &rec;
     rec.prior = &rec;
-    initRec(&rec);
+    clearEntry(&rec);
     EXPECT_STREQ(rec.description, "");
     EXPECT_STREQ(rec.references, "");
     EXPECT_EQ(rec.next, nullptr);

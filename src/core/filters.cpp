@@ -21,19 +21,19 @@ bool holds(const Folded& text, const Folded& needle) {
     return false;
 }
 
-int instr(const char* str1, const char* str2) {
+int containsText(const char* str1, const char* str2) {
     return holds(fold(str1, 36), fold(str2, 36));
 }
 
 bool pageMatches(const Entry* rec, const char* page) {
-    return instr(rec->references, page) && doubleCheck(rec->references, page) == 1;
+    return containsText(rec->references, page) && holdsWholeNumber(rec->references, page) == 1;
 }
 
 bool itemMatches(const Entry* rec, const char* text) {
-    return instr(rec->description, text);
+    return containsText(rec->description, text);
 }
 
-int doubleCheck(const char* host, const char* sub) {
+int holdsWholeNumber(const char* host, const char* sub) {
     const std::string_view h(host), s(sub);
     if (h.size() == s.size()) return 1;
     auto digit = [](char c) { return c >= '0' && c <= '9'; };

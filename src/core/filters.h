@@ -21,9 +21,9 @@ Folded fold(const char* text, std::size_t capacity);
 bool holds(const Folded& text, const Folded& needle);
 
 // 1 when str2 occurs in str1, letters matched whatever their case or accents.
-int instr(const char* str1, const char* str2);
+int containsText(const char* str1, const char* str2);
 // 1 when `sub` occurs in `host` as a whole number: no digit right before or after it.
-int doubleCheck(const char* host, const char* sub);
+int holdsWholeNumber(const char* host, const char* sub);
 // The entries the Page and Item listings take: `page` among the references as a whole
 // number, `text` within the item.
 bool pageMatches(const Entry* rec, const char* page);

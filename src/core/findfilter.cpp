@@ -122,11 +122,11 @@ unsigned mayHold(const Entry& rec, const QuickTest& n) {
     if (n.length == 1) return classify(first, has(64, 0, high_first) || has(65, 0, high_first));
     // A start at i needs the second letter at i + 1, unless byte i holds both; byte 64 comes
     // from the tail, and a start at byte 65 can only be a ligature.
-    auto holdsBoth = [&](int i) {
+    auto holds_both = [&](int i) {
         return bytes[i] >= 0x80 && (n.high[bytes[i] - 0x80] & high_both) != 0;
     };
     const bool tail_starts =
-        (has(64, 0, high_first) && has(65, 1, high_second)) || holdsBoth(64) || holdsBoth(65);
+        (has(64, 0, high_first) && has(65, 1, high_second)) || holds_both(64) || holds_both(65);
     if (!first && !h.both && !tail_starts) return 0;
     const uint64_t second = marks64(bytes, n, 1).letter | h.second;
     const uint64_t starts =

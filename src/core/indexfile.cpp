@@ -55,12 +55,12 @@ struct RecordChunks {
 // A field of `Size` bytes (17 to 48) holding `text`: at most Size - 1 characters, then
 // zeros, whatever the bytes behind the text's end. Sixteen bytes at a time, without a
 // branch on where the text ends.
-template <int Size> void packField(const char* text, unsigned char* out) {
-    static_assert(Size > 16 && Size <= 48);
-    constexpr int count = Size > 32 ? 3 : 2;
-    constexpr int at[3] = {0, count == 3 ? 16 : Size - 16, Size - 16};
+template <int size> void packField(const char* text, unsigned char* out) {
+    static_assert(size > 16 && size <= 48);
+    constexpr int count = size > 32 ? 3 : 2;
+    constexpr int at[3] = {0, count == 3 ? 16 : size - 16, size - 16};
     Bytes16 blocks[count];
-    unsigned long long zeros = 1ull << (Size - 1); // the field's last byte always ends it
+    unsigned long long zeros = 1ull << (size - 1); // the field's last byte always ends it
     for (int i = 0; i < count; ++i) {
         blocks[i] = loadBytes16(text + at[i]);
         zeros |= static_cast<unsigned long long>(byteMask(blocks[i] == 0)) << at[i];

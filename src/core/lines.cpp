@@ -62,12 +62,12 @@ bool orphanHeading(const Entry* rec, char* heading) {
     return compareItems(before, heading) != 0;
 }
 
-void makeLine(const Entry* rec, char* string) {
+void makeRawLine(const Entry* rec, char* string) {
     std::strcpy(string, rec->description);
     appendTail(string, rec->references);
 }
 
-void makePLine(const Entry* rec, char* string) {
+void makeFormattedLine(const Entry* rec, char* string) {
     const char* caret = std::strchr(rec->description, '^');
     if (rec->prior && compareItems(rec->prior->description, rec->description) == 0) {
         std::strcpy(string, ditto);

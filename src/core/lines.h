@@ -10,7 +10,7 @@ namespace kestralo {
 
 inline constexpr int line_width = 70;
 
-// The two forms of an entry's line: raw (makeLine) and formatted (makePLine).
+// The two forms of an entry's line: raw (makeRawLine) and formatted (makeFormattedLine).
 enum class LineStyle { raw, formatted };
 
 // True when `rec`'s item text has a caret with text before it; then `heading` (36 bytes)
@@ -23,8 +23,8 @@ bool subEntryHeading(const Entry* rec, char* heading);
 // nothing before its caret has no heading to show.
 bool orphanHeading(const Entry* rec, char* heading);
 
-void makeLine(const Entry* rec, char* string);
-void makePLine(const Entry* rec, char* string);
+void makeRawLine(const Entry* rec, char* string);
+void makeFormattedLine(const Entry* rec, char* string);
 // The dots between a head and references of these lengths (in bytes) in a line of the
 // formatted listing, of any length: they stand in the listing's columns, so that the
 // references end in its last column; none when head and references fill the line.

@@ -8,7 +8,7 @@
 
 namespace kestralo {
 
-void initRec(Entry* rec) {
+void clearEntry(Entry* rec) {
     rec->next = nullptr;
     rec->description[0] = '\0';
     rec->references[0] = '\0';
@@ -382,7 +382,7 @@ int link(EntryList& list, Entry*& rec) {
     return linkFrom(list, rec, start ? start->prior : list.last);
 }
 
-Entry* unLink(EntryList& list, Entry* toss) {
+Entry* unlinkEntry(EntryList& list, Entry* toss) {
     if (!toss) return nullptr;
     Entry* previous = toss->prior;
     Entry* following = toss->next;

@@ -22,7 +22,7 @@ struct EntryList {
     std::array<Entry*, 256> lead{};
 };
 
-void initRec(Entry* rec);
+void clearEntry(Entry* rec);
 // Frees every entry and leaves the list empty.
 void freeList(EntryList& list);
 // Copies the two texts of `from`, not its links.
@@ -79,7 +79,7 @@ inline constexpr std::size_t joined_room = 28;
 bool mergeInto(Entry* current, const Entry* rec);
 // Removes and frees `toss`; returns the entry that takes its place (the one after it,
 // or the new tail when it was the tail), null when the list became empty.
-Entry* unLink(EntryList& list, Entry* toss);
+Entry* unlinkEntry(EntryList& list, Entry* toss);
 // Appends `rec` at the tail without comparing texts; the caller keeps the order.
 void appendRecord(EntryList& list, Entry* rec);
 // Fills the two texts of `rec` from their packed form, the fields side by side as an index

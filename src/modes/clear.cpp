@@ -10,12 +10,12 @@
 namespace kestralo {
 
 bool clearIndex(ProgramState& state) {
-    if (state.unsaved_changes && !getOK(Msg::warning, Msg::file_not_saved)) return false;
-    clrTitle({1, 3}, 80, 1, attr_frame);
+    if (state.unsaved_changes && !askConfirmation(Msg::warning, Msg::file_not_saved)) return false;
+    clearTitle({1, 3}, 80, 1, attr_frame);
     putTitle("EMPTY", {1, 3}, 80, attr_frame);
     freeList(state.list);
-    putTotal(&state.list.size);
-    initRec(&state.recent);
+    showTotal(&state.list.size);
+    clearEntry(&state.recent);
     std::memset(state.filename, 0, sizeof state.filename);
     state.seen_file = {};
     state.unsaved_changes = false;

@@ -42,7 +42,7 @@ bool reachable(const std::string& name) {
     if (name.size() > name_capacity) return false;
     char typed[name_capacity + 1];
     std::memcpy(typed, name.c_str(), name.size() + 1);
-    return addExt(typed) && hostPath(typed) == cp437ToUtf8(name);
+    return addExtension(typed) && hostPath(typed) == cp437ToUtf8(name);
 }
 
 void showName(const std::string& name) {
@@ -60,10 +60,10 @@ void drawInputMask(const char* label, Place place) {
     textattr(attr_label);
     cputs(label);
     gotoxy(place.left + 13, place.top + 2);
-    cputNC(' ', attr_field, 36);
+    cputRepeated(' ', attr_field, 36);
 }
 
-int addExt(char* filename) {
+int addExtension(char* filename) {
     const size_t length = std::strlen(filename);
     if (length == 0 || length > name_capacity) return 0;
     char* name = filename;
@@ -92,7 +92,7 @@ int getFilename(char* filename, Place place, FileRequest request, EditorSettings
     int column = place.left;
     putMessage(Msg::enter_filename);
     putPrompt(Msg::cancel_or_continue);
-    clrMiddle();
+    clearMiddle();
     drawBox(request == FileRequest::load   ? "LOAD"
             : request == FileRequest::save ? "SAVE"
                                            : "MERGE",
@@ -100,10 +100,10 @@ int getFilename(char* filename, Place place, FileRequest request, EditorSettings
     drawInputMask("File :", place);
     if (request == FileRequest::load) showFiles(buffer);
     textattr(attr_field);
-    if (getStr(buffer, {place.left + 13, place.top + 2, 36, attr_field}, column,
-               EditMode::requester, editor) == code::esc)
+    if (editText(buffer, {place.left + 13, place.top + 2, 36, attr_field}, column,
+                 EditMode::requester, editor) == EditorExit::esc)
         return 0;
-    if (!addExt(buffer)) {
+    if (!addExtension(buffer)) {
         showMessage(Msg::invalid_file_name);
         return 0;
     }
@@ -116,17 +116,17 @@ int strRequester(const char* title, const char* label, char* string, Place place
     int column = place.left;
     putMessage(mess);
     putPrompt(Msg::cancel_or_continue);
-    clrMiddle();
+    clearMiddle();
     drawBox(title, place, 56, 5, box_colours::window);
     drawInputMask(label, place);
     textattr(attr_field);
-    code exitcode = getStr(string, {place.left + 13, place.top + 2, size, attr_field}, column,
-                           EditMode::requester, editor);
-    if (exitcode == code::esc || !string[0]) return 0;
+    EditorExit exitcode = editText(string, {place.left + 13, place.top + 2, size, attr_field},
+                                   column, EditMode::requester, editor);
+    if (exitcode == EditorExit::esc || !string[0]) return 0;
     return static_cast<int>(exitcode);
 }
 
-void moveCsr(int& col, int& row) {
+void moveCursor(int& col, int& row) {
     if (row < 22) {
         ++row;
     } else {
@@ -150,13 +150,13 @@ int showFiles(char* filename) {
     textattr(attr_field);
     int count = 1;
     for (const std::string& name : names) {
-        moveCsr(col, row);
+        moveCursor(col, row);
         showName(name);
         if (count % 33 == 0) {
             putMessage(Msg::disk_files);
             putPrompt(Msg::press_any_key);
             pause();
-            clrRect(4, 12, 77, 22, 0);
+            clearRect(4, 12, 77, 22, 0);
             putMessage(Msg::enter_filename);
             putPrompt(Msg::cancel_or_continue);
             textattr(attr_field);
@@ -177,14 +177,14 @@ int checkSignature(std::FILE* fp) {
 int confirmReplace(const char* filename) {
     // Only a file that could be written is there to be replaced.
     if (!dosWritable(filename)) return 1;
-    return getOK(Msg::warning, Msg::file_will_be_replaced);
+    return askConfirmation(Msg::warning, Msg::file_will_be_replaced);
 }
 
 // Asks before an existing index file is replaced, in words of their own when someone
 // else changed it since this program loaded or saved it; 1 to go on.
 int replaceCheck(const SeenFile& seen, const char* filename) {
     if (dosWritable(filename) && changedSinceSeen(seen, filename))
-        return getOK(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
+        return askConfirmation(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
     return confirmReplace(filename);
 }
 
@@ -230,11 +230,11 @@ FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
 bool loadFile(ProgramState& state) {
     bool result = false;
     if (state.unsaved_changes && !clearIndex(state)) {
-        putTotal(&state.list.size);
+        showTotal(&state.list.size);
         return false;
     }
     if (!getFilename(state.filename, {13, 5}, FileRequest::load, state.editor)) {
-        putTotal(&state.list.size);
+        showTotal(&state.list.size);
         return false;
     }
     Entry head{};
@@ -254,7 +254,7 @@ bool loadFile(ProgramState& state) {
             result = false;
         }
     }
-    putTotal(&state.list.size);
+    showTotal(&state.list.size);
     return result;
 }
 

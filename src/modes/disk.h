@@ -22,11 +22,11 @@ void upperCase(char* text);
 // A typed file name made ready to use, in place: ".IDX" added to a name without a period,
 // upper-cased; 0 when it is refused (empty, longer than 35 characters, a control
 // character, or nothing after the last separator).
-int addExt(char* filename);
+int addExtension(char* filename);
 // The index files of the current directory in the list under the requester, a page of
 // 33 at a time; the first is proposed in `filename`. 0 when there is none.
 int showFiles(char* filename);
-void moveCsr(int& col, int& row);
+void moveCursor(int& col, int& row);
 void drawInputMask(const char* label, Place place);
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
                  Msg mess, EditorSettings& editor);

@@ -17,7 +17,7 @@ void showStyle(LineStyle style) {
     putMessage(style == LineStyle::raw ? Msg::display_raw : Msg::display_formatted);
 }
 
-int getDKey(LineStyle style) {
+int readBrowseKey(LineStyle style) {
     int result = -1;
     while (result < 0) {
         Key k = getKey();
@@ -45,7 +45,7 @@ int getDKey(LineStyle style) {
 int showPage(Entry*& rec, LineStyle style) {
     char string[81];
     textattr(attr_field);
-    clrMiddle();
+    clearMiddle();
     if (!rec) return 0;
     int line = 0;
     do {
@@ -53,9 +53,9 @@ int showPage(Entry*& rec, LineStyle style) {
         // A sub-entry without its heading before it shows its whole item, caret included.
         char heading[36];
         if (style == LineStyle::raw || orphanHeading(rec, heading))
-            makeLine(rec, string);
+            makeRawLine(rec, string);
         else
-            makePLine(rec, string);
+            makeFormattedLine(rec, string);
         gotoxy(6, 3 + line);
         cputs(string);
         rec = rec->next;
@@ -88,7 +88,8 @@ void display(ProgramState& state) {
     putPrompt(Msg::display_keys);
     Entry* rec = first;
     int line = showPage(rec, toggle);
-    for (int answer = getDKey(toggle); answer != browse_key::leave; answer = getDKey(toggle)) {
+    for (int answer = readBrowseKey(toggle); answer != browse_key::leave;
+         answer = readBrowseKey(toggle)) {
         Entry* temp;
         switch (answer) {
         case browse_key::first_page:

@@ -9,12 +9,12 @@ namespace kestralo {
 
 // Browses the list from its first entry in the run's style until Esc.
 void display(ProgramState& state);
-// What getDKey answers for the browse keys; a letter comes back as itself.
+// What readBrowseKey answers for the browse keys; a letter comes back as itself.
 namespace browse_key {
 inline constexpr int leave = 0, first_page = 1, previous_page = 2, last_page = 3, next_page = 4,
                      style = 5;
 } // namespace browse_key
-int getDKey(LineStyle style);
+int readBrowseKey(LineStyle style);
 int showPage(Entry*& rec, LineStyle style);
 Entry* windBack(Entry* last, Entry* rec, int line);
 // The first entry whose leading weight is that of `letter` or more; null when none is.

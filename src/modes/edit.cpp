@@ -19,7 +19,7 @@ bool stepTo(Entry*& rec, Entry* to) {
     return true;
 }
 
-FormResult editRec(Entry* rec, Place place, EditorSettings& editor) {
+FormResult editRecord(Entry* rec, Place place, EditorSettings& editor) {
     putMessage(Msg::edit_delete_mode);
     putPrompt(Msg::edit_keys);
     return editFields(rec, place, EditMode::every_exit, calcEditField, editor);
@@ -28,7 +28,7 @@ FormResult editRec(Entry* rec, Place place, EditorSettings& editor) {
 namespace {
 
 void titleBox(const char* title, Place place) {
-    clrTitle(place, 56, 1, attr_border);
+    clearTitle(place, 56, 1, attr_border);
     putTitle(title, place, 56, attr_label);
 }
 
@@ -47,9 +47,9 @@ void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     }
     putMessage(Msg::updating);
     presentNow();
-    unLink(state.list, rec);
+    unlinkEntry(state.list, rec);
     *fresh = *temp;
-    if (!link(state.list, fresh)) putTotal(&state.list.size); // merged: one entry fewer
+    if (!link(state.list, fresh)) showTotal(&state.list.size); // merged: one entry fewer
     rec = fresh;
     state.unsaved_changes = true;
     beep(250);
@@ -58,11 +58,11 @@ void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
 
 // Deletes the current entry after a confirmation; true when the list has become empty.
 bool deleteEntry(ProgramState& state, Entry*& rec) {
-    if (!areUSure()) return false;
+    if (!askAreYouSure()) return false;
     putMessage(Msg::deleting);
     presentNow();
-    rec = unLink(state.list, rec);
-    putTotal(&state.list.size);
+    rec = unlinkEntry(state.list, rec);
+    showTotal(&state.list.size);
     const bool empty = !rec;
     state.unsaved_changes = !empty;
     beep(250);
@@ -81,7 +81,7 @@ void edit(ProgramState& state, Entry*& rec, Place place) {
     titleBox("EDIT/DELETE", place);
     do {
         *temp = *rec;
-        answer = editRec(temp, place, state.editor);
+        answer = editRecord(temp, place, state.editor);
         switch (answer) {
         case FormResult::store: storeEdit(state, rec, temp); break;
         case FormResult::remove:

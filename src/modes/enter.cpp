@@ -18,14 +18,14 @@ void drawEnterMask(Place place) {
     gotoxy(place.left + 5, place.top + 6);
     cputs("Pages:");
     gotoxy(place.left + 13, place.top + 3);
-    cputNC(' ', attr_field, 36);
+    cputRepeated(' ', attr_field, 36);
     gotoxy(place.left + 13, place.top + 6);
-    cputNC(' ', attr_field, 30);
+    cputRepeated(' ', attr_field, 30);
 }
 
 void drawLastMask(Place place) {
     gotoxy(place.left + 3, place.top + 2);
-    cputNC(' ', attr_field, 70);
+    cputRepeated(' ', attr_field, 70);
 }
 
 namespace {
@@ -69,18 +69,18 @@ FormResult resultOf(FieldMove move) {
 }
 
 // Codes outside the table move as `stay` does.
-FieldMove lookUp(code exitcode, int column) {
+FieldMove lookUp(EditorExit exitcode, int column) {
     const int row = static_cast<int>(exitcode);
-    return moves[(row >= 0 && row < code_count) ? row : static_cast<int>(code::stay)][column];
+    return moves[(row >= 0 && row < code_count) ? row : static_cast<int>(EditorExit::stay)][column];
 }
 
 } // namespace
 
-FieldMove calcAddField(code exitcode, int fieldnum) {
+FieldMove calcAddField(EditorExit exitcode, int fieldnum) {
     return lookUp(exitcode, fieldnum == 1 ? 0 : 1);
 }
 
-FieldMove calcEditField(code exitcode, int fieldnum) {
+FieldMove calcEditField(EditorExit exitcode, int fieldnum) {
     return lookUp(exitcode, fieldnum == 1 ? 2 : 3);
 }
 
@@ -91,19 +91,19 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
     FieldMove move;
     textattr(attr_field);
     do {
-        code exitcode =
+        EditorExit exitcode =
             fieldnum == 1
-                ? getStr(rec->description, {place.left + 13, place.top + 3, 36, attr_field}, column,
-                         mode, editor)
-                : getStr(rec->references, {place.left + 13, place.top + 6, 30, attr_field}, column,
-                         mode, editor);
+                ? editText(rec->description, {place.left + 13, place.top + 3, 36, attr_field},
+                           column, mode, editor)
+                : editText(rec->references, {place.left + 13, place.top + 6, 30, attr_field},
+                           column, mode, editor);
         move = next_move(exitcode, fieldnum);
         fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
     } while (move == FieldMove::item || move == FieldMove::pages);
     return resultOf(move);
 }
 
-FormResult enterRec(Entry* rec, Place place, EditorSettings& editor) {
+FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor) {
     putPrompt(Msg::enter_keys);
     return editFields(rec, place, EditMode::no_paging, calcAddField, editor);
 }
@@ -116,10 +116,10 @@ void enter(ProgramState& state) {
     bool last_box_drawn = false;
     FormResult answer;
 
-    initRec(temp);
+    clearEntry(temp);
     putMessage(Msg::data_entry_mode);
-    putTotal(&state.list.size);
-    clrMiddle();
+    showTotal(&state.list.size);
+    clearMiddle();
     drawBox("ENTER", place, 56, 10, box_colours::window);
     drawEnterMask(place);
     do {
@@ -131,11 +131,11 @@ void enter(ProgramState& state) {
                 last_box_drawn = true;
             }
             drawLastMask({3, 17});
-            makeLine(&state.recent, string);
+            makeRawLine(&state.recent, string);
             textattr(attr_field);
             cputs(string);
         }
-        answer = enterRec(temp, place, state.editor);
+        answer = enterRecord(temp, place, state.editor);
         if (answer != FormResult::store) continue;
         if (!temp->description[0]) {
             showMessage(Msg::no_item);
@@ -151,8 +151,8 @@ void enter(ProgramState& state) {
         drawEnterMask(place);
         *rec = *temp;
         link(state.list, rec);
-        putTotal(&state.list.size);
-        initRec(temp);
+        showTotal(&state.list.size);
+        clearEntry(temp);
         copyTexts(state.recent, *rec);
         state.unsaved_changes = true;
     } while (answer != FormResult::leave);

@@ -36,14 +36,14 @@ enum class FieldMove {
 };
 // The form's fields by number: 1 Item, 2 Pages. `next_move` turns the exit code of
 // field `fieldnum` into the next move.
-using FieldTable = FieldMove (*)(code exitcode, int fieldnum);
+using FieldTable = FieldMove (*)(EditorExit exitcode, int fieldnum);
 
 // Data entry: the form at its place, entries stored until Esc.
 void enter(ProgramState& state);
-FormResult enterRec(Entry* rec, Place place, EditorSettings& editor);
+FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor);
 // The moves of data entry and of edit mode.
-FieldMove calcAddField(code exitcode, int fieldnum);
-FieldMove calcEditField(code exitcode, int fieldnum);
+FieldMove calcAddField(EditorExit exitcode, int fieldnum);
+FieldMove calcEditField(EditorExit exitcode, int fieldnum);
 void drawEnterMask(Place place);
 // One pass through the form's Item and Pages fields with the editor in `mode`, the
 // cursor column shared, until `next_move` leads out of the form.

@@ -22,7 +22,7 @@ namespace kestralo {
 
 // Esc, Enter, Tab or Space, and Shift+Tab as their match_key; every other key is read
 // whole and ignored.
-int getXKey() {
+int readMatchKey() {
     for (;;) {
         Key k = getKey();
         if (k.extended) {
@@ -58,7 +58,7 @@ Needle makeNeedle(const char* substr) {
 
 // The first entry from `record` on, in the direction `flow`, whose item text or
 // references contain `substr`.
-Entry* findSubStr(const char* substr, Entry* record, SearchDirection flow) {
+Entry* findText(const char* substr, Entry* record, SearchDirection flow) {
     const Needle needle = makeNeedle(substr);
     while (record) {
         const unsigned hits = mayHold(*record, needle.quick);
@@ -92,10 +92,10 @@ void find(ProgramState& state) {
         putMessage(Msg::searching);
         putPrompt(Msg::please_wait);
         presentNow();
-        rec = findSubStr(string, rec, flow);
+        rec = findText(string, rec, flow);
         if (rec) {
             if (!match_shown) {
-                clrMiddle();
+                clearMiddle();
                 drawBox("FIND", place, 56, 10, box_colours::window);
                 match_shown = true;
             }
@@ -103,16 +103,16 @@ void find(ProgramState& state) {
             fillEnterMask(rec, place);
             putMessage(Msg::match_found);
             putPrompt(Msg::find_keys);
-            answer = getXKey();
+            answer = readMatchKey();
             switch (answer) {
             case match_key::leave: answer = 0; break;
             case match_key::edit:
                 edit(state, rec, place);
                 if (!rec) {
                     // The last entry is gone: the index is empty and nameless again.
-                    clrTitle({1, 3}, 80, 1, attr_frame);
+                    clearTitle({1, 3}, 80, 1, attr_frame);
                     putTitle("EMPTY", {1, 3}, 80, attr_frame);
-                    initRec(&state.recent);
+                    clearEntry(&state.recent);
                     state.filename[0] = '\0';
                     answer = 0;
                 }

@@ -7,13 +7,13 @@
 namespace kestralo {
 
 void find(ProgramState& state);
-// What getXKey answers at a match.
+// What readMatchKey answers at a match.
 namespace match_key {
 inline constexpr int leave = 1, edit = 2, forward = 3, back = 4;
 } // namespace match_key
-int getXKey();
+int readMatchKey();
 // Which way a search walks the list: along next or along prior.
 enum class SearchDirection { forward, backward };
-Entry* findSubStr(const char* substr, Entry* record, SearchDirection flow);
+Entry* findText(const char* substr, Entry* record, SearchDirection flow);
 
 } // namespace kestralo

@@ -63,7 +63,7 @@ int runKestralo(ProgramState** observer) {
     ProgramState state;
     ListGuard guard{state};
     if (observer) *observer = &state;
-    initRec(&state.recent);
+    clearEntry(&state.recent);
     initScreen(state.filename, &state.list.size);
     for (;;) {
         const int choice = mainMenu(state, {31, 8});
@@ -74,7 +74,7 @@ int runKestralo(ProgramState** observer) {
 }
 
 int mainMenu(ProgramState& state, Place place) {
-    clrMiddle();
+    clearMiddle();
     if (!state.credits_shown) {
         state.main_menu.row = place.top + 2;
         textattr(attr_credits);
@@ -99,10 +99,10 @@ MenuKey getMainNum() {
 }
 
 bool cleanUp(ProgramState& state) {
-    if (state.unsaved_changes && !getOK(Msg::warning, Msg::file_not_saved)) return false;
+    if (state.unsaved_changes && !askConfirmation(Msg::warning, Msg::file_not_saved)) return false;
     textattr(attr_plain);
     clrscr();
-    _setcursortype(2);
+    setCursorShape(2);
     freeList(state.list);
     return true;
 }

@@ -107,9 +107,9 @@ const Entry* putEntryLine(std::FILE* fp, const Entry* rec, LineStyle style, int&
     showProgress(itemnum, printer);
     ++itemnum;
     if (style == LineStyle::formatted)
-        makePLine(rec, string);
+        makeFormattedLine(rec, string);
     else
-        makeLine(rec, string);
+        makeRawLine(rec, string);
     putTextLine(fp, margin, {string});
     return rec->next;
 }
@@ -168,9 +168,9 @@ template <ModeResult (*choice)(ProgramState&)> ModeResult withEntries(ProgramSta
 template <LineStyle style> ModeResult printAll(ProgramState& state) {
     char* name = state.print_title;
     putMessage(Msg::print_mode);
-    if (prePrint({13, 5}, name,
-                 style == LineStyle::formatted ? "PRINT FORMATTED" : "PRINT RAW LINES",
-                 PrintTarget::printer, state.editor))
+    if (setUpPrintJob({13, 5}, name,
+                      style == LineStyle::formatted ? "PRINT FORMATTED" : "PRINT RAW LINES",
+                      PrintTarget::printer, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             printLines(fp, state.list.first, name, state.pagesize, style);
         });
@@ -185,7 +185,7 @@ ModeResult printFiltered(ProgramState& state, const char* request, const char* l
                          const char* title, Filtered listing) {
     char* name = state.print_title;
     if (strRequester(request, label, text, {13, 5}, 36, Msg::print_mode, state.editor) &&
-        prePrint({13, 5}, name, title, PrintTarget::printer, state.editor))
+        setUpPrintJob({13, 5}, name, title, PrintTarget::printer, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             listing(fp, state.list.first, text, name, state.pagesize);
         });
@@ -202,7 +202,8 @@ ModeResult printByItem(ProgramState& state) {
 
 ModeResult printToDisk(ProgramState& state) {
     putMessage(Msg::print_mode);
-    if (prePrint({13, 5}, state.print_title, "PRINT TO DISK", PrintTarget::text_file, state.editor))
+    if (setUpPrintJob({13, 5}, state.print_title, "PRINT TO DISK", PrintTarget::text_file,
+                      state.editor))
         diskJob(state);
     return ModeResult::stay;
 }
@@ -241,10 +242,10 @@ MenuKey getPrintNum() {
     return decodeMenu(print_menu);
 }
 
-int prePrint(Place place, char* name, const char* title, PrintTarget target,
-             EditorSettings& editor) {
+int setUpPrintJob(Place place, char* name, const char* title, PrintTarget target,
+                  EditorSettings& editor) {
     putPrompt(Msg::print_keys);
-    clrMiddle();
+    clearMiddle();
     drawBox(title, place, 56, 9, box_colours::window);
     if (target == PrintTarget::printer)
         drawPrintMask(place);
@@ -252,10 +253,10 @@ int prePrint(Place place, char* name, const char* title, PrintTarget target,
         drawDiskMask(place);
     textattr(attr_field);
     int column = place.left;
-    code exitcode = getStr(name, {place.left + 13, place.top + 6, 36, attr_field}, column,
-                           EditMode::requester, editor);
+    EditorExit exitcode = editText(name, {place.left + 13, place.top + 6, 36, attr_field}, column,
+                                   EditMode::requester, editor);
     int result = 0;
-    if (exitcode != code::esc) {
+    if (exitcode != EditorExit::esc) {
         result = static_cast<int>(exitcode);
         upperCase(name);
     }
@@ -277,7 +278,7 @@ void drawMask(const char* const (&lines)[3], Place place) {
     gotoxy(place.left + 5, place.top + 6);
     cputs("Title:");
     gotoxy(place.left + 13, place.top + 6);
-    cputNC(' ', attr_field, 36);
+    cputRepeated(' ', attr_field, 36);
 }
 
 } // namespace
@@ -323,20 +324,20 @@ int checkPrinter(int cmd) {
 
 // ---- The page layout ----
 
-void putNC(std::FILE* fp, char ch, int num) {
+void putRepeated(std::FILE* fp, char ch, int num) {
     for (int count = 0; count < num; ++count) std::fputc(ch, fp);
 }
 
 void printTab(std::FILE* fp, int col) {
-    putNC(fp, ' ', col);
+    putRepeated(fp, ' ', col);
 }
 
 void printHeader(std::FILE* fp, int numlines) {
-    putNC(fp, '\n', numlines);
+    putRepeated(fp, '\n', numlines);
 }
 
-void putSCenter(std::FILE* fptr, const char* string, int width) {
-    putNC(fptr, ' ', (width - static_cast<int>(std::strlen(string))) / 2);
+void putCentered(std::FILE* fptr, const char* string, int width) {
+    putRepeated(fptr, ' ', (width - static_cast<int>(std::strlen(string))) / 2);
     std::fprintf(fptr, "%s\n", string);
 }
 
@@ -345,8 +346,8 @@ void printFooter(std::FILE* fp, int page) {
     std::fputc('\n', fp);
     std::snprintf(string, sizeof string, "(%d)", page);
     printTab(fp, margin);
-    putSCenter(fp, string, line_width);
-    putNC(fp, '\n', foot_blank_lines);
+    putCentered(fp, string, line_width);
+    putRepeated(fp, '\n', foot_blank_lines);
 }
 
 int formatPage(std::FILE* fp, int& line, int& page, int pagesize) {
@@ -362,7 +363,7 @@ int formatPage(std::FILE* fp, int& line, int& page, int pagesize) {
 }
 
 void formFeed(std::FILE* fp, int page, int line, int pagesize) {
-    putNC(fp, '\n', pagesize - foot_lines + 1 - line);
+    putRepeated(fp, '\n', pagesize - foot_lines + 1 - line);
     printFooter(fp, page);
 }
 
@@ -375,8 +376,8 @@ void printEnd(std::FILE* fp, int line, int pagenum, int itemnum, int pagesize) {
         // The end line keeps a blank line above it, on this page or atop the next.
         const int last_text_line = pagesize - foot_lines;
         if (line > last_text_line - 2) {
-            if (line == last_text_line - 1) putNC(fp, '\n', 2);
-            if (line == last_text_line) putNC(fp, '\n', 1);
+            if (line == last_text_line - 1) putRepeated(fp, '\n', 2);
+            if (line == last_text_line) putRepeated(fp, '\n', 1);
             line = last_text_line;
             formatPage(fp, line, pagenum, pagesize);
         } else if (line > first_text_line) {
@@ -394,7 +395,7 @@ int keyPress() {
     if (!keyWaiting()) return 0;
     getKey();
     putPrompt(Msg::press_any_key);
-    clrMiddle();
+    clearMiddle();
     drawBox("MESSAGE", {13, 8}, 56, 7, box_colours::window);
     drawAbortMask({13, 8});
     pause();

@@ -22,18 +22,18 @@ enum class PrintTarget { printer, text_file };
 // The print menu and the set-up of a job. print returns the choice that left the menu.
 int print(ProgramState& state);
 MenuKey getPrintNum();
-int prePrint(Place place, char* name, const char* title, PrintTarget target,
-             EditorSettings& editor);
+int setUpPrintJob(Place place, char* name, const char* title, PrintTarget target,
+                  EditorSettings& editor);
 void drawPrintMask(Place place);
 void drawDiskMask(Place place);
 int getPageSize(int numlines, EditorSettings& editor);
 int checkPrinter(int cmd);
 
 // The page layout: six blank lines, the text lines, a foot with the page number.
-void putNC(std::FILE* fp, char ch, int num);
+void putRepeated(std::FILE* fp, char ch, int num);
 void printTab(std::FILE* fp, int col);
 void printHeader(std::FILE* fp, int numlines);
-void putSCenter(std::FILE* fptr, const char* string, int width);
+void putCentered(std::FILE* fptr, const char* string, int width);
 void printFooter(std::FILE* fp, int page);
 int formatPage(std::FILE* fp, int& line, int& page, int pagesize);
 void formFeed(std::FILE* fp, int page, int line, int pagesize);

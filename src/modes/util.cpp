@@ -20,7 +20,7 @@ const char* const about_lines[5] = {
 };
 
 ModeResult about(ProgramState&) {
-    clrMiddle();
+    clearMiddle();
     drawBox("ABOUT KESTRALO", {13, 8}, 56, 9, box_colours::about);
     drawAboutMask({13, 8});
     putMessage(Msg::about_information);
@@ -74,7 +74,7 @@ bool mergeFile(ProgramState& state) {
         }
         state.unsaved_changes = true;
     }
-    putTotal(&state.list.size);
+    showTotal(&state.list.size);
     return answer;
 }
 

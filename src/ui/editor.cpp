@@ -25,38 +25,40 @@ bool typeable(int key) {
 // The keys that only end the editing, each with its exit code.
 struct KeyExit {
     Key key;
-    code exit;
+    EditorExit exit;
 };
 constexpr KeyExit exit_keys[] = {
-    {key::tab, code::down},
-    {key::enter, code::cr},
-    {key::escape, code::esc},
-    {extendedKey(key::shift_tab), code::up},
-    {extendedKey(key::f2), code::save},
-    {extendedKey(key::f3), code::help},
-    {extendedKey(key::f10), code::del},
-    {extendedKey(key::up), code::up},
-    {extendedKey(key::pgup), code::pgup},
-    {extendedKey(key::down), code::down},
-    {extendedKey(key::pgdn), code::pgdn},
-    {extendedKey(key::ctrl_end), code::c_end},
-    {extendedKey(key::ctrl_home), code::c_home},
+    {key::tab, EditorExit::down},
+    {key::enter, EditorExit::cr},
+    {key::escape, EditorExit::esc},
+    {extendedKey(key::shift_tab), EditorExit::up},
+    {extendedKey(key::f2), EditorExit::save},
+    {extendedKey(key::f3), EditorExit::help},
+    {extendedKey(key::f10), EditorExit::del},
+    {extendedKey(key::up), EditorExit::up},
+    {extendedKey(key::pgup), EditorExit::pgup},
+    {extendedKey(key::down), EditorExit::down},
+    {extendedKey(key::pgdn), EditorExit::pgdn},
+    {extendedKey(key::ctrl_end), EditorExit::c_end},
+    {extendedKey(key::ctrl_home), EditorExit::c_home},
 };
 
 // The exit code of key `k`; stay when it is not an exit key.
-code exitFor(Key k) {
+EditorExit exitFor(Key k) {
     for (const KeyExit& e : exit_keys)
         if (e.key == k) return e.exit;
-    return code::stay;
+    return EditorExit::stay;
 }
 
 // Which exit codes end the editing in each mode; the others are ignored.
-code filterExit(code exitcode, EditMode mode) {
+EditorExit filterExit(EditorExit exitcode, EditMode mode) {
     if (mode == EditMode::requester)
-        return (exitcode == code::cr || exitcode == code::esc) ? exitcode : code::stay;
-    if (mode == EditMode::no_paging && (exitcode == code::pgup || exitcode == code::pgdn ||
-                                        exitcode == code::c_end || exitcode == code::c_home))
-        return code::stay;
+        return (exitcode == EditorExit::cr || exitcode == EditorExit::esc) ? exitcode
+                                                                           : EditorExit::stay;
+    if (mode == EditMode::no_paging &&
+        (exitcode == EditorExit::pgup || exitcode == EditorExit::pgdn ||
+         exitcode == EditorExit::c_end || exitcode == EditorExit::c_home))
+        return EditorExit::stay;
     return exitcode;
 }
 
@@ -77,7 +79,7 @@ struct FieldEdit {
 // The cursor shape of the insert mode, the cursor column kept on the text and the text
 // kept for undo; a requester shows the text with the cursor after it.
 void startEditing(FieldEdit& e, EditMode mode) {
-    setCurType(e.editor.insert_mode);
+    setCursorType(e.editor.insert_mode);
     const int length = static_cast<int>(std::strlen(e.text));
     e.end = e.text + length;
     if (e.column < e.field.column) e.column = e.field.column;
@@ -132,7 +134,7 @@ void typeCharacter(FieldEdit& e, int c) {
 void switchInsertMode(FieldEdit& e) {
     InsertMode& mode = e.editor.insert_mode;
     mode = mode == InsertMode::insert ? InsertMode::overwrite : InsertMode::insert;
-    setCurType(mode);
+    setCursorType(mode);
 }
 
 // ---- Moving ----
@@ -158,18 +160,18 @@ void toEnd(FieldEdit& e) {
 }
 
 // Left at the first column leaves the field, and so does Right past the text.
-code stepLeft(FieldEdit& e) {
-    if (e.column <= e.field.column) return code::left;
+EditorExit stepLeft(FieldEdit& e) {
+    if (e.column <= e.field.column) return EditorExit::left;
     --e.cursor;
     gotoxy(--e.column, e.field.row);
-    return code::stay;
+    return EditorExit::stay;
 }
 
-code stepRight(FieldEdit& e) {
-    if (e.cursor >= e.end) return code::right;
+EditorExit stepRight(FieldEdit& e) {
+    if (e.cursor >= e.end) return EditorExit::right;
     ++e.cursor;
     gotoxy(++e.column, e.field.row);
-    return code::stay;
+    return EditorExit::stay;
 }
 
 // ---- Deleting ----
@@ -206,7 +208,7 @@ void deleteAtCursor(FieldEdit& e) {
 // Alt+X: the field blanked, its text kept for undo.
 void clearField(FieldEdit& e) {
     gotoxy(e.field.column, e.field.row);
-    cputNC(' ', e.field.attribute, e.field.width);
+    cputRepeated(' ', e.field.attribute, e.field.width);
     std::strcpy(e.undo, e.text);
     e.text[0] = '\0';
     e.end = e.cursor = e.text;
@@ -217,7 +219,7 @@ void clearField(FieldEdit& e) {
 void undoEdits(FieldEdit& e) {
     std::strcpy(e.text, e.undo);
     gotoxy(e.field.column, e.field.row);
-    cputNC(' ', e.field.attribute, e.field.width);
+    cputRepeated(' ', e.field.attribute, e.field.width);
     cputs(e.text);
     e.end = e.text + std::strlen(e.text);
     e.cursor = e.text;
@@ -237,7 +239,7 @@ void characterKey(FieldEdit& e, int c) {
 
 // The extended keys that edit and move; left and right may leave the field, and the
 // keys the editor has no use for are ignored.
-code commandKey(FieldEdit& e, int scan) {
+EditorExit commandKey(FieldEdit& e, int scan) {
     switch (scan) {
     case key::alt_x: clearField(e); break;
     case key::f1: undoEdits(e); break;
@@ -249,23 +251,23 @@ code commandKey(FieldEdit& e, int scan) {
     case key::del: deleteAtCursor(e); break;
     default: break;
     }
-    return code::stay;
+    return EditorExit::stay;
 }
 
 } // namespace
 
-void setCurType(InsertMode mode) {
-    _setcursortype(mode == InsertMode::overwrite ? 1 : 2);
+void setCursorType(InsertMode mode) {
+    setCursorShape(mode == InsertMode::overwrite ? 1 : 2);
 }
 
-code getStr(char* text, Field field, int& column, EditMode mode, EditorSettings& editor) {
+EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor) {
     FieldEdit e{field, editor, column, text};
     startEditing(e, mode);
-    code exitcode = code::stay;
-    while (exitcode == code::stay) {
+    EditorExit exitcode = EditorExit::stay;
+    while (exitcode == EditorExit::stay) {
         const Key k = getKey();
         exitcode = exitFor(k);
-        if (exitcode == code::stay) {
+        if (exitcode == EditorExit::stay) {
             if (k.extended)
                 exitcode = commandKey(e, k.code);
             else
@@ -274,7 +276,7 @@ code getStr(char* text, Field field, int& column, EditMode mode, EditorSettings&
         *e.end = '\0';
         exitcode = filterExit(exitcode, mode);
     }
-    _setcursortype(0);
+    setCursorShape(0);
     return exitcode;
 }
 

@@ -5,8 +5,8 @@
 
 namespace kestralo {
 
-// Exit codes of getStr; the values are fixed.
-enum class code : int {
+// Exit codes of editText; the values are fixed.
+enum class EditorExit : int {
     stay = 0,
     save = 1,
     esc = 2,
@@ -50,8 +50,8 @@ enum class EditMode {
 
 // Edits `text` in `field` with the cursor at screen column `column`, which follows the
 // cursor, until an exit key that `mode` takes; returns its exit code.
-code getStr(char* text, Field field, int& column, EditMode mode, EditorSettings& editor);
+EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor);
 // The cursor of the insert mode: underline to insert, block to overwrite.
-void setCurType(InsertMode mode);
+void setCursorType(InsertMode mode);
 
 } // namespace kestralo

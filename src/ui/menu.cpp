@@ -54,10 +54,10 @@ MenuKey decodeMenu(const Menu& menu) {
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
     const int numitems = rowCount(menu);
     auto label = [&] { return menu.rows[cursor.index].label; };
-    highLight(label(), place.left + 1, cursor.row, attr_bar);
+    highlight(label(), place.left + 1, cursor.row, attr_bar);
     MenuKey value = decodeMenu(menu);
     while (value.move == MenuMove::down || value.move == MenuMove::up) {
-        highLight(label(), place.left + 1, cursor.row, attr_label);
+        highlight(label(), place.left + 1, cursor.row, attr_label);
         if (value.move == MenuMove::down) {
             ++cursor.index;
             ++cursor.row;
@@ -73,14 +73,14 @@ int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
                 cursor.row = place.top + numitems + 1;
             }
         }
-        highLight(label(), place.left + 1, cursor.row, attr_bar);
+        highlight(label(), place.left + 1, cursor.row, attr_bar);
         value = decodeMenu(menu);
     }
     if (value.move == MenuMove::choose) {
-        highLight(label(), place.left + 1, cursor.row, attr_label);
+        highlight(label(), place.left + 1, cursor.row, attr_label);
         cursor.index = value.choice - 1;
         cursor.row = place.top + 2 + cursor.index;
-        highLight(label(), place.left + 1, cursor.row, attr_bar);
+        highlight(label(), place.left + 1, cursor.row, attr_bar);
     }
     return value.move == MenuMove::choose_highlighted ? cursor.index + 1 : value.choice;
 }
@@ -92,7 +92,7 @@ int subMenu(const Menu& menu, MenuCursor& cursor, Place place) {
         cursor.placed = true;
     }
     putMessage(Msg::menu_mode);
-    clrMiddle();
+    clearMiddle();
     drawMenuBox(menu, place);
     putPrompt(Msg::select_by_number_or_letter);
     int answer = menuHandler(menu, cursor, place);

@@ -99,7 +99,7 @@ void putMessage(Msg message) {
     gotoxy(2, 2);
     cputs(getMessage(message));
     int rest = message_width - static_cast<int>(std::strlen(getMessage(message)));
-    if (rest > 0) cputNC(' ', attr_status, rest);
+    if (rest > 0) cputRepeated(' ', attr_status, rest);
 }
 
 void putPrompt(Msg message) {
@@ -116,11 +116,11 @@ void showMessage(Msg message) {
     pause();
 }
 
-int getOK(Msg warning, Msg message) {
-    return getOK(warning, message, Msg::cancel_or_continue);
+int askConfirmation(Msg warning, Msg message) {
+    return askConfirmation(warning, message, Msg::cancel_or_continue);
 }
 
-int getOK(Msg warning, Msg message, Msg prompt) {
+int askConfirmation(Msg warning, Msg message, Msg prompt) {
     gotoxy(2, 2);
     textattr(0xF4);
     cputs(getMessage(warning));
@@ -135,7 +135,7 @@ int getOK(Msg warning, Msg message, Msg prompt) {
     }
 }
 
-int areUSure() {
+int askAreYouSure() {
     putMessage(Msg::are_you_sure);
     putPrompt(Msg::answer_yes_or_no);
     beep(250);

@@ -70,10 +70,10 @@ const char* getMessage(Msg message);
 void putMessage(Msg message);
 void putPrompt(Msg message);
 void showMessage(Msg message);
-int getOK(Msg warning, Msg message);
+int askConfirmation(Msg warning, Msg message);
 // The same with message `prompt` on the prompt line in place of Msg::cancel_or_continue.
-int getOK(Msg warning, Msg message, Msg prompt);
-int areUSure();
+int askConfirmation(Msg warning, Msg message, Msg prompt);
+int askAreYouSure();
 void beep(int time);
 void pause();
 

@@ -10,25 +10,25 @@ namespace kestralo {
 const unsigned char box_char[12] = {0xDA, 0xBF, 0xC4, 0xB3, 0xC0, 0xD9,
                                     0xC9, 0xBB, 0xCD, 0xBA, 0xC8, 0xBC};
 
-void cputNC(char ch, int attr, int num) {
+void cputRepeated(char ch, int attr, int num) {
     videoWriteRun(static_cast<unsigned char>(ch), attr, num);
 }
 
-void putVertNC(char ch, int colors, int num) {
+void putVerticalRun(char ch, int colors, int num) {
     int col = wherex(), row = wherey();
     for (int i = 0; i < num; ++i) {
         gotoxy(col, row + i);
-        cputNC(ch, colors, 1);
+        cputRepeated(ch, colors, 1);
     }
     gotoxy(col, row + num);
 }
 
-void clrRect(int col1, int row1, int col2, int row2, int color) {
+void clearRect(int col1, int row1, int col2, int row2, int color) {
     videoBlankRect(col1 - 1, row1 - 1, col2 - 1, row2 - 1, (color * 16) & 0xFF);
 }
 
-void clrMiddle() {
-    clrRect(2, 4, 79, 23, 0);
+void clearMiddle() {
+    clearRect(2, 4, 79, 23, 0);
 }
 
 void drawBorder(Place place, int width, int height, int style, int colors) {
@@ -36,7 +36,7 @@ void drawBorder(Place place, int width, int height, int style, int colors) {
     const int right = place.left + width - 1, bottom = place.top + height - 1;
     auto at = [](int col, int row, int index, int attr, int num) {
         gotoxy(col, row);
-        cputNC(static_cast<char>(box_char[index]), attr, num);
+        cputRepeated(static_cast<char>(box_char[index]), attr, num);
     };
     textattr(colors);
     at(place.left, place.top, s + 0, colors, 1);
@@ -46,22 +46,22 @@ void drawBorder(Place place, int width, int height, int style, int colors) {
     at(place.left + 1, bottom, s + 2, colors, width - 2);
     at(right, bottom, s + 5, colors, 1);
     gotoxy(place.left, place.top + 1);
-    putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
+    putVerticalRun(static_cast<char>(box_char[s + 3]), colors, height - 2);
     gotoxy(right, place.top + 1);
-    putVertNC(static_cast<char>(box_char[s + 3]), colors, height - 2);
+    putVerticalRun(static_cast<char>(box_char[s + 3]), colors, height - 2);
 }
 
 void drawBox(const char* title, Place place, int width, int height, const BoxColours& colours) {
     const int background = colours.background;
-    clrRect(place.left + 1, place.top + 1, place.left + width - 2, place.top + height - 2,
-            background);
+    clearRect(place.left + 1, place.top + 1, place.left + width - 2, place.top + height - 2,
+              background);
     drawBorder(place, width, height, 1, background * 16 + colours.foreground);
     putTitle(title, place, width, background * 16 + colours.textcolor);
 }
 
-void clrTitle(Place place, int width, int style, int colors) {
+void clearTitle(Place place, int width, int style, int colors) {
     gotoxy(place.left + 1, place.top);
-    cputNC(static_cast<char>(box_char[style == 0 ? 2 : 8]), colors, width - 2);
+    cputRepeated(static_cast<char>(box_char[style == 0 ? 2 : 8]), colors, width - 2);
 }
 
 void putTitle(const char* title, Place place, int width, int textcolors) {
@@ -74,11 +74,11 @@ void putTitle(const char* title, Place place, int width, int textcolors) {
 }
 
 void putFilename(const char* filename, int style, int colors) {
-    clrTitle({1, 3}, 80, style, colors);
+    clearTitle({1, 3}, 80, style, colors);
     putTitle(filename, {1, 3}, 80, colors);
 }
 
-void putTotal(const int* total) {
+void showTotal(const int* total) {
     // The count ends at column 79 and grows to the left, up to seven digits from
     // column 58; those columns are blanked first, so a count that shrinks leaves no
     // digit behind.
@@ -90,21 +90,21 @@ void putTotal(const int* total) {
     cprintf("%*s", width, text);
 }
 
-void highLight(const char* string, int col, int row, int colors) {
+void highlight(const char* string, int col, int row, int colors) {
     gotoxy(col, row);
     textattr(colors);
     cputs(string);
 }
 
 void initScreen(const char* filename, const int* total) {
-    _setcursortype(0);
+    setCursorShape(0);
     textattr(attr_plain);
     clrscr();
     putTitle("KESTRALO", {1, 1}, 80, attr_frame);
     textattr(attr_status);
     gotoxy(1, 2);
     clreol();
-    putTotal(total);
+    showTotal(total);
     gotoxy(1, 25);
     clreol();
     drawBorder({1, 3}, 80, 22, 1, attr_frame);

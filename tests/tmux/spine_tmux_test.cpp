@@ -76,18 +76,18 @@ TEST(TerminalSpine, BarMovesWithDownUpAndSpace) {
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
     t.keys({"Down", "Down", "Space"});
     ASSERT_TRUE(t.waitFor("Quit")); // screen settled
-    auto barOn = [&](const std::string& label) {
+    auto bar_on = [&](const std::string& label) {
         for (int i = 0; i < 100; ++i) {
             if (styleAt(t.capture(true), label) == "97;41") return true;
             usleep(20000);
         }
         return false;
     };
-    EXPECT_TRUE(barOn(" 4. Enter"));
+    EXPECT_TRUE(bar_on(" 4. Enter"));
     t.keys({"Up"});
-    EXPECT_TRUE(barOn(" 3. Display"));
+    EXPECT_TRUE(bar_on(" 3. Display"));
     t.keys({"Up", "Up", "Up"});
-    EXPECT_TRUE(barOn(" 9. Quit"));
+    EXPECT_TRUE(bar_on(" 9. Quit"));
     t.keys({"Enter"});
     EXPECT_EQ(t.waitExit(), 0);
 }

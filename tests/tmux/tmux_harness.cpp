@@ -44,11 +44,11 @@ std::string runCommand(const std::string& command) {
 
 Tmux::Tmux(TmuxOptions options) {
     static int counter = 0;
-    socket = "kestralo-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    socket_ = "kestralo-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
     if (options.directory.empty()) {
         char pattern[] = "/tmp/kestralo-tmux-XXXXXX";
         directory = mkdtemp(pattern);
-        own_directory = true;
+        own_directory_ = true;
     } else {
         directory = options.directory;
     }
@@ -69,14 +69,14 @@ Tmux::Tmux(TmuxOptions options) {
 
 Tmux::~Tmux() {
     tmux("kill-server");
-    if (own_directory) {
+    if (own_directory_) {
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
     }
 }
 
 std::string Tmux::tmux(const std::string& args) const {
-    return runCommand("tmux -L " + socket + " " + args + " 2>/dev/null");
+    return runCommand("tmux -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
 void Tmux::keys(std::initializer_list<std::string> names) {

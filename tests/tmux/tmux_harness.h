@@ -47,8 +47,8 @@ struct Tmux {
     std::filesystem::path directory;
 
   private:
-    std::string socket;
-    bool own_directory = false;
+    std::string socket_;
+    bool own_directory_ = false;
     std::string tmux(const std::string& args) const;
 };
 

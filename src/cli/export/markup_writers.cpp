@@ -38,8 +38,8 @@ class GroupedLines {
 
 // The text of a line, then ", " and its references when it has any, each byte through
 // `map`.
-template <std::size_t Width>
-char* putBody(char* at, const IndexLine& line, const ByteMap<Width>& map) {
+template <std::size_t width>
+char* putBody(char* at, const IndexLine& line, const ByteMap<width>& map) {
     at = map.put(at, line.text);
     if (line.references.empty()) return at;
     at = put(at, ", ");
@@ -47,8 +47,8 @@ char* putBody(char* at, const IndexLine& line, const ByteMap<Width>& map) {
 }
 
 // Room for the body of a line, and `more` bytes.
-template <std::size_t Width> std::size_t bodyRoom(const IndexLine& line, std::size_t more) {
-    return ByteMap<Width>::room(line.text.size() + line.references.size()) + 2 + more;
+template <std::size_t width> std::size_t bodyRoom(const IndexLine& line, std::size_t more) {
+    return ByteMap<width>::room(line.text.size() + line.references.size()) + 2 + more;
 }
 
 // ---- Markdown ----
@@ -115,14 +115,14 @@ bool writeHtml(ExportBytes& out, const ExportInput& in) {
     char* at = out.room(out.start(), head.size());
     at = put(at, head);
     int open = -1; // the deepest list level open, -1 outside a group's list
-    auto closeTo = [&](int level) {
+    auto close_to = [&](int level) {
         for (; open > level; --open) at = put(at, close);
     };
     GroupedLines lines(in.entries);
     for (IndexLine line; lines.next(line);) {
         at = out.room(at, bodyRoom<8>(line, 256));
         if (lines.startsGroup()) {
-            closeTo(-1);
+            close_to(-1);
             const std::string_view title = groupTitle(line.group);
             at = put(at, "<h2 id=\"");
             at = put(at, line.group ? title : "symbols");
@@ -135,14 +135,14 @@ bool writeHtml(ExportBytes& out, const ExportInput& in) {
             for (; open < line.level; ++open)
                 at = put(at, open < 0 ? "<ul class=\"index\">\n" : "\n<ul>\n");
         } else {
-            closeTo(line.level);
+            close_to(line.level);
             at = put(at, "</li>\n");
         }
         at = put(at, "<li>");
         at = putBody(at, line, map);
     }
     at = out.room(at, 256);
-    closeTo(-1);
+    close_to(-1);
     at = put(at, "</body>\n</html>\n");
     out.finish(at);
     return true;

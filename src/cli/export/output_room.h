@@ -60,14 +60,14 @@ inline char* putDecimal(char* at, unsigned long value) {
 // What each byte of code page 437 becomes in one format, at most `Width` bytes: a byte
 // goes as one copy of a fixed size and a step of its real length, so writing `n` bytes
 // needs room(n) behind the cursor.
-template <std::size_t Width> struct ByteMap {
-    struct alignas(Width) Piece {
-        char bytes[Width];
+template <std::size_t width> struct ByteMap {
+    struct alignas(width) Piece {
+        char bytes[width];
     };
     std::array<Piece, 256> pieces{};
     std::array<unsigned char, 256> sizes{};
 
-    static constexpr std::size_t room(std::size_t n) { return n * Width; }
+    static constexpr std::size_t room(std::size_t n) { return n * width; }
 
     // The map of what `replace` (byte -> std::string) gives; a replacement longer than
     // Width is a fault of the writer's table and stops the program.
@@ -75,7 +75,7 @@ template <std::size_t Width> struct ByteMap {
         ByteMap map;
         for (int byte = 0; byte < 256; ++byte) {
             const auto text = replace(static_cast<unsigned char>(byte));
-            if (text.size() > Width) std::abort();
+            if (text.size() > width) std::abort();
             std::memcpy(map.pieces[byte].bytes, text.data(), text.size());
             map.sizes[byte] = static_cast<unsigned char>(text.size());
         }
@@ -85,10 +85,10 @@ template <std::size_t Width> struct ByteMap {
     char* put(char* at, unsigned char byte) const {
         // Most bytes stand for a few: a wide map copies its second half only for the
         // long replacements.
-        constexpr std::size_t head = Width < 8 ? Width : 8;
+        constexpr std::size_t head = width < 8 ? width : 8;
         std::memcpy(at, pieces[byte].bytes, head);
-        if constexpr (Width > head)
-            if (sizes[byte] > head) std::memcpy(at + head, pieces[byte].bytes + head, Width - head);
+        if constexpr (width > head)
+            if (sizes[byte] > head) std::memcpy(at + head, pieces[byte].bytes + head, width - head);
         return at + sizes[byte];
     }
     char* put(char* at, std::string_view bytes) const {

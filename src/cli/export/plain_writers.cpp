@@ -74,7 +74,7 @@ constexpr size_t tsv_line_room =
 bool writeTsv(ExportBytes& out, const ExportInput& in) {
     const ByteMap<4>& map = tsvMap();
     char* at = out.start();
-    auto putEntry = [&](const Entry* rec) {
+    auto put_entry = [&](const Entry* rec) {
         at = out.room(at, tsv_line_room);
         at = putTsvText(map, at, rec->description);
         at = put(at, '\t');
@@ -84,8 +84,8 @@ bool writeTsv(ExportBytes& out, const ExportInput& in) {
     at = out.room(at, 64);
     at = put(at, tsv_signature);
     at = put(at, "\nrecent\t");
-    putEntry(in.recent);
-    for (const Entry* rec = in.entries.begin(); rec; rec = in.entries.after(rec)) putEntry(rec);
+    put_entry(in.recent);
+    for (const Entry* rec = in.entries.begin(); rec; rec = in.entries.after(rec)) put_entry(rec);
     out.finish(at);
     return true;
 }

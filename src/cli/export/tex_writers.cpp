@@ -288,7 +288,7 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
         at = page(at);
         at = put(at, "}\n");
     };
-    auto encapText = [](std::string_view text) {
+    auto encap_text = [](std::string_view text) {
         return [text](char* to) { return put(to, text); };
     };
     IndexLineWalk walk(in.entries);
@@ -297,20 +297,20 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
         const std::string_view key = keys.set(line.level, line.group, place.text(), line.text);
         if (line.made) continue;
         readReferences(line.references, scratch);
-        auto pageText = [](PageStyle style, int value) {
+        auto page_text = [](PageStyle style, int value) {
             return [style, value](char* to) { return putPage(to, style, value); };
         };
         // The pages joined first, so that makeindex meets no overlapping ranges.
         for (const PageRun& run : scratch.runs) {
             if (run.as_range) {
-                entry(key, 2, encapText("|("), pageRoom(run.style, run.first),
-                      pageText(run.style, run.first));
-                entry(key, 2, encapText("|)"), pageRoom(run.style, run.last),
-                      pageText(run.style, run.last));
+                entry(key, 2, encap_text("|("), pageRoom(run.style, run.first),
+                      page_text(run.style, run.first));
+                entry(key, 2, encap_text("|)"), pageRoom(run.style, run.last),
+                      page_text(run.style, run.last));
             } else {
                 for (int page = run.first; page <= run.last; ++page)
-                    entry(key, 0, encapText(""), pageRoom(run.style, page),
-                          pageText(run.style, page));
+                    entry(key, 0, encap_text(""), pageRoom(run.style, page),
+                          page_text(run.style, page));
             }
         }
         int see_page = scratch.see_page;
@@ -326,7 +326,7 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
                         to = map.put(to, r.target);
                         return put(to, '}');
                     },
-                    20, pageText(PageStyle::arabic, see_page++));
+                    20, page_text(PageStyle::arabic, see_page++));
                 break;
             case ReferenceKind::other:
                 std::fprintf(in.err,

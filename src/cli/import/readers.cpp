@@ -207,7 +207,7 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
     int line = 1;
     std::vector<CsvField> record;
     std::string copies; // the texts of the record's quoted fields with doubled quotes
-    auto newLine = [&](size_t start) {
+    auto new_line = [&](size_t start) {
         ++line;
         line_start = start;
     };
@@ -223,7 +223,7 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
                 for (;;) {
                     const size_t quote = std::min(bytes.find('"', i), bytes.size());
                     for (size_t lf = bytes.find('\n', i); lf < quote; lf = bytes.find('\n', lf + 1))
-                        newLine(lf + 1);
+                        new_line(lf + 1);
                     if (quote == bytes.size()) {
                         source.error(quote_line, columnOf(bytes, field.line_start, field.at),
                                      "a quoted field is not closed");
@@ -258,7 +258,7 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
             if (i < bytes.size() && bytes[i] == '\r') ++i;
             if (i < bytes.size() && bytes[i] == '\n') {
                 ++i;
-                newLine(i);
+                new_line(i);
             } else if (i < bytes.size()) {
                 source.error(line, columnOf(bytes, line_start, i),
                              "a quoted field goes on after its closing quote");

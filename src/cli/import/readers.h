@@ -38,10 +38,10 @@ struct ImportResult {
 
 // Puts `text` in a field of a record, cut where it does not fit; a text that does not fit
 // was reported as an error, and such a record is never saved.
-template <size_t N> void setField(char (&field)[N], std::string_view text) {
-    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
+template <size_t capacity> void setField(char (&field)[capacity], std::string_view text) {
+    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
     std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, N - n);
+    std::memset(field + n, 0, capacity - n);
 }
 
 inline void setTexts(Entry& rec, std::string_view item, std::string_view references) {

@@ -46,16 +46,16 @@ inline bool anyBelow(uint64_t word, unsigned n) {
 }
 
 // The first place at or after `from` holding one of the bytes `Stops`, or s.size().
-template <char... Stops> size_t findAny(std::string_view s, size_t from) {
+template <char... stops> size_t findAny(std::string_view s, size_t from) {
     if constexpr (std::endian::native == std::endian::little) {
         for (; from + 8 <= s.size(); from += 8) {
             const uint64_t word = wordAt(s.data() + from);
             const uint64_t hits =
-                (firstZeroByte(word ^ every_byte * static_cast<unsigned char>(Stops)) | ...);
+                (firstZeroByte(word ^ every_byte * static_cast<unsigned char>(stops)) | ...);
             if (hits) return from + static_cast<size_t>(std::countr_zero(hits)) / 8;
         }
     }
-    while (from < s.size() && ((s[from] != Stops) && ...)) ++from;
+    while (from < s.size() && ((s[from] != stops) && ...)) ++from;
     return from;
 }
 

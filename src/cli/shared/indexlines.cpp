@@ -75,7 +75,7 @@ bool samePart(std::string_view a, std::string_view b) {
 // Words of eight bytes (bytewords.h): what tells apart the texts of records fastest.
 // The eight bytes of a text at `start`, in the order of the bits: the first the lowest.
 constexpr bool words_in_order = std::endian::native == std::endian::little;
-template <size_t N> std::uint64_t wordAt(const char (&text)[N], size_t start) {
+template <size_t n> std::uint64_t wordAt(const char (&text)[n], size_t start) {
     std::uint64_t word;
     std::memcpy(&word, text + start, sizeof word);
     return word;
@@ -121,11 +121,11 @@ PartSpans partsOf(const char (&item)[sizeof(Entry::description)]) {
 }
 
 // The length of the text of a field of a record, read eight bytes at a time.
-template <size_t N> size_t textLength(const char (&text)[N]) {
-    static_assert(N >= 8);
+template <size_t n> size_t textLength(const char (&text)[n]) {
+    static_assert(n >= 8);
     if constexpr (words_in_order) {
-        for (size_t at = 0; at < N; at += 8) {
-            const size_t word_start = std::min(at, N - 8);
+        for (size_t at = 0; at < n; at += 8) {
+            const size_t word_start = std::min(at, n - 8);
             const std::uint64_t end = firstZeroByte(wordAt(text, word_start));
             if (end) return word_start + static_cast<size_t>(std::countr_zero(end)) / 8;
         }

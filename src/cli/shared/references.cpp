@@ -135,11 +135,11 @@ std::string romanNumeral(int value, bool upper) {
 int romanValue(std::string_view text, bool& upper) {
     constexpr size_t longest = 15;
     if (text.empty() || text.size() > longest) return 0;
-    auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    upper = isCapital(text[0]);
+    auto is_capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    upper = is_capital(text[0]);
     char lower_bytes[longest];
     for (size_t i = 0; i < text.size(); ++i) {
-        if (isCapital(text[i]) != upper) return 0;
+        if (is_capital(text[i]) != upper) return 0;
         lower_bytes[i] = static_cast<char>(text[i] | (upper ? 0x20 : 0));
     }
     const char* p = lower_bytes;

@@ -47,7 +47,7 @@ template <typename Take> void forEachReference(std::string_view field, Take take
         for (value = 0; digit() && p - start < 9; ++p) value = value * 10 + (*p - '0');
         return p > start && !digit();
     };
-    auto partEnds = [&] { return p == end || *p == ','; };
+    auto part_ends = [&] { return p == end || *p == ','; };
     while (p < end) {
         blanks();
         const char* first = p;
@@ -58,7 +58,7 @@ template <typename Take> void forEachReference(std::string_view field, Take take
             const char* last = p;
             ref.last = ref.first;
             blanks();
-            if (partEnds()) {
+            if (part_ends()) {
                 ref.kind = ReferenceKind::page;
             } else if (*p == '-') {
                 ++p;
@@ -66,7 +66,7 @@ template <typename Take> void forEachReference(std::string_view field, Take take
                 if (number(ref.last) && ref.last >= ref.first) {
                     last = p;
                     blanks();
-                    if (partEnds()) {
+                    if (part_ends()) {
                         ref.kind = ReferenceKind::page;
                         ref.range = true;
                     }

@@ -116,7 +116,7 @@ int wherey() {
     return model.cury;
 }
 
-void _setcursortype(int shape) {
+void setCursorShape(int shape) {
     model.cursor_shape = (shape >= 0 && shape <= 2) ? shape : 2;
 }
 

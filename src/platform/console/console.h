@@ -41,7 +41,7 @@ void clreol();
 void clrscr();
 int wherex();
 int wherey();
-void _setcursortype(int shape);
+void setCursorShape(int shape);
 
 // Video services: a run of one character with an attribute from the cursor, the
 // cursor not moving; and blanking a rectangle given 0-based, inclusive.
