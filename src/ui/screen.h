@@ -37,19 +37,19 @@ struct Place {
 // Code page 437 box characters: single set, then double set.
 extern const unsigned char box_char[12];
 
-void cputNC(char ch, int attr, int num);
-void putVertNC(char ch, int colors, int num);
-void clrRect(int col1, int row1, int col2, int row2, int color);
-void clrMiddle();
+void cputRepeated(char ch, int attr, int num);
+void putVerticalRun(char ch, int colors, int num);
+void clearRect(int col1, int row1, int col2, int row2, int color);
+void clearMiddle();
 void drawBorder(Place place, int width, int height, int style, int colors);
 void drawBox(const char* title, Place place, int width, int height, const BoxColours& colours);
-void clrTitle(Place place, int width, int style, int colors);
+void clearTitle(Place place, int width, int style, int colors);
 void putTitle(const char* title, Place place, int width, int textcolors);
 void putFilename(const char* filename, int style, int colors);
 // The count slot of row 2: "Total Entries: " and up to seven digits, columns 58 to 79.
 inline constexpr int total_width = 22;
-void putTotal(const int* total);
-void highLight(const char* string, int col, int row, int colors);
+void showTotal(const int* total);
+void highlight(const char* string, int col, int row, int colors);
 void initScreen(const char* filename, const int* total);
 
 } // namespace kestralo
