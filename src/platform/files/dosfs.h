@@ -1,11 +1,16 @@
 // DOS-style file names on a POSIX file system: a drive prefix names no drive here,
 // `\` and `/` both separate directories, and a name that differs from an existing
 // file only in case names that file. Index files are replaced whole: written to a
-// temporary file beside the old one (unnamed where the file system allows), flushed to
-// disk and put in place of it only when complete. Where that would lose something of the
-// old file (its other hard links, its owner) or no temporary file can be made, the file
-// is rewritten in place, with its old contents kept to put back if a write fails.
+// temporary file beside the old one (unnamed where the file system allows) that takes the
+// old one's owner, group, mode and extended attributes (ACLs among them), flushed to disk
+// and put in place of it only when complete. Where that would lose something of the old
+// file (its other hard links, its owner, an attribute) or no temporary file can be made,
+// the file is rewritten in place, with its old contents kept to put back if a write fails.
+// Links are followed, except those the kernel's rule for sticky world-writable
+// directories forbids (links.h).
 #pragma once
+
+#include "temp_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,13 +71,23 @@ std::FILE* openBytes(std::string_view bytes);
 // that code page 437 cannot spell exactly.
 std::vector<std::string> findIndexFiles(std::size_t longest);
 
+// Why a replacement could not be opened or committed.
+enum ReplaceFailure {
+    replace_ok,
+    replace_not_writable, // a directory or another non-regular file, a read-only file, or
+                          // a new file in a directory that takes no file
+    replace_foreign_link, // a link on the way that another user planted in a sticky
+                          // world-writable directory (see links.h): not followed
+    replace_write_failed, // a write, the flush or putting the new file in place failed
+};
+
 // A file being replaced whole. Until commit succeeds the old file stays as it was;
 // the destructor removes a temporary file that was not committed, or puts the old
 // contents back into a file rewritten in place.
 struct ReplaceFile {
-    int fd = -1;
     std::string target;                  // the file to replace, as a host path
-    std::string temp;                    // a named temporary file beside it, while one exists
+    TempFile temp;                       // the new file, until it is put in place
+    int target_fd = -1;                  // in place: the target, open for rewriting
     bool in_place = false;               // the target itself is being rewritten
     bool touched = false;                // in place: some of its bytes were overwritten
     std::vector<unsigned char> original; // in place: the contents to put back
@@ -80,6 +95,7 @@ struct ReplaceFile {
     std::vector<unsigned char> pending;  // written, not yet handed to the system
     std::uint64_t written = 0;           // bytes handed to the system
     bool failed = false;                 // a write to the system failed
+    ReplaceFailure failure = replace_ok; // why the last open or commit failed
     FileStamp stamp;                     // the file as committed
     ReplaceFile() = default;
     ReplaceFile(const ReplaceFile&) = delete;
@@ -87,9 +103,10 @@ struct ReplaceFile {
     ~ReplaceFile();
 };
 
-// Starts replacing (or creating) the file. False when it cannot be written: the name is
-// a directory or another non-regular file, an existing file is read-only, or a new
-// file's directory takes no file.
+// Starts replacing (or creating) the file. False, with the reason in `file.failure`, when
+// it cannot be written: the name is a directory or another non-regular file, an existing
+// file is read-only, a new file's directory takes no file, or a link on the way may not be
+// followed.
 bool replaceOpen(ReplaceFile& file, const char* dosname);
 // The same for a path of this system, taken as it is.
 bool replaceOpenPath(ReplaceFile& file, const std::string& path);
@@ -99,7 +116,8 @@ bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size);
 // the caller fills before its next call; null when the write failed.
 unsigned char* replaceRoom(ReplaceFile& file, std::size_t size);
 // Flushes the replacement to disk and puts it in place of the target; false when any of
-// it failed, in which case the target is as it was and the temporary file is gone.
+// it failed (the reason in `file.failure`), in which case the target is as it was and the
+// temporary file is gone.
 bool replaceCommit(ReplaceFile& file);
 
 } // namespace kestralo
