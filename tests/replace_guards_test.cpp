@@ -1,9 +1,11 @@
 // What replacing a file must not do to others: follow a link another user planted in a
-// shared directory, drop the old file's attributes or widen its mode, or remove another
-// user's files.
+// shared directory, drop the old file's attributes or widen its mode, remove another
+// user's files, lose a change made since the file was read, or let two replacements of
+// one file run at once.
 #include "dosfs.h"
 #include "dosfs_testing.h"
 #include "file_bytes.h"
+#include "file_lock.h"
 #include "harness.h"
 #include "links.h"
 #include "process_run.h"
@@ -28,9 +30,10 @@ namespace fs = std::filesystem;
 constexpr uid_t nobody = 65534;
 
 // Writes `bytes` as the whole new contents of the file; the reason when it failed.
-ReplaceFailure replaceWith(const std::string& path, const std::string& bytes) {
+ReplaceFailure replaceWith(const std::string& path, const std::string& bytes,
+                           const ReplaceExpectation& expect = {}) {
     ReplaceFile file;
-    if (replaceOpenPath(file, path) && replaceWrite(file, bytes.data(), bytes.size()))
+    if (replaceOpenPath(file, path, expect) && replaceWrite(file, bytes.data(), bytes.size()))
         replaceCommit(file);
     return file.failure;
 }
@@ -186,6 +189,92 @@ TEST(ReplaceGuards, StaleTemporaryFilesOfOtherUsersStay) {
     EXPECT_FALSE(fs::exists(dir.path / own));
     EXPECT_EQ(dir.read(others), "another user's");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 2);
+}
+
+TEST(ReplaceGuards, ChangeSinceTheFileWasReadIsNotLost) {
+    TempDir dir;
+    dir.write("BOOK.IDX", "as read");
+    FileStamp read;
+    ASSERT_TRUE(stampPath("BOOK.IDX", read));
+    const ReplaceExpectation as_read{ReplaceExpectation::same_file, read};
+
+    // Changed before the replacement starts, or while it is written (by a new file put in
+    // its place, or in place): refused, the change kept.
+    dir.write("BOOK.IDX", "someone else's change");
+    EXPECT_EQ(replaceWith("BOOK.IDX", "mine", as_read), replace_changed);
+    EXPECT_EQ(dir.read("BOOK.IDX"), "someone else's change");
+    dir.write("BOOK.IDX", "as read");
+    ASSERT_TRUE(stampPath("BOOK.IDX", read));
+    const ReplaceExpectation again{ReplaceExpectation::same_file, read};
+    {
+        ReplaceFile file;
+        ASSERT_TRUE(replaceOpenPath(file, "BOOK.IDX", again));
+        ASSERT_TRUE(replaceWrite(file, "mine", 4));
+        dir.write("NEWER", "a newer file");
+        fs::rename(dir.path / "NEWER", dir.path / "BOOK.IDX");
+        EXPECT_FALSE(replaceCommit(file));
+        EXPECT_EQ(file.failure, replace_changed);
+    }
+    EXPECT_EQ(dir.read("BOOK.IDX"), "a newer file");
+
+    // A new file: one that appears meanwhile stays, named or unnamed temporary file.
+    struct UnnamedAgain {
+        ~UnnamedAgain() { useUnnamedTemps(true); }
+    } unnamed_again;
+    for (bool unnamed : {true, false}) {
+        useUnnamedTemps(unnamed);
+        fs::remove(dir.path / "NEW.IDX");
+        ReplaceFile file;
+        ASSERT_TRUE(replaceOpenPath(file, "NEW.IDX", {ReplaceExpectation::no_file, {}}));
+        ASSERT_TRUE(replaceWrite(file, "mine", 4));
+        dir.write("NEW.IDX", "theirs");
+        EXPECT_FALSE(replaceCommit(file));
+        EXPECT_EQ(file.failure, replace_changed);
+        EXPECT_EQ(dir.read("NEW.IDX"), "theirs");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), {}), 2);
+}
+
+// Whether another process could take the lock of the file now.
+bool lockedElsewhere(const char* name) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = open(name, O_RDONLY);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ReplaceGuards, LockFollowsTheFileThatReplacedTheLockedOne) {
+    TempDir dir;
+    FileLock none;
+    EXPECT_FALSE(lockFile(none, "MISSING.IDX")); // nothing to lock
+    dir.write("BOOK.IDX", "first");
+    FileLock lock;
+    ASSERT_TRUE(lockFile(lock, "BOOK.IDX"));
+    EXPECT_TRUE(lockedElsewhere("BOOK.IDX"));
+
+    // A waiter gets the lock once the holder has replaced the file and let go: of the new
+    // file, which the name leads to now.
+    const pid_t waiter = fork();
+    if (waiter == 0) {
+        close(lock.fd); // the holder's, which the fork handed down
+        FileLock theirs;
+        const bool locked = lockFile(theirs, "BOOK.IDX");
+        struct stat held, named;
+        const bool same = locked && fstat(theirs.fd, &held) == 0 && stat("BOOK.IDX", &named) == 0 &&
+                          held.st_ino == named.st_ino;
+        _exit(same && readFile("BOOK.IDX") == "second" ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the waiter waits
+    ASSERT_EQ(replaceWith("BOOK.IDX", "second"), replace_ok);
+    unlockFile(lock);
+    int status = 0;
+    waitpid(waiter, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(lockedElsewhere("BOOK.IDX"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "attributes.h"
 #include "cp437.h"
 #include "links.h"
+#include "saved_copy.h"
 
 #include <algorithm>
 #include <cctype>
@@ -135,22 +136,27 @@ bool restore(ReplaceFile& file) {
     return fsync(file.target_fd) == 0;
 }
 
-// Ends the replacement, committed or not: the file descriptors closed.
+// Ends the replacement, committed or not: the file descriptors closed, the signals let
+// through (a signal held back meanwhile may end the program now).
 void finish(ReplaceFile& file) {
     if (file.target_fd >= 0) ::close(file.target_fd);
     file.target_fd = -1;
     dropTemp(file.temp);
     file.in_place = file.touched = false;
+    file.saved_copy.clear();
     file.original.clear();
     file.original.shrink_to_fit();
     file.pending.clear();
     file.written = 0;
     file.failed = false;
+    releaseSignals(file.hold);
 }
 
-// Removes the temporary file; a file rewritten in place gets its old contents back.
+// Removes the temporary file; a file rewritten in place gets its old contents back, and
+// loses its saved copy only once they are.
 void discard(ReplaceFile& file) {
-    if (file.in_place && file.target_fd >= 0 && file.touched) restore(file);
+    if (file.in_place && file.target_fd >= 0 && (!file.touched || restore(file)))
+        removeSavedCopy(file.saved_copy);
     finish(file);
 }
 
@@ -160,7 +166,18 @@ bool refuse(ReplaceFile& file, ReplaceFailure why) {
     return false;
 }
 
-// Opens the target itself for rewriting, its contents kept to put back.
+bool asExpected(const ReplaceExpectation& expect, const struct stat* st) {
+    FileStamp now;
+    if (st) toStamp(*st, now);
+    switch (expect.kind) {
+    case ReplaceExpectation::same_file: return st && now == expect.stamp;
+    case ReplaceExpectation::no_file: return !st;
+    default: return true;
+    }
+}
+
+// Opens the target itself for rewriting, its contents kept in memory and in its saved
+// copy to put back.
 bool openInPlace(ReplaceFile& file) {
     int fd = ::open(file.target.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return refuse(file, replace_not_writable);
@@ -177,7 +194,10 @@ bool openInPlace(ReplaceFile& file) {
     struct stat st;
     if (fstat(fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0)
         return refuse(file, replace_not_writable);
+    if (!asExpected(file.expect, &st)) return refuse(file, replace_changed);
     toStamp(st, file.original_stamp);
+    // Where no place takes the copy, the contents in memory are all there is.
+    file.saved_copy = makeSavedCopy(file.target, file.original, st);
     return true;
 }
 
@@ -193,10 +213,21 @@ bool takeOwnerAndMode(int fd, const struct stat& old, const std::string& old_pat
     return carryAttributes(old_path, fd, old.st_mode);
 }
 
-// Puts the flushed replacement in place of the target.
+// Puts the flushed replacement in place of the target, if the target is still the file
+// the caller expects there.
 bool putInPlace(ReplaceFile& file) {
     if (stepFails(step_rename)) return false;
-    return file.in_place || linkTemp(file.temp, file.target, true);
+    if (file.in_place) return true;
+    struct stat st;
+    const bool existing = stat(file.target.c_str(), &st) == 0;
+    if (!asExpected(file.expect, existing ? &st : nullptr)) {
+        file.failure = replace_changed;
+        return false;
+    }
+    const bool replace = file.expect.kind != ReplaceExpectation::no_file;
+    if (linkTemp(file.temp, file.target, replace)) return true;
+    if (!replace && errno == EEXIST) file.failure = replace_changed;
+    return false;
 }
 
 // Bytes gathered before they are handed to the system in one write.
@@ -302,15 +333,18 @@ bool replaceOpen(ReplaceFile& file, const char* dosname) {
     return replaceOpenPath(file, hostPath(dosname));
 }
 
-bool replaceOpenPath(ReplaceFile& file, const std::string& path) {
+bool replaceOpenPath(ReplaceFile& file, const std::string& path, const ReplaceExpectation& expect) {
     discard(file);
     file.failure = replace_ok;
+    file.expect = expect;
+    holdSignals(file.hold);
     const LinkFacts links = inspectLink(path);
     file.target = links.target;
     if (!links.refused_link.empty()) return refuse(file, replace_foreign_link);
     struct stat st;
     const bool existing = stat(file.target.c_str(), &st) == 0;
     if (existing && !writableFile(file.target, st)) return refuse(file, replace_not_writable);
+    if (!asExpected(expect, existing ? &st : nullptr)) return refuse(file, replace_changed);
     // Every name of a file with more than one sees the new contents only in place.
     if (existing && st.st_nlink > 1) return openInPlace(file);
     if (!makeTemp(file.temp, directoryOf(file.target)))
@@ -370,6 +404,8 @@ bool replaceCommit(ReplaceFile& file) {
     }
     file.failure = replace_ok;
     toStamp(st, file.stamp);
+    // The new contents are on disk: the saved copy has done its work.
+    if (file.in_place) removeSavedCopy(file.saved_copy);
     syncDirectory(directoryOf(file.target));
     finish(file);
     return true;
