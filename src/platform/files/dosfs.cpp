@@ -290,6 +290,12 @@ bool stampStream(std::FILE* fp, FileStamp& stamp) {
     return true;
 }
 
+bool sameFile(const char* a, const char* b) {
+    struct stat one, other;
+    return stat(a, &one) == 0 && stat(b, &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
 bool pathExists(const char* path) {
     struct stat st;
     return lstat(path, &st) == 0;

@@ -60,6 +60,8 @@ bool stampPath(const std::string& path, FileStamp& stamp);
 // The stamp of an open file.
 bool stampStream(std::FILE* fp, FileStamp& stamp);
 
+// True when both host paths lead to one existing file (links followed).
+bool sameFile(const char* a, const char* b);
 // True when a host path names anything, a link that leads nowhere too.
 bool pathExists(const char* path);
 // The size of the file open on a stream when it is a regular file; none for a pipe, a
