@@ -26,6 +26,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
         return false;
     }
+    if (piped.empty()) stampStream(fp.get(), index.stamp);
     switch (readSignature(fp.get())) {
     case read_done: break;
     case read_foreign: std::fprintf(err, "%s: not an index file\n", path); return false;
@@ -55,15 +56,39 @@ bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::
         return false;
     }
     ReplaceFile file;
-    if (!replaceOpenPath(file, path)) {
-        std::fprintf(err, "%s: cannot open for writing\n", path);
-        return false;
+    if (replaceOpenPath(file, path) && replaceWrite(file, bytes.data(), bytes.size()) &&
+        replaceCommit(file))
+        return true;
+    reportReplaceFailure(path, file.failure, "nothing was written", err);
+    return false;
+}
+
+bool outputIsAnInput(const char* output, std::span<char* const> inputs, std::FILE* err) {
+    if (std::strcmp(output, "-") == 0) return false;
+    for (const char* input : inputs) {
+        if (std::strcmp(input, "-") == 0 || !sameFile(input, output)) continue;
+        std::fprintf(err, "%s: the output is the same file as the input %s; nothing was written\n",
+                     output, input);
+        return true;
     }
-    if (!replaceWrite(file, bytes.data(), bytes.size()) || !replaceCommit(file)) {
-        std::fprintf(err, "%s: cannot write the file; nothing was written\n", path);
-        return false;
+    return false;
+}
+
+void reportReplaceFailure(const char* path, ReplaceFailure failure, const char* write_failed,
+                          std::FILE* err) {
+    switch (failure) {
+    case replace_foreign_link:
+        std::fprintf(err,
+                     "%s: not written: a link that another user owns in a shared sticky "
+                     "directory is not followed\n",
+                     path);
+        break;
+    case replace_changed:
+        std::fprintf(err, "%s: changed by someone else since it was read; not written\n", path);
+        break;
+    case replace_not_writable: std::fprintf(err, "%s: cannot open for writing\n", path); break;
+    default: std::fprintf(err, "%s: cannot write the file; %s\n", path, write_failed); break;
     }
-    return true;
 }
 
 bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err) {
