@@ -425,23 +425,34 @@ struct TerminalBackend : Backend {
         }
     }
 
+    // A key typed while the notice of a terminal too small shows would act on a screen
+    // nobody sees: it is refused with the refusal beep, and the next one is read.
     Key readKey() override {
         if (!waiting.empty()) {
             Key k = waiting.front();
             waiting.pop_front();
             return k;
         }
-        // A blocking read that fails (the terminal has gone) hands over character 255,
-        // which only a wait for any key takes.
-        return decode(true).value_or(Key(0xFF));
+        for (;;) {
+            std::optional<Key> k = decode(true);
+            // A blocking read that fails (the terminal has gone) hands over character
+            // 255, which only a wait for any key takes.
+            if (!k) return Key(0xFF);
+            if (bigEnough()) return *k;
+            ringBell(refusal_tone_ms);
+        }
     }
 
     bool keyWaiting() override {
         if (!waiting.empty()) return true;
-        std::optional<Key> k = decode(false);
-        if (!k) return false;
-        waiting.push_back(*k);
-        return true;
+        while (std::optional<Key> k = decode(false)) {
+            if (bigEnough()) {
+                waiting.push_back(*k);
+                return true;
+            }
+            ringBell(refusal_tone_ms);
+        }
+        return false;
     }
 
     void playTone(int, int ms) override { ringBell(ms); }
