@@ -575,10 +575,10 @@ Backend* startTerminal(std::string& error) {
 void stopTerminal() {
     if (!started) return;
     started = false;
-    // From here an ending signal ends the program as it would any other.
-    for (int sig : ending_signals) std::signal(sig, SIG_DFL);
     curs_set(1);
     endwin();
+    // From here an ending signal ends the program as it would any other.
+    for (int sig : ending_signals) std::signal(sig, SIG_DFL);
     delete the_backend;
     the_backend = nullptr;
 }
