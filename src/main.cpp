@@ -1,6 +1,6 @@
 // Process entry: answers --help and --version, runs a subcommand (export, import,
 // check) without a terminal, or checks that it runs in a terminal, starts the terminal
-// back end and runs the program, which a hang-up ends from its wait for a key.
+// back end and runs the program, which a hang-up ends once its unsaved work is kept.
 #include "cli.h"
 #include "console.h"
 #include "kestralo.h"
@@ -29,9 +29,10 @@ constexpr const char* help_text =
     "\n"
     "Subcommands, which need no terminal (each takes --help):\n";
 
-// A hang-up or an ending signal: the terminal given back, and the status of the
-// signal's own ending.
+// A hang-up or an ending signal: the unsaved changes kept in their recovery file, the
+// terminal given back, and the status of the signal's own ending.
 [[noreturn]] void endAtHangUp(int signal) {
+    kestralo::keepRunningWork();
     kestralo::setBackend(nullptr);
     kestralo::stopTerminal();
     std::_Exit(128 + signal);

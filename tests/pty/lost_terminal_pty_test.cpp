@@ -1,7 +1,7 @@
 // A terminal that goes away without a hang-up signal: a pseudo-terminal that is no one's
 // controlling terminal, its master closed, so that the program's reads give nothing but
-// their end or EIO. The program takes that as a hang-up and ends, instead of reading on
-// for ever.
+// their end or EIO. The program takes that as a hang-up: it keeps its unsaved changes in
+// the recovery file and ends, instead of reading on for ever.
 #include "file_bytes.h"
 #include "files_fixture.h"
 
@@ -111,7 +111,7 @@ struct Program {
     }
 };
 
-TEST(LostTerminal, ClosedMasterEndsTheProgram) {
+TEST(LostTerminal, ClosedMasterEndsTheProgramWithItsChangesKept) {
     char pattern[] = "/tmp/kestralo-pty-XXXXXX";
     const fs::path directory = mkdtemp(pattern);
     struct Remove {
@@ -134,6 +134,7 @@ TEST(LostTerminal, ClosedMasterEndsTheProgram) {
     program.master = -1;
     const int status = program.waitExit(10000);
     EXPECT_EQ(status, 128 + SIGHUP) << "the program runs on without its terminal";
+    EXPECT_EQ(readFile(directory / "KESTRALO.SAVE"), indexBytes("Quokka|77", {"Quokka|77"}));
 }
 
 } // namespace
