@@ -1,12 +1,13 @@
 // Process entry: answers --help and --version, runs a subcommand (export, import,
 // check) without a terminal, or checks that it runs in a terminal, starts the terminal
-// back end and runs the program.
+// back end and runs the program, which a hang-up ends once its unsaved work is kept.
 #include "cli.h"
 #include "console.h"
 #include "kestralo.h"
 #include "terminal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,6 +28,15 @@ constexpr const char* help_text =
     "a text file. See kestralo(1) for the keys of every mode.\n"
     "\n"
     "Subcommands, which need no terminal (each takes --help):\n";
+
+// A hang-up or an ending signal: the unsaved changes kept in their recovery file, the
+// terminal given back, and the status of the signal's own ending.
+[[noreturn]] void endAtHangUp(int signal) {
+    kestralo::keepRunningWork();
+    kestralo::setBackend(nullptr);
+    kestralo::stopTerminal();
+    std::_Exit(128 + signal);
+}
 
 } // namespace
 
@@ -53,6 +63,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     kestralo::setBackend(backend);
+    kestralo::setHangUpAction(endAtHangUp);
     int status = kestralo::runKestralo();
     backend->present(kestralo::screenModel()); // the cleared screen of Quit
     kestralo::setBackend(nullptr);

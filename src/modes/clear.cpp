@@ -18,6 +18,7 @@ bool clearIndex(ProgramState& state) {
     clearEntry(&state.recent);
     std::memset(state.filename, 0, sizeof state.filename);
     state.seen_file = {};
+    state.recovery_file.clear();
     state.unsaved_changes = false;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "editor.h"
 #include "indexfile.h"
 #include "messages.h"
+#include "recovery.h"
 #include "screen.h"
 #include "store.h"
 
@@ -204,6 +205,7 @@ bool saveFile(ProgramState& state) {
     case write_done:
         remember(state.seen_file, state.filename, saved);
         state.unsaved_changes = false;
+        removeRecoveryFile(state);
         return true;
     case write_cannot_open: showMessage(Msg::cannot_open_file); return false;
     default: showMessage(Msg::disk_full); return false;
@@ -241,6 +243,7 @@ bool loadFile(ProgramState& state) {
     if (FilePtr fp = openToRead(state.filename, Msg::loading, &head)) {
         copyTexts(state.recent, head);
         freeList(state.list);
+        state.recovery_file.clear();
         putFilename(state.filename, 1, attr_frame);
         FileStamp loaded;
         if (stampStream(fp.get(), loaded)) {

@@ -9,6 +9,7 @@
 #include "menu.h"
 #include "messages.h"
 #include "print.h"
+#include "recovery.h"
 #include "screen.h"
 #include "store.h"
 #include "util.h"
@@ -46,12 +47,16 @@ constexpr MenuRow main_rows[] = {
 };
 constexpr Menu main_menu{"MAIN MENU", main_rows, false};
 
+// The run in progress, whose work a hang-up keeps.
+ProgramState* running_state = nullptr;
+
 // Frees whatever the list still holds when a run ends without Quit (a test script
 // that ran out of keys), so that no run leaks its entries, and gives the memory of the
 // records back.
 struct ListGuard {
     ProgramState& state;
     ~ListGuard() {
+        running_state = nullptr;
         freeList(state.list);
         releaseRecordMemory();
     }
@@ -62,9 +67,11 @@ struct ListGuard {
 int runKestralo(ProgramState** observer) {
     ProgramState state;
     ListGuard guard{state};
+    running_state = &state;
     if (observer) *observer = &state;
     clearEntry(&state.recent);
     initScreen(state.filename, &state.list.size);
+    offerRecoveredWork(state);
     for (;;) {
         const int choice = mainMenu(state, {31, 8});
         if (main_rows[choice - 1].action(state) == ModeResult::leave) break;
@@ -96,6 +103,10 @@ int mainMenu(ProgramState& state, Place place) {
 
 MenuKey getMainNum() {
     return decodeMenu(main_menu);
+}
+
+void keepRunningWork() {
+    if (running_state) keepUnsavedWork(*running_state);
 }
 
 bool cleanUp(ProgramState& state) {

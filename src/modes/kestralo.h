@@ -8,7 +8,11 @@ namespace kestralo {
 
 // Runs the program on the installed back end until Quit; returns 0. When `observer`
 // is given it receives the state, for tests that look at it while the run goes on.
+// A run begins by offering the recovery files of the current directory.
 int runKestralo(ProgramState** observer = nullptr);
+// At a hang-up: the unsaved changes of the run in progress written to their recovery
+// file (see keepUnsavedWork); nothing without a run or changes.
+void keepRunningWork();
 
 // The main menu: the credits on its first visit, the box, the choice (1-based).
 int mainMenu(ProgramState& state, Place place);

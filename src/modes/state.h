@@ -28,6 +28,9 @@ struct ProgramState {
     bool unsaved_changes = false; // the list has changes that are not saved
     char filename[36] = {};
     SeenFile seen_file; // forgotten by Clear
+    // The recovery file the list was loaded from at the start, removed once the list is
+    // saved; forgotten by Clear and Load.
+    std::string recovery_file;
 
     // Settings that last for the run; Clear leaves them alone.
     EditorSettings editor;              // the field editor's insert mode

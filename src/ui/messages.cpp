@@ -76,6 +76,7 @@ constexpr NamedText table[] = {
     {Msg::lines_per_page, "Lines per page.  Min: 20  Max: 132"},
     {Msg::changed_since_loaded, "File changed by someone else since it was loaded."},
     {Msg::keep_or_replace, "Esc = keep it  Enter = replace it"},
+    {Msg::load_kept_changes, "Unsaved changes were kept in this file. Load it? (y/n)"},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

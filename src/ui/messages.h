@@ -62,9 +62,10 @@ enum class Msg : int {
     lines_per_page,
     changed_since_loaded,
     keep_or_replace,
+    load_kept_changes,
 };
 
-inline constexpr int message_count = 56;
+inline constexpr int message_count = 57;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);

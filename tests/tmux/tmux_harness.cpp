@@ -154,6 +154,14 @@ void Tmux::resize(int width, int height) {
     tmux("resize-window -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
+void Tmux::killSession() {
+    tmux("kill-session -t 0");
+}
+
+void Tmux::killServer() {
+    tmux("kill-server");
+}
+
 ::testing::AssertionResult enterEntries(Tmux& t, std::initializer_list<std::string> items) {
     auto missing = [&t](const std::string& text) {
         return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n"

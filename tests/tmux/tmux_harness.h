@@ -41,6 +41,9 @@ struct Tmux {
     // The program's process id, once it runs.
     int pid() const;
     void resize(int width, int height);
+    // The session killed, or the whole server: the pane's terminal goes away.
+    void killSession();
+    void killServer();
     // One line of the pane (1-based), as text.
     std::string line(int row) const;
 

@@ -30,6 +30,7 @@ ScreenModel model;
 Backend* backend = &idle_backend;
 int sounding_hz = 0;
 std::chrono::steady_clock::time_point last_poll_present;
+HangUpAction hang_up_action = nullptr;
 
 int clampCol(int col) {
     return col < 1 ? 1 : (col > screen_cols ? screen_cols : col);
@@ -40,6 +41,14 @@ int clampRow(int row) {
 
 void present() {
     backend->present(model);
+}
+
+// A key read or looked for at a hang-up is the last thing the program does.
+void endAtHangUp() {
+    const int signal = backend->hangUpSignal();
+    if (!signal) return;
+    if (hang_up_action) hang_up_action(signal);
+    std::_Exit(128 + signal);
 }
 
 } // namespace
@@ -141,9 +150,15 @@ void videoBlankRect(int col0, int row0, int col1, int row1, int attr) {
     }
 }
 
+void setHangUpAction(HangUpAction action) {
+    hang_up_action = action;
+}
+
 Key getKey() {
     present();
-    return backend->readKey();
+    const Key k = backend->readKey();
+    endAtHangUp();
+    return k;
 }
 
 bool keyWaiting() {
@@ -153,7 +168,9 @@ bool keyWaiting() {
         last_poll_present = now;
         present();
     }
-    return backend->keyWaiting();
+    const bool waiting = backend->keyWaiting();
+    endAtHangUp();
+    return waiting;
 }
 
 void sound(int hz) {

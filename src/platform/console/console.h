@@ -49,8 +49,15 @@ void videoWriteRun(unsigned char ch, int attr, int count);
 void videoBlankRect(int col0, int row0, int col1, int row1, int attr);
 
 // Keyboard: the next key, whole, shown the model first; and whether one is waiting.
+// Either ends the program when the back end hangs up (see Backend::hangUpSignal).
 Key getKey();
 bool keyWaiting();
+
+// What ends the program at a hang-up, given the signal: it keeps the program's unsaved
+// work, gives the terminal back and ends the process. Without one, or when it returns,
+// the process ends at once with status 128 + signal.
+using HangUpAction = void (*)(int signal);
+void setHangUpAction(HangUpAction action);
 
 // Speaker.
 void sound(int hz);

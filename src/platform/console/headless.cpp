@@ -5,10 +5,15 @@
 namespace kestralo {
 
 Key HeadlessBackend::readKey() {
+    if (hang_up_signal) return Key{};
     if (keys.empty()) throw ScriptEnd();
     if (before_key) before_key();
     Key k = keys.front();
     keys.pop_front();
+    if (auto hang_up = hang_ups.find(consumed); hang_up != hang_ups.end()) {
+        hang_up_signal = hang_up->second;
+        hang_ups.erase(hang_up);
+    }
     held.erase(consumed++);
     return k;
 }
@@ -34,6 +39,12 @@ HeadlessBackend& HeadlessBackend::ch(Key key) {
 HeadlessBackend& HeadlessBackend::keyAfterPolls(int n, Key k) {
     held[consumed + static_cast<int>(keys.size())] = n;
     keys.push_back(k);
+    return *this;
+}
+
+HeadlessBackend& HeadlessBackend::hangUp(int signal) {
+    hang_ups[consumed + static_cast<int>(keys.size())] = signal;
+    keys.push_back(Key{});
     return *this;
 }
 

@@ -32,12 +32,15 @@ struct HeadlessBackend : Backend {
     int consumed = 0;                 // keys handed over so far
     std::map<int, int> held;          // key number -> polls it is still held back from keyWaiting
     std::function<void()> before_key; // called before every key is handed over
+    std::map<int, int> hang_ups;      // key number -> the signal of a hang-up there
+    int hang_up_signal = 0;           // once a scripted hang-up is reached
 
     void present(const ScreenModel&) override { ++presents; }
     Key readKey() override;
     bool keyWaiting() override;
     void playTone(int hz, int ms) override { tones.push_back({hz, ms}); }
     void wait(int) override {}
+    int hangUpSignal() override { return hang_up_signal; }
 
     // Script helpers: plain characters, one key (a character code or an extended key),
     // extended keys by scan code.
@@ -47,6 +50,8 @@ struct HeadlessBackend : Backend {
     // A key that arrives at the nth poll of keyWaiting once it is the next key; a
     // blocking read takes it at once.
     HeadlessBackend& keyAfterPolls(int n, Key key);
+    // The terminal hangs up here, or `signal` comes: the key read there hands it over.
+    HeadlessBackend& hangUp(int signal);
     int beeps() const { return static_cast<int>(tones.size()); }
 };
 

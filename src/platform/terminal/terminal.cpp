@@ -2,21 +2,25 @@
 // with the code page 437 glyphs and the PC palette at the top left of the terminal,
 // decodes the terminal's keys into PC key codes and typed UTF-8 characters into code
 // page 437 bytes, rings the bell for the speaker, and restores the terminal on every
-// way out.
+// way out. An ending signal, or input that ends or fails (the terminal has gone), is a
+// hang-up that the key wait hands to the program, which keeps its work and ends.
 #include "terminal.h"
 
 #include "console.h"
 #include "cp437.h"
 #include "keys.h"
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -91,7 +95,23 @@ void restoreFromSignal() {
     if (have_saved_termios) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
 
-extern "C" void onEndSignal(int sig) {
+// SIGTERM, SIGHUP and SIGINT are only recorded here: the key wait hands them to the
+// program as a hang-up, and the program keeps its unsaved work before it ends. A byte on
+// the wake pipe ends a wait for input, also one that began just after the signal came.
+volatile std::sig_atomic_t ending_signal = 0;
+int wake_pipe[2] = {-1, -1};
+
+extern "C" void onEndingSignal(int sig) {
+    if (!ending_signal) ending_signal = sig;
+    const int saved_errno = errno;
+    const char byte = 1;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    (void)ignored;
+    errno = saved_errno;
+}
+
+// SIGQUIT ends the program at once, the way out that waits for nothing.
+extern "C" void onQuitSignal(int sig) {
     restoreFromSignal();
     _exit(128 + sig);
 }
@@ -102,11 +122,19 @@ extern "C" void onFatalSignal(int sig) {
     std::raise(sig);
 }
 
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGINT};
+
 void installSignalHandlers() {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = onEndSignal;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
+    // The calls a recorded signal interrupts go on; the wait for input is a poll, which
+    // the signal ends whatever the flag says.
+    action.sa_handler = onEndingSignal;
+    action.sa_flags = SA_RESTART;
+    for (int sig : ending_signals) sigaction(sig, &action, nullptr);
+    action.sa_handler = onQuitSignal;
+    action.sa_flags = 0;
+    sigaction(SIGQUIT, &action, nullptr);
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_RESETHAND;
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
@@ -244,6 +272,12 @@ struct TerminalBackend : Backend {
     ScreenModel shown; // what the terminal shows, when shown_valid
     bool shown_valid = false;
     std::chrono::steady_clock::time_point last_bell{};
+    bool input_gone = false; // the terminal's input ended or failed: it has gone
+
+    int hangUpSignal() override {
+        if (ending_signal) return ending_signal;
+        return input_gone ? SIGHUP : 0;
+    }
 
     void present(const ScreenModel& model) override {
         last_model = &model;
@@ -286,13 +320,41 @@ struct TerminalBackend : Backend {
         last_bell = now;
     }
 
-    // The next byte or curses key code; ERR when none came within wait_ms (-1: no limit).
+    // Waits until the terminal has input or an ending signal comes; true when the
+    // terminal said it has input. A terminal that has hung up is gone.
+    bool waitForInput() {
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        if (poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1) <= 0) return false; // a signal
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) input_gone = true;
+        return (fds[0].revents & POLLIN) != 0;
+    }
+
+    // The next byte or curses key code with no time limit; ERR at a hang-up. Curses is
+    // only asked for what is there already, so that the wait itself can see a signal.
+    int nextInput() {
+        constexpr int empty_reads_at_end = 3;
+        bool input_said = false;
+        for (int empty_reads = 0;;) {
+            if (hangUpSignal()) return ERR;
+            timeout(0);
+            const int c = wgetch(stdscr);
+            if (c != ERR) return c;
+            // Input that the terminal offers but that reads as nothing is its end (a
+            // read giving 0) or an error (EIO once the terminal has gone).
+            if (input_said && ++empty_reads >= empty_reads_at_end) input_gone = true;
+            input_said = !input_gone && waitForInput();
+        }
+    }
+
+    // The next byte or curses key code; ERR when none came within wait_ms (-1: no limit,
+    // ERR only at a hang-up).
     int readInput(int wait_ms) {
         if (!pushed.empty()) {
             int c = pushed.front();
             pushed.pop_front();
             return c;
         }
+        if (wait_ms < 0) return nextInput();
         timeout(wait_ms);
         return wgetch(stdscr);
     }
@@ -425,23 +487,32 @@ struct TerminalBackend : Backend {
         }
     }
 
+    // A key typed while the notice of a terminal too small shows would act on a screen
+    // nobody sees: it is refused with the refusal beep, and the next one is read.
     Key readKey() override {
         if (!waiting.empty()) {
             Key k = waiting.front();
             waiting.pop_front();
             return k;
         }
-        // A blocking read that fails (the terminal has gone) hands over character 255,
-        // which only a wait for any key takes.
-        return decode(true).value_or(Key(0xFF));
+        for (;;) {
+            std::optional<Key> k = decode(true);
+            if (!k) return Key{}; // a hang-up, which hangUpSignal tells
+            if (bigEnough()) return *k;
+            ringBell(refusal_tone_ms);
+        }
     }
 
     bool keyWaiting() override {
-        if (!waiting.empty()) return true;
-        std::optional<Key> k = decode(false);
-        if (!k) return false;
-        waiting.push_back(*k);
-        return true;
+        if (hangUpSignal() || !waiting.empty()) return true;
+        while (std::optional<Key> k = decode(false)) {
+            if (bigEnough()) {
+                waiting.push_back(*k);
+                return true;
+            }
+            ringBell(refusal_tone_ms);
+        }
+        return false;
     }
 
     void playTone(int, int ms) override { ringBell(ms); }
@@ -480,6 +551,9 @@ Backend* startTerminal(std::string& error) {
     }
     started = true;
     restore_length = 0;
+    ending_signal = 0;
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        wake_pipe[0] = wake_pipe[1] = -1;
     appendCapability("sgr0");
     appendCapability("cnorm");
     appendCapability("rmkx");
@@ -503,6 +577,8 @@ void stopTerminal() {
     started = false;
     curs_set(1);
     endwin();
+    // From here an ending signal ends the program as it would any other.
+    for (int sig : ending_signals) std::signal(sig, SIG_DFL);
     delete the_backend;
     the_backend = nullptr;
 }
