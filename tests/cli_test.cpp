@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +59,30 @@ CliRun run(std::vector<std::string> args, const std::string& input = "") {
     int status = runSubcommand(static_cast<int>(args.size()), argv.data(), {in, out, err});
     std::fclose(in);
     return CliRun{status, readStream(out), readStream(err)};
+}
+
+// Runs the real program, `kestralo ARGS...` in the current directory, with standard input
+// read from `input` (a path); the exit status is 128 and the signal for a program killed.
+CliRun runProgram(const std::vector<std::string>& args, const char* input = "/dev/null") {
+    std::vector<std::string> words = {KESTRALO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return CliRun{code, readStream(out), readStream(err)};
 }
 
 // Runs a shell command; its standard output, and its status in `status`.
@@ -632,6 +659,43 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     const CliRun clean = run({"check", "b.idx"});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "b.idx: 0 findings in 3 entries\n");
+}
+
+// An index file whose length is not the header and whole records: check counts the piece
+// after the last whole record as a finding, export writes the whole records, import --merge
+// writes nothing, and each names the piece and ends with 1.
+TEST(CutShortFile, IsNamedByEverySubcommand) {
+    TempDir dir;
+    writeEntries("book.idx", {{"Cats", "1"}, {"Dogs", "2"}});
+    const std::string whole = dir.read("book.idx");
+    dir.write("cut.idx", whole.substr(0, header_bytes + record_bytes + 1));
+    const std::string one_byte = "cut.idx: file cut short: 1 byte after the last whole record "
+                                 "is no entry\n";
+    CliRun r = runProgram({"check", "cut.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, one_byte + "cut.idx: 1 finding in 1 entry\n");
+    int status;
+    EXPECT_EQ(shell("cat cut.idx | " KESTRALO_BINARY " check - 2>&1", status),
+              "-: file cut short: 1 byte after the last whole record is no entry\n"
+              "-: 1 finding in 1 entry\n");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+
+    r = runProgram({"export", "--format=csv", "cut.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "heading,subheading,subsubheading,references\r\nCats,,,1\r\n");
+    EXPECT_EQ(r.err, one_byte);
+
+    dir.write("in.csv", "Elk,3\n");
+    r = runProgram({"import", "--merge", "-o", "cut.idx", "in.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, one_byte + "kestralo import: 1 error; cut.idx not written\n");
+    EXPECT_EQ(dir.read("cut.idx"), whole.substr(0, header_bytes + record_bytes + 1));
+
+    dir.write("cut.idx", whole.substr(0, whole.size() - 1));
+    r = runProgram({"check", "cut.idx"});
+    EXPECT_EQ(r.out, "cut.idx: file cut short: 65 bytes after the last whole record are no "
+                     "entry\ncut.idx: 1 finding in 1 entry\n");
+    EXPECT_EQ(runProgram({"check", "book.idx"}).out, "book.idx: 0 findings in 2 entries\n");
 }
 
 // A see target names an item or the heading of a sub-entry, equal in the entry order: case

@@ -76,6 +76,8 @@ constexpr NamedText table[] = {
     {Msg::lines_per_page, "Lines per page.  Min: 20  Max: 132"},
     {Msg::changed_since_loaded, "File changed by someone else since it was loaded."},
     {Msg::keep_or_replace, "Esc = keep it  Enter = replace it"},
+    {Msg::file_cut_short, "File cut short: its partial last record is left out."},
+    {Msg::listing_over_index, "Error: An index file. The listing needs another name."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -62,9 +62,11 @@ enum class Msg : int {
     lines_per_page,
     changed_since_loaded,
     keep_or_replace,
+    file_cut_short,
+    listing_over_index,
 };
 
-inline constexpr int message_count = 56;
+inline constexpr int message_count = 58;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);

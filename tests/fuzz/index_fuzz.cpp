@@ -1,7 +1,7 @@
 // Fuzz target for the index file reader: whatever the bytes, loading them gives a
 // consistent list in the entry order (the records sorted stably) with every text ending
-// inside its field, and merging them gives the list that linking them one by one gives,
-// also when memory runs out part-way.
+// inside its field, a piece after the last whole record named as such, and merging them gives the
+// list that linking them one by one gives, also when memory runs out part-way.
 #include "indexfile.h"
 #include "store.h"
 #include "store_testing.h"
@@ -88,11 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkPacked(&recent, data + signature_bytes);
     const int records = static_cast<int>((size - header_bytes) / record_bytes);
+    // A piece shorter than a record after the last whole one is named, never read.
+    const ReadResult whole = (size - header_bytes) % record_bytes ? read_cut_short : read_done;
 
     // Loading: every whole record, sorted stably.
     EntryList loaded;
     int total = 0;
-    check(appendRecords(in.fp, loaded, &total) == read_done);
+    check(appendRecords(in.fp, loaded, &total) == whole);
     checkList(loaded, total);
     check(total == records);
     // The same records read one by one, as the most recent entry is read.
@@ -123,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fseek(in.fp, header_bytes, SEEK_SET);
     EntryList sorted;
     int merged = 0;
-    check(linkRecords(in.fp, sorted, &merged) == read_done);
+    check(linkRecords(in.fp, sorted, &merged) == whole);
     checkList(sorted, merged);
     checkSorted(sorted.first);
     check(merged == linked && texts(sorted) == texts(one_by_one));
@@ -136,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int partial = 0;
     ReadResult cut = linkRecords(in.fp, part, &partial);
     failAllocationAfter(-1);
-    check(cut == (allowed < records ? read_no_memory : read_done));
+    check(cut == (allowed < records ? read_no_memory : whole));
     checkList(part, partial);
     checkSorted(part.first);
 

@@ -141,7 +141,8 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
             report.finding(place, item, note.before, note.quoted, note.after);
     }
     report.flush();
-    const int findings = report.findings();
+    if (index.cut_bytes) noteCutShort(io.out, path, index.cut_bytes);
+    const int findings = report.findings() + (index.cut_bytes ? 1 : 0);
     std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, findings,
                  findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
     return findings ? cli_input_problem : cli_ok;

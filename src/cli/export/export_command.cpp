@@ -48,8 +48,8 @@ constexpr const char* export_help =
     "  -o, --output=OUT  write to OUT instead of standard output\n"
     "  -h, --help        show this help\n"
     "\n"
-    "Exit status: 0 done, 1 the file could not be read or written (or makeindex output\n"
-    "had to leave a reference out), 2 a wrong command line.\n";
+    "Exit status: 0 done, 1 the file could not be read or written (or it is cut short, or\n"
+    "makeindex output had to leave a reference out), 2 a wrong command line.\n";
 
 const Format* findFormat(const char* name) {
     for (const Format& f : formats)
@@ -106,6 +106,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
 
     LoadedIndex index;
     if (!loadIndexPath(input, index, io.in, io.err)) return cli_input_problem;
+    // The whole records are exported all the same; the exit status tells of the piece.
+    if (index.cut_bytes) noteCutShort(io.err, input, index.cut_bytes);
     // The writers follow the list themselves: a pass of its own to gather the entries
     // first would wait on each link in turn.
     const EntrySelection entries{index.list.first, page, item};
@@ -114,7 +116,7 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));
     const bool whole = format->writer(bytes, {entries, &index.recent, input, io.err});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
-    return whole ? cli_ok : cli_input_problem;
+    return whole && !index.cut_bytes ? cli_ok : cli_input_problem;
 }
 
 } // namespace kestralo

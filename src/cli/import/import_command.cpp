@@ -124,14 +124,19 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
 
     LoadedIndex index;
+    ImportResult result;
     if (merge) {
         if (!loadIndexPath(output, index, io.in, io.err)) return cli_input_problem;
+        // Writing it back would drop the piece for good.
+        if (index.cut_bytes) {
+            noteCutShort(io.err, output, index.cut_bytes);
+            ++result.errors;
+        }
     } else if (pathExists(output)) {
         std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
         return cli_input_problem;
     }
 
-    ImportResult result;
     if (exact) result.in_order = &index.list;
     for (int i = optind; i < argc; ++i) {
         std::string bytes;

@@ -35,15 +35,25 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
         return false;
     }
-    if (appendRecords(fp.get(), index.list, &index.total) == read_no_memory) {
+    const ReadResult records = appendRecords(fp.get(), index.list, &index.total);
+    if (records == read_no_memory) {
         std::fprintf(err, "%s: out of memory\n", path);
         return false;
+    }
+    if (records == read_cut_short) {
+        const long read = std::ftell(fp.get());
+        index.cut_bytes = std::max(1L, read - header_bytes - long{record_bytes} * index.total);
     }
     if (std::ferror(fp.get())) {
         std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
         return false;
     }
     return true;
+}
+
+void noteCutShort(std::FILE* to, const char* path, long bytes) {
+    std::fprintf(to, "%s: file cut short: %ld byte%s after the last whole record %s no entry\n",
+                 path, bytes, bytes == 1 ? "" : "s", bytes == 1 ? "is" : "are");
 }
 
 bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err) {

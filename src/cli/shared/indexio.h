@@ -15,6 +15,7 @@ struct LoadedIndex {
     EntryList list;
     Entry recent{};
     int total = 0;
+    long cut_bytes = 0; // the bytes of a piece shorter than a record after the last whole one
     LoadedIndex() = default;
     LoadedIndex(const LoadedIndex&) = delete;
     LoadedIndex& operator=(const LoadedIndex&) = delete;
@@ -24,6 +25,10 @@ struct LoadedIndex {
 // Reads the index file at `path` (`in` when the path is "-") as Load reads it; false with
 // a message on `err` when it cannot.
 bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err);
+
+// The line that says an index file is cut short, naming the bytes of the piece that is
+// no entry.
+void noteCutShort(std::FILE* to, const char* path, long bytes);
 
 // Writes `bytes` to `path` whole or not at all, or to `out` when the path is "-";
 // false with a message on `err` when it failed.
