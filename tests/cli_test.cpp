@@ -137,16 +137,43 @@ const std::vector<std::pair<std::string, std::string>> book = {
     {"Zo\x89", "ii"},
 };
 
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Twins whose references, joined, reach the 70 columns of a text line and pass them: one
+// short of the line, the line exactly, three lines' worth, a sub-entry whose head line
+// takes some of them, and a sub-sub-entry whose head line takes none.
+const Entries twins = {
+    {"Bees", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+    {"Bees", "11, 12, 13, 14, 15, 16"},
+    {"Bees", "170, 18000"},
+    {"Cats", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+    {"Cats", "11, 12, 13, 14, 15, 16"},
+    {"Cats", "170, 180001"},
+    {"Dogs", "1, 2, 3, 10-12, 20, 21, 30"},
+    {"Dogs", "60, 70, 80, 90, 100, 110, 120"},
+    {"Dogs", "130"},
+    {"Dogs", "140, 150, 160, 170, 180, 190"},
+    {"Dogs", "200, 210, 220, 230, 240, 250"},
+    {"Dogs", "260, 270, 280, 290, 300, 310"},
+    {"Dogs^a sub-entry with a long item", "1, 2, 3, 10-12, 20, 21, 30"},
+    {"Dogs^a sub-entry with a long item", "see Cats, see also Bees"},
+    {"E^w^a sub-sub-entry of a long text.", "see also Moose and Caribou ox"},
+    {"E^w^a sub-sub-entry of a long text.", "see Deer"},
+};
+
 struct FormatCase {
     const char* format;
     const char* golden;
+    const Entries* entries = &book;
 };
 
 class GoldenExport : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(GoldenExport, WritesTheBookAsTheGoldenFile) {
     TempDir dir;
-    writeEntries("book.idx", book, {"Wolves", "7"});
+    const Entries& entries = *GetParam().entries;
+    writeEntries("book.idx", entries,
+                 GetParam().entries == &book ? Entries::value_type{"Wolves", "7"} : entries[0]);
     const CliRun r = run({"export", std::string("--format=") + GetParam().format, "-o",
                           GetParam().golden, "book.idx"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -163,6 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"makeindex", "book.mkidx"}, FormatCase{"rtf", "book.rtf"},
                     FormatCase{"markdown", "book.md"}, FormatCase{"html", "book.html"}),
     [](const auto& param_info) { return std::string(param_info.param.format); });
+
+INSTANTIATE_TEST_SUITE_P(TwinsPastTheLine, GoldenExport,
+                         testing::Values(FormatCase{"text", "twins.txt", &twins},
+                                         FormatCase{"tsv", "twins.tsv", &twins},
+                                         FormatCase{"csv", "twins.csv", &twins},
+                                         FormatCase{"latex", "twins.tex", &twins},
+                                         FormatCase{"makeindex", "twins.mkidx", &twins},
+                                         FormatCase{"rtf", "twins.rtf", &twins},
+                                         FormatCase{"markdown", "twins.md", &twins},
+                                         FormatCase{"html", "twins.html", &twins}),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.format);
+                         });
 
 TEST(Export, WritesToStandardOutputWithoutDashO) {
     TempDir dir;
@@ -222,6 +262,8 @@ TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
     TempDir dir;
     writeEntries("book.idx", book);
     ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "book"));
+    writeEntries("twins.idx", twins);
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "twins"));
 }
 
 TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
