@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 
 namespace kestralo {
 
@@ -37,7 +38,8 @@ constexpr const char* import_help =
     "\n"
     "Adds the entries of the files (UTF-8; '-' is standard input) to a new index file\n"
     "OUT.IDX, as data entry adds them: equal items merge while their references fit.\n"
-    "Nothing is written when any input has a problem; every problem is listed.\n"
+    "Nothing is written when any input has a problem; every problem is listed. An input\n"
+    "of more than 1 GiB is too large.\n"
     "\n"
     "  -f, --format=FMT  tsv, csv or makeindex; by default from each file's extension\n"
     "                    (.tsv, .csv, .idx)\n"
@@ -144,9 +146,14 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             ++result.errors;
             continue;
         }
-        // About one entry a line: room for them at once, not by growing.
-        if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
-        chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
+        try {
+            // About one entry a line: room for them at once, not by growing.
+            if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
+            chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
+        } catch (const std::bad_alloc&) {
+            std::fprintf(io.err, "%s: input too large: out of memory\n", argv[i]);
+            ++result.errors;
+        }
     }
     if (result.errors) {
         std::fprintf(io.err, "kestralo import: %d error%s; %s not written\n", result.errors,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace kestralo {
 
@@ -14,37 +15,113 @@ LoadedIndex::~LoadedIndex() {
     freeList(list);
 }
 
+namespace {
+
+constexpr const char* over_the_limit = "input too large: more than 1 GiB";
+constexpr const char* out_of_memory = "input too large: out of memory";
+
+// An index file that ended before its most recent entry, or that could not be read.
+bool tooShort(const char* path, std::FILE* fp, std::FILE* err) {
+    if (std::ferror(fp))
+        std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
+    else
+        std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
+    return false;
+}
+
+// Reads the rest of `fp` onto `bytes`, up to input_limit bytes in all; false with a message
+// on `err` when the input is larger, memory runs out or a read fails.
+bool readRest(const char* path, std::FILE* fp, std::string& bytes, std::FILE* err) {
+    // Straight into the string: a file's size is known, so its bytes come in one read (the
+    // byte more shows the end); a pipe's room grows as they come, never past the limit.
+    size_t want = 1 << 16;
+    if (const auto size = regularFileSize(fp)) {
+        if (*size > input_limit) {
+            std::fprintf(err, "%s: %s\n", path, over_the_limit);
+            return false;
+        }
+        if (*size > 0) want = static_cast<size_t>(*size) + 1;
+    }
+    try {
+        for (size_t used = bytes.size();;) {
+            const size_t room = std::min<size_t>(want, input_limit + 1 - used);
+            bytes.resize(used + room);
+            const size_t n = std::fread(bytes.data() + used, 1, room, fp);
+            used += n;
+            if (used > input_limit) {
+                std::string().swap(bytes);
+                std::fprintf(err, "%s: %s\n", path, over_the_limit);
+                return false;
+            }
+            if (n < room) {
+                bytes.resize(used);
+                break;
+            }
+            want = std::max(want, used);
+        }
+    } catch (const std::bad_alloc&) {
+        std::string().swap(bytes);
+        std::fprintf(err, "%s: %s\n", path, out_of_memory);
+        return false;
+    }
+    if (std::ferror(fp)) {
+        std::fprintf(err, "%s: cannot read: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err) {
-    // Standard input is read whole first: the reading code wants a stream of its own.
-    std::string piped;
-    if (std::strcmp(path, "-") == 0 && (!readInput(path, piped, in, err) || piped.empty())) {
-        if (piped.empty()) std::fprintf(err, "-: cannot read the file: it is too short\n");
-        return false;
+    FilePtr owned;
+    std::FILE* fp = in;
+    if (std::strcmp(path, "-") != 0) {
+        owned.reset(std::fopen(path, "rb"));
+        if (!owned) {
+            std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
+            return false;
+        }
+        fp = owned.get();
     }
-    FilePtr fp(piped.empty() ? std::fopen(path, "rb") : openBytes(piped));
-    if (!fp) {
-        std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    switch (readSignature(fp.get())) {
+    // The signature first: the rest is read only when it is an index file.
+    switch (readSignature(fp)) {
     case read_done: break;
     case read_foreign: std::fprintf(err, "%s: not an index file\n", path); return false;
-    default: std::fprintf(err, "%s: cannot read the file: it is too short\n", path); return false;
+    default: return tooShort(path, fp, err);
     }
-    if (!readRecord(fp.get(), &index.recent)) {
-        std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
+    if (!readRecord(fp, &index.recent)) return tooShort(path, fp, err);
+    // A regular file's records are read from it as Load reads them; those of a pipe or a
+    // device are taken into memory first, so that the limit holds for them too.
+    std::string rest;
+    FilePtr held;
+    std::FILE* records = fp;
+    if (const auto size = regularFileSize(fp)) {
+        if (*size > input_limit) {
+            std::fprintf(err, "%s: %s\n", path, over_the_limit);
+            return false;
+        }
+    } else {
+        if (!readRest(path, fp, rest, err)) return false;
+        if (rest.empty()) return true; // no record
+        held.reset(openBytes(rest));
+        if (!held) {
+            std::fprintf(err, "%s: %s\n", path, out_of_memory);
+            return false;
+        }
+        records = held.get();
+    }
+    const ReadResult read = appendRecords(records, index.list, &index.total);
+    if (read == read_no_memory) {
+        std::fprintf(err, "%s: %s\n", path, out_of_memory);
         return false;
     }
-    const ReadResult records = appendRecords(fp.get(), index.list, &index.total);
-    if (records == read_no_memory) {
-        std::fprintf(err, "%s: out of memory\n", path);
-        return false;
+    if (read == read_cut_short) {
+        const long start = records == fp ? header_bytes : 0;
+        const long whole = long{record_bytes} * index.total;
+        index.cut_bytes = std::max(1L, std::ftell(records) - start - whole);
     }
-    if (records == read_cut_short) {
-        const long read = std::ftell(fp.get());
-        index.cut_bytes = std::max(1L, read - header_bytes - long{record_bytes} * index.total);
-    }
-    if (std::ferror(fp.get())) {
+    if (std::ferror(records)) {
         std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
         return false;
     }
@@ -87,26 +164,7 @@ bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* e
             return false;
         }
     }
-    // Straight into the string: a file's size is known, so its bytes come in one read (the
-    // byte more shows the end); a pipe's room grows as they come.
-    size_t want = 1 << 16;
-    if (const auto size = regularFileSize(fp); size && *size > 0)
-        want = static_cast<size_t>(*size) + 1;
-    for (size_t used = bytes.size();;) {
-        bytes.resize(used + want);
-        const size_t n = std::fread(bytes.data() + used, 1, want, fp);
-        used += n;
-        if (n < want) {
-            bytes.resize(used);
-            break;
-        }
-        want = std::max(want, used);
-    }
-    if (std::ferror(fp)) {
-        std::fprintf(err, "%s: cannot read: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    return true;
+    return readRest(path, fp, bytes, err);
 }
 
 } // namespace kestralo

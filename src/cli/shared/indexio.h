@@ -4,11 +4,16 @@
 
 #include "store.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace kestralo {
+
+// The most bytes read from one input, an index file or a file to import: 1 GiB. A larger
+// input, or one that memory cannot hold, is "too large".
+inline constexpr std::uint64_t input_limit = std::uint64_t{1} << 30;
 
 // An index read into memory, in the order of its file; frees its records.
 struct LoadedIndex {
@@ -22,8 +27,8 @@ struct LoadedIndex {
     ~LoadedIndex();
 };
 
-// Reads the index file at `path` (`in` when the path is "-") as Load reads it; false with
-// a message on `err` when it cannot.
+// Reads the index file at `path` (`in` when the path is "-") as Load reads it, the
+// signature first, at most input_limit bytes; false with a message on `err` when it cannot.
 bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err);
 
 // The line that says an index file is cut short, naming the bytes of the piece that is
@@ -34,7 +39,8 @@ void noteCutShort(std::FILE* to, const char* path, long bytes);
 // false with a message on `err` when it failed.
 bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err);
 
-// Reads all of `path`, or of `in` when the path is "-"; false with a message on `err`.
+// Reads all of `path`, or of `in` when the path is "-", up to input_limit bytes; false with
+// a message on `err`.
 bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err);
 
 } // namespace kestralo
