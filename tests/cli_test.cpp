@@ -632,6 +632,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "kestralo import: 2 errors; out.idx not written\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Bytes that are no UTF-8 are named as such, with the column where they stand; a real
+// U+FFFD is a character like any other that code page 437 lacks.
+TEST(ImportInput, InvalidUtf8IsNamedWithItsColumn) {
+    TempDir dir;
+    dir.write("a.tsv", "kestralo-tsv\t1\nZo\xC3\xAB\xFF\t1\nB\t\xC3(\nx\xEF\xBF\xBD\t2\n");
+    dir.write("a.csv", "\"x\xE2\x82\",\x80 1\n");
+    const CliRun r = runProgram({"import", "-o", "out.idx", "a.tsv", "a.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "a.tsv:2:4: invalid UTF-8: byte 0xFF\n"
+                     "a.tsv:3:3: invalid UTF-8: byte 0xC3\n"
+                     "a.tsv:4:2: character U+FFFD is not in code page 437\n"
+                     "a.csv:1:3: invalid UTF-8: byte 0xE2\n"
+                     "a.csv:1:4: invalid UTF-8: byte 0x82\n"
+                     "a.csv:1:7: invalid UTF-8: byte 0x80\n"
+                     "kestralo import: 6 errors; out.idx not written\n");
+    EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;

@@ -38,9 +38,13 @@ int ImportSource::text(std::string_view utf8, int line, int column, bool escapes
         out.clear();
         end = appendCp437(utf8, column, escapes, missing, out);
     }
-    for (const MissingChar& m : missing)
-        error(line, m.column, "character U+%04X is not in code page 437",
-              static_cast<unsigned>(m.c));
+    for (const MissingChar& m : missing) {
+        if (m.malformed)
+            error(line, m.column, "invalid UTF-8: byte 0x%02X", static_cast<unsigned>(m.c));
+        else
+            error(line, m.column, "character U+%04X is not in code page 437",
+                  static_cast<unsigned>(m.c));
+    }
     if (out.size() > limit)
         error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
               limit);
