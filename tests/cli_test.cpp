@@ -650,6 +650,40 @@ TEST(ImportInput, InvalidUtf8IsNamedWithItsColumn) {
     EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
 }
 
+// A first line that names the columns, as the export writes them or by the common names of
+// an item and its references in any case, is no entry; any other first line is one.
+TEST(ImportInput, CsvHeaderLinesAreNoEntries) {
+    TempDir dir;
+    const struct {
+        const char* header;
+        const char* entry;
+        const char* first; // the first line's entry, or null for a header
+    } cases[] = {
+        {"heading,subheading,subsubheading,references", "Apple,,,3", nullptr},
+        {"Heading, SubHeading ,subsubheading,Pages", "Apple,,,3", nullptr},
+        {"item,references", "Apple,3", nullptr},
+        {"Item, References", "Apple,3", nullptr},
+        {"\"Term\",\"Pages\"", "Apple,3", nullptr},
+        {"ENTRY,locators", "Apple,3", nullptr},
+        {"heading,page", "Apple,3", nullptr},
+        {"Term,5", "Apple,3", "Term|5"},
+        {"item,see Apple", "Apple,3", "item|see Apple"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        dir.write("a.csv", std::string(c.header) + "\r\n" + c.entry + "\r\n");
+        fs::remove(dir.path / "out.idx");
+        const CliRun r = runProgram({"import", "-o", "out.idx", "a.csv"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {"Apple|3"};
+        if (c.first) expected.push_back(c.first);
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return compareItems(a.c_str(), b.c_str()) < 0;
+        });
+        EXPECT_EQ(entriesOf(dir, "out.idx"), expected);
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
