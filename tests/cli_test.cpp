@@ -712,6 +712,34 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The message names the argument that holds the unknown option or lacks its value, as it
+// stands on the command line, wherever it stands.
+TEST(UsageMessage, NamesTheRefusedArgument) {
+    TempDir dir;
+    writeEntries("a.idx", {{"A", "1"}});
+    const struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"check", "-weird.IDX"}, "kestralo check: unknown option: -weird.IDX"},
+        {{"check", "a.idx", "-xh"}, "kestralo check: unknown option: -xh"},
+        {{"check", "--colour", "a.idx"}, "kestralo check: unknown option: --colour"},
+        {{"export", "a.idx", "-weird"}, "kestralo export: unknown option or missing value: -weird"},
+        {{"export", "a.idx", "-f"}, "kestralo export: unknown option or missing value: -f"},
+        {{"export", "--format"}, "kestralo export: unknown option or missing value: --format"},
+        {{"import", "-o", "b.idx", "-xq", "a.tsv"},
+         "kestralo import: unknown option or missing value: -xq"},
+        {{"import", "-o", "b.idx", "--bogus=3", "a.tsv"},
+         "kestralo import: unknown option or missing value: --bogus=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        const CliRun r = runProgram(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    }
+}
+
 TEST(Help, EverySubcommandAnswersHelp) {
     for (const char* sub : {"export", "import", "check"}) {
         const CliRun r = run({sub, "--help"});

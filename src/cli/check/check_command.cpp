@@ -1,6 +1,7 @@
 // kestralo check: what an index should not hold when it is delivered, one line per
 // finding, each naming its entry.
 #include "check_command.h"
+#include "arguments.h"
 #include "indexio.h"
 #include "item_findings.h"
 #include "reference_findings.h"
@@ -42,14 +43,15 @@ constexpr std::string_view bare_main = "main entry with neither references nor s
 
 int runCheck(int argc, char** argv, const CliStreams& io) {
     static const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
+    constexpr const char* short_options = "h";
+    for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         if (c == 'h') {
             std::fputs(check_usage, io.out);
             std::fputs(check_help, io.out);
             return cli_ok;
         }
-        std::fprintf(io.err, "kestralo check: unknown option: %s\n%s", argv[optind - 1],
-                     check_usage);
+        std::fprintf(io.err, "kestralo check: unknown option: %s\n%s",
+                     refusedArgument(argc, argv, short_options, options), check_usage);
         return cli_usage;
     }
     if (optind != argc - 1) {

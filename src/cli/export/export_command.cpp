@@ -1,5 +1,6 @@
 // kestralo export: an index file in one of the formats of the writers.
 #include "export_command.h"
+#include "arguments.h"
 #include "indexio.h"
 #include "utf8text.h"
 #include "writers.h"
@@ -74,7 +75,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     const char* page = nullptr;
     const char* item = nullptr;
     const char* output = "-";
-    for (int c; (c = getopt_long(argc, argv, "f:p:i:o:h", options, nullptr)) != -1;) {
+    constexpr const char* short_options = "f:p:i:o:h";
+    for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
         case 'f':
             format = findFormat(optarg);
@@ -87,7 +89,9 @@ int runExport(int argc, char** argv, const CliStreams& io) {
             std::fputs(export_usage, io.out);
             std::fputs(export_help, io.out);
             return cli_ok;
-        default: return usageError(io.err, "unknown option or missing value: ", argv[optind - 1]);
+        default:
+            return usageError(io.err, "unknown option or missing value: ",
+                              refusedArgument(argc, argv, short_options, options));
         }
     }
     if (page && item) return usageError(io.err, "--page and --item exclude each other", "");

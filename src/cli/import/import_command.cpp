@@ -1,5 +1,6 @@
 // kestralo import: entries from tab-separated, CSV or makeindex files into an index file.
 #include "import_command.h"
+#include "arguments.h"
 #include "bytewords.h"
 #include "dosfs.h"
 #include "indexfile.h"
@@ -94,7 +95,8 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     const InputFormat* format = nullptr;
     bool exact = false, merge = false;
     const char* output = nullptr;
-    for (int c; (c = getopt_long(argc, argv, "f:xmo:h", options, nullptr)) != -1;) {
+    constexpr const char* short_options = "f:xmo:h";
+    for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
         case 'f':
             format = formatNamed(optarg);
@@ -107,7 +109,9 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             std::fputs(import_usage, io.out);
             std::fputs(import_help, io.out);
             return cli_ok;
-        default: return usageError(io.err, "unknown option or missing value: ", argv[optind - 1]);
+        default:
+            return usageError(io.err, "unknown option or missing value: ",
+                              refusedArgument(argc, argv, short_options, options));
         }
     }
     if (!output) return usageError(io.err, "the index file to write is missing (-o OUT.IDX)", "");

@@ -1,0 +1,21 @@
+#include "arguments.h"
+
+#include <string>
+
+namespace kestralo {
+
+const char* refusedArgument(int argc, char** argv, const char* short_options,
+                            const option* long_options) {
+    // Read in order ("-": every other argument comes back as 1), the argument being read
+    // is the one optind names before each call, also inside a cluster of letters.
+    const std::string in_order = std::string("-") + short_options;
+    optind = 0;
+    for (;;) {
+        const int at = optind == 0 ? 1 : optind;
+        const int c = getopt_long(argc, argv, in_order.c_str(), long_options, nullptr);
+        if (c == -1) return at < argc ? argv[at] : argv[argc - 1];
+        if (c == '?') return argv[at];
+    }
+}
+
+} // namespace kestralo
