@@ -712,6 +712,26 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A directory named as an input is reported as one, not as a file too short.
+TEST(ImportInput, ADirectoryIsNamedAsOne) {
+    TempDir dir;
+    fs::create_directory(dir.path / "d.idx");
+    for (const char* sub : {"check", "export"}) {
+        const CliRun r = runProgram({sub, "d.idx"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "d.idx: cannot read the file: it is a directory\n");
+    }
+    CliRun r = runProgram({"import", "--format=csv", "-o", "out.idx", "d.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "d.idx: cannot read: it is a directory\n"
+                     "kestralo import: 1 error; out.idx not written\n");
+    r = runProgram({"import", "--merge", "-o", "d.idx", "d.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "d.idx: cannot read the file: it is a directory\n");
+    EXPECT_EQ(runProgram({"check", "-"}, "d.idx").err,
+              "-: cannot read the file: it is a directory\n");
+}
+
 // The message names the argument that holds the unknown option or lacks its value, as it
 // stands on the command line, wherever it stands.
 TEST(UsageMessage, NamesTheRefusedArgument) {

@@ -20,10 +20,15 @@ namespace {
 constexpr const char* over_the_limit = "input too large: more than 1 GiB";
 constexpr const char* out_of_memory = "input too large: out of memory";
 
+// Why a read failed, in words of its own for a directory given as a file.
+const char* readFailure(int error) {
+    return error == EISDIR ? "it is a directory" : std::strerror(error);
+}
+
 // An index file that ended before its most recent entry, or that could not be read.
 bool tooShort(const char* path, std::FILE* fp, std::FILE* err) {
     if (std::ferror(fp))
-        std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
+        std::fprintf(err, "%s: cannot read the file: %s\n", path, readFailure(errno));
     else
         std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
     return false;
@@ -65,7 +70,7 @@ bool readRest(const char* path, std::FILE* fp, std::string& bytes, std::FILE* er
         return false;
     }
     if (std::ferror(fp)) {
-        std::fprintf(err, "%s: cannot read: %s\n", path, std::strerror(errno));
+        std::fprintf(err, "%s: cannot read: %s\n", path, readFailure(errno));
         return false;
     }
     return true;
@@ -122,7 +127,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         index.cut_bytes = std::max(1L, std::ftell(records) - start - whole);
     }
     if (std::ferror(records)) {
-        std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
+        std::fprintf(err, "%s: cannot read the file: %s\n", path, readFailure(errno));
         return false;
     }
     return true;
