@@ -732,6 +732,27 @@ TEST(ImportInput, ADirectoryIsNamedAsOne) {
               "-: cannot read the file: it is a directory\n");
 }
 
+// A control character in a file name is escaped in every message and report line, which
+// then keep their `FILE:ENTRY:` and `FILE:LINE:` form.
+TEST(ImportInput, ControlCharactersInNamesAreEscaped) {
+    TempDir dir;
+    writeEntries("a\nb.idx", {{"Cats", ""}});
+    CliRun r = runProgram({"check", "a\nb.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a\\nb.idx:1: \"Cats\": main entry with neither references nor sub-entries\n"
+                     "a\\nb.idx: 1 finding in 1 entry\n");
+    dir.write("t\tx\x1B.csv", "Cats,1\nDogs,\"open\n");
+    r = runProgram({"import", "-o", "new\r.idx", "t\tx\x1B.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "t\\tx\\x1B.csv:2:6: a quoted field is not closed\n"
+                     "kestralo import: 1 error; new\\r.idx not written\n");
+    r = runProgram({"export", "no\nsuch.idx"});
+    EXPECT_EQ(r.err, "no\\nsuch.idx: cannot open: No such file or directory\n");
+    r = runProgram({"import", "-o", "x.idx", "a\nb.txt"});
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "kestralo import: no format given and none known by the name of a\\nb.txt");
+}
+
 // The message names the argument that holds the unknown option or lacks its value, as it
 // stands on the command line, wherever it stands.
 TEST(UsageMessage, NamesTheRefusedArgument) {

@@ -83,7 +83,8 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     // before its sub-entries (the caret sorts first), twins stand together.
     const ItemFacts facts(entries);
     ReferenceFindings reference_findings(facts);
-    FindingReport report(io.out, path);
+    const std::string shown = shownName(path);
+    FindingReport report(io.out, shown);
     size_t last_main = count; // none yet
     char last_orphan[sizeof(Entry::description)] = "";
     bool has_main = false; // of the last sub-entry
@@ -145,7 +146,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     report.flush();
     if (index.cut_bytes) noteCutShort(io.out, path, index.cut_bytes);
     const int findings = report.findings() + (index.cut_bytes ? 1 : 0);
-    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, findings,
+    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", shown.c_str(), findings,
                  findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
     return findings ? cli_input_problem : cli_ok;
 }

@@ -59,7 +59,8 @@ const Format* findFormat(const char* name) {
 }
 
 int usageError(std::FILE* err, const char* message, const char* argument) {
-    std::fprintf(err, "kestralo export: %s%s\n%s", message, argument, export_usage);
+    std::fprintf(err, "kestralo export: %s%s\n%s", message, shownName(argument).c_str(),
+                 export_usage);
     return cli_usage;
 }
 
@@ -118,7 +119,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     // Room for the usual export of every entry at once: growing a buffer of megabytes by
     // doubling copies it over and over. A selection, mostly a few entries, grows as needed.
     ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));
-    const bool whole = format->writer(bytes, {entries, &index.recent, input, io.err});
+    const std::string shown = shownName(input);
+    const bool whole = format->writer(bytes, {entries, &index.recent, shown.c_str(), io.err});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
     return whole && !index.cut_bytes ? cli_ok : cli_input_problem;
 }

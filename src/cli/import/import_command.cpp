@@ -52,7 +52,8 @@ constexpr const char* import_help =
     "Exit status: 0 done, 1 a problem with an input or the output, 2 a wrong command line.\n";
 
 int usageError(std::FILE* err, const char* message, const char* argument) {
-    std::fprintf(err, "kestralo import: %s%s\n%s", message, argument, import_usage);
+    std::fprintf(err, "kestralo import: %s%s\n%s", message, shownName(argument).c_str(),
+                 import_usage);
     return cli_usage;
 }
 
@@ -129,6 +130,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         chosen.push_back(f);
     }
 
+    const std::string shown_output = shownName(output);
     LoadedIndex index;
     ImportResult result;
     if (merge) {
@@ -139,12 +141,13 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             ++result.errors;
         }
     } else if (pathExists(output)) {
-        std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
+        std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", shown_output.c_str());
         return cli_input_problem;
     }
 
     if (exact) result.in_order = &index.list;
     for (int i = optind; i < argc; ++i) {
+        const std::string shown = shownName(argv[i]);
         std::string bytes;
         if (!readInput(argv[i], bytes, io.in, io.err)) {
             ++result.errors;
@@ -153,20 +156,21 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         try {
             // About one entry a line: room for them at once, not by growing.
             if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
-            chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
+            chosen[i - optind]->reader(bytes, {shown.c_str(), io.err, result});
         } catch (const std::bad_alloc&) {
-            std::fprintf(io.err, "%s: input too large: out of memory\n", argv[i]);
+            std::fprintf(io.err, "%s: input too large: out of memory\n", shown.c_str());
             ++result.errors;
         }
     }
     if (result.errors) {
         std::fprintf(io.err, "kestralo import: %d error%s; %s not written\n", result.errors,
-                     result.errors == 1 ? "" : "s", output);
+                     result.errors == 1 ? "" : "s", shown_output.c_str());
         return cli_input_problem;
     }
 
     if (result.out_of_memory) {
-        std::fprintf(io.err, "kestralo import: out of memory; %s not written\n", output);
+        std::fprintf(io.err, "kestralo import: out of memory; %s not written\n",
+                     shown_output.c_str());
         return cli_input_problem;
     }
     if (exact) {
@@ -181,7 +185,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
     const WriteResult written = writeIndexPath(output, index.list.first, &index.recent);
     if (written != write_done) {
-        std::fprintf(io.err, "%s: %s\n", output,
+        std::fprintf(io.err, "%s: %s\n", shown_output.c_str(),
                      written == write_cannot_open ? "cannot open for writing"
                                                   : "cannot write the file; it is as it was");
         return cli_input_problem;

@@ -18,4 +18,25 @@ const char* refusedArgument(int argc, char** argv, const char* short_options,
     }
 }
 
+std::string shownName(std::string_view name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char byte : name) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x20 && c != 0x7F) {
+            shown += byte;
+            continue;
+        }
+        shown += '\\';
+        switch (c) {
+        case '\n': shown += 'n'; break;
+        case '\t': shown += 't'; break;
+        case '\r': shown += 'r'; break;
+        default: shown += {'x', hex[c >> 4], hex[c & 15]};
+        }
+    }
+    return shown;
+}
+
 } // namespace kestralo

@@ -1,5 +1,6 @@
 #include "indexio.h"
 
+#include "arguments.h"
 #include "dosfs.h"
 #include "indexfile.h"
 #include "store.h"
@@ -35,14 +36,14 @@ bool tooShort(const char* path, std::FILE* fp, std::FILE* err) {
 }
 
 // Reads the rest of `fp` onto `bytes`, up to input_limit bytes in all; false with a message
-// on `err` when the input is larger, memory runs out or a read fails.
-bool readRest(const char* path, std::FILE* fp, std::string& bytes, std::FILE* err) {
+// on `err`, naming the input as `shown`, when it is larger, memory runs out or a read fails.
+bool readRest(const char* shown, std::FILE* fp, std::string& bytes, std::FILE* err) {
     // Straight into the string: a file's size is known, so its bytes come in one read (the
     // byte more shows the end); a pipe's room grows as they come, never past the limit.
     size_t want = 1 << 16;
     if (const auto size = regularFileSize(fp)) {
         if (*size > input_limit) {
-            std::fprintf(err, "%s: %s\n", path, over_the_limit);
+            std::fprintf(err, "%s: %s\n", shown, over_the_limit);
             return false;
         }
         if (*size > 0) want = static_cast<size_t>(*size) + 1;
@@ -55,7 +56,7 @@ bool readRest(const char* path, std::FILE* fp, std::string& bytes, std::FILE* er
             used += n;
             if (used > input_limit) {
                 std::string().swap(bytes);
-                std::fprintf(err, "%s: %s\n", path, over_the_limit);
+                std::fprintf(err, "%s: %s\n", shown, over_the_limit);
                 return false;
             }
             if (n < room) {
@@ -66,11 +67,11 @@ bool readRest(const char* path, std::FILE* fp, std::string& bytes, std::FILE* er
         }
     } catch (const std::bad_alloc&) {
         std::string().swap(bytes);
-        std::fprintf(err, "%s: %s\n", path, out_of_memory);
+        std::fprintf(err, "%s: %s\n", shown, out_of_memory);
         return false;
     }
     if (std::ferror(fp)) {
-        std::fprintf(err, "%s: cannot read: %s\n", path, readFailure(errno));
+        std::fprintf(err, "%s: cannot read: %s\n", shown, readFailure(errno));
         return false;
     }
     return true;
@@ -79,12 +80,13 @@ bool readRest(const char* path, std::FILE* fp, std::string& bytes, std::FILE* er
 } // namespace
 
 bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err) {
+    const std::string shown = shownName(path);
     FilePtr owned;
     std::FILE* fp = in;
     if (std::strcmp(path, "-") != 0) {
         owned.reset(std::fopen(path, "rb"));
         if (!owned) {
-            std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
+            std::fprintf(err, "%s: cannot open: %s\n", shown.c_str(), std::strerror(errno));
             return false;
         }
         fp = owned.get();
@@ -92,10 +94,10 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
     // The signature first: the rest is read only when it is an index file.
     switch (readSignature(fp)) {
     case read_done: break;
-    case read_foreign: std::fprintf(err, "%s: not an index file\n", path); return false;
-    default: return tooShort(path, fp, err);
+    case read_foreign: std::fprintf(err, "%s: not an index file\n", shown.c_str()); return false;
+    default: return tooShort(shown.c_str(), fp, err);
     }
-    if (!readRecord(fp, &index.recent)) return tooShort(path, fp, err);
+    if (!readRecord(fp, &index.recent)) return tooShort(shown.c_str(), fp, err);
     // A regular file's records are read from it as Load reads them; those of a pipe or a
     // device are taken into memory first, so that the limit holds for them too.
     std::string rest;
@@ -103,22 +105,22 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
     std::FILE* records = fp;
     if (const auto size = regularFileSize(fp)) {
         if (*size > input_limit) {
-            std::fprintf(err, "%s: %s\n", path, over_the_limit);
+            std::fprintf(err, "%s: %s\n", shown.c_str(), over_the_limit);
             return false;
         }
     } else {
-        if (!readRest(path, fp, rest, err)) return false;
+        if (!readRest(shown.c_str(), fp, rest, err)) return false;
         if (rest.empty()) return true; // no record
         held.reset(openBytes(rest));
         if (!held) {
-            std::fprintf(err, "%s: %s\n", path, out_of_memory);
+            std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
             return false;
         }
         records = held.get();
     }
     const ReadResult read = appendRecords(records, index.list, &index.total);
     if (read == read_no_memory) {
-        std::fprintf(err, "%s: %s\n", path, out_of_memory);
+        std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
         return false;
     }
     if (read == read_cut_short) {
@@ -127,7 +129,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         index.cut_bytes = std::max(1L, std::ftell(records) - start - whole);
     }
     if (std::ferror(records)) {
-        std::fprintf(err, "%s: cannot read the file: %s\n", path, readFailure(errno));
+        std::fprintf(err, "%s: cannot read the file: %s\n", shown.c_str(), readFailure(errno));
         return false;
     }
     return true;
@@ -135,10 +137,11 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
 
 void noteCutShort(std::FILE* to, const char* path, long bytes) {
     std::fprintf(to, "%s: file cut short: %ld byte%s after the last whole record %s no entry\n",
-                 path, bytes, bytes == 1 ? "" : "s", bytes == 1 ? "is" : "are");
+                 shownName(path).c_str(), bytes, bytes == 1 ? "" : "s", bytes == 1 ? "is" : "are");
 }
 
 bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err) {
+    const std::string shown = shownName(path);
     if (std::strcmp(path, "-") == 0) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
             std::fflush(out) == 0)
@@ -148,28 +151,29 @@ bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::
     }
     ReplaceFile file;
     if (!replaceOpenPath(file, path)) {
-        std::fprintf(err, "%s: cannot open for writing\n", path);
+        std::fprintf(err, "%s: cannot open for writing\n", shown.c_str());
         return false;
     }
     if (!replaceWrite(file, bytes.data(), bytes.size()) || !replaceCommit(file)) {
-        std::fprintf(err, "%s: cannot write the file; nothing was written\n", path);
+        std::fprintf(err, "%s: cannot write the file; nothing was written\n", shown.c_str());
         return false;
     }
     return true;
 }
 
 bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err) {
+    const std::string shown = shownName(path);
     FilePtr owned;
     std::FILE* fp = in;
     if (std::strcmp(path, "-") != 0) {
         owned.reset(std::fopen(path, "rb"));
         fp = owned.get();
         if (!fp) {
-            std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
+            std::fprintf(err, "%s: cannot open: %s\n", shown.c_str(), std::strerror(errno));
             return false;
         }
     }
-    return readRest(path, fp, bytes, err);
+    return readRest(shown.c_str(), fp, bytes, err);
 }
 
 } // namespace kestralo
