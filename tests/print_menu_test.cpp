@@ -415,6 +415,31 @@ TEST_F(PrintMenu, DiskNameWithoutExtensionAsksBeforeReplacing) {
     EXPECT_EQ(file.substr(12, 17), "     Apple. . . .");
 }
 
+// A name that holds an index file, the loaded one or another, is refused before any
+// question, whatever its extension: the listing writes nothing.
+TEST_F(PrintMenu, DiskRefusesToWriteOverAnIndexFile) {
+    fruit();
+    const std::string index = std::string("ELORVAN\0", 8) + std::string(66, '\0');
+    dir.write("BOOK.IDX", index);
+    dir.write("OTHER.TXT", index + std::string(66, 'x'));
+    for (const char* name : {"book.idx", "other.txt"}) {
+        SCOPED_TRACE(name);
+        screens.clear();
+        keys().keys.clear();
+        keys().tones.clear();
+        keys().type("d").ch(enter_key).ext(key::alt_x).type(name).ch(enter_key);
+        keys().type("x").type("e");
+        run("BOOK.IDX");
+        EXPECT_TRUE(seenMessage("Error: An index file. The listing needs another name."));
+        EXPECT_FALSE(seenMessage("WARNING: Existing file will be replaced."));
+        EXPECT_EQ(keys().beeps(), 1);
+        EXPECT_FALSE(typed.showed("Sending item #   1 to disk."));
+    }
+    EXPECT_EQ(dir.read("BOOK.IDX"), index);
+    EXPECT_EQ(dir.read("OTHER.TXT"), index + std::string(66, 'x'));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+}
+
 TEST_F(PrintMenu, DiskFileThatCannotBeOpened) {
     fruit();
     keys().type("d").ch(enter_key).type("nodir\\list.txt").ch(enter_key).type("x").type("e");
