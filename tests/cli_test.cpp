@@ -725,7 +725,8 @@ TEST(ImportInput, ADirectoryIsNamedAsOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "d.idx: cannot read: it is a directory\n"
                      "kestralo import: 1 error; out.idx not written\n");
-    r = runProgram({"import", "--merge", "-o", "d.idx", "d.idx"});
+    dir.write("in.csv", "Cats,1\n");
+    r = runProgram({"import", "--merge", "-o", "d.idx", "in.csv"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "d.idx: cannot read the file: it is a directory\n");
     EXPECT_EQ(runProgram({"check", "-"}, "d.idx").err,

@@ -182,4 +182,8 @@ WriteResult writeIndexPath(const std::string& path, const Entry* first, const En
     return writeRecords(file, first, recent, nullptr);
 }
 
+WriteResult writeIndexInto(ReplaceFile& file, const Entry* first, const Entry* recent) {
+    return writeRecords(file, first, recent, nullptr);
+}
+
 } // namespace kestralo

@@ -57,5 +57,8 @@ WriteResult writeIndex(const char* dosname, const Entry* first, const Entry* rec
                        FileStamp* saved = nullptr);
 // The same for a path of this system, taken as it is.
 WriteResult writeIndexPath(const std::string& path, const Entry* first, const Entry* recent);
+// The same into a replacement the caller opened (with what it expects of the file); why
+// it failed is in `file.failure`.
+WriteResult writeIndexInto(ReplaceFile& file, const Entry* first, const Entry* recent);
 
 } // namespace kestralo

@@ -6,10 +6,13 @@
 #include "item_findings.h"
 #include "reference_findings.h"
 #include "report.h"
+#include "saved_copy.h"
 #include "store.h"
 
 #include <cstring>
 #include <getopt.h>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +30,7 @@ constexpr const char* check_help =
     "  that are not page numbers, roman numerals, ranges or see / see also; see targets\n"
     "  that are no entry; items with leading, trailing or double blanks; main entries\n"
     "  with neither references nor sub-entries.\n"
+    "A copy of the file left by a save that did not finish comes first, as FILE: finding.\n"
     "A count of the findings comes last.\n"
     "\n"
     "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
@@ -51,7 +55,8 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
             return cli_ok;
         }
         std::fprintf(io.err, "kestralo check: unknown option: %s\n%s",
-                     refusedArgument(argc, argv, short_options, options), check_usage);
+                     shownName(refusedArgument(argc, argv, short_options, options)).c_str(),
+                     check_usage);
         return cli_usage;
     }
     if (optind != argc - 1) {
@@ -61,6 +66,17 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     const char* path = argv[optind];
     LoadedIndex index;
     if (!loadIndexPath(path, index, io.in, io.err)) return cli_input_problem;
+    // A copy left by a rewrite in place that did not finish: the file may be half new.
+    int file_findings = 0;
+    if (std::strcmp(path, "-") != 0) {
+        if (const std::optional<std::string> copy = savedCopyOf(path)) {
+            std::fprintf(io.out,
+                         "%s: a save did not finish: the file may be half rewritten; its "
+                         "contents from before are kept in %s\n",
+                         shownName(path).c_str(), shownName(*copy).c_str());
+            ++file_findings;
+        }
+    }
 
     std::vector<const Entry*> entries;
     entries.reserve(static_cast<size_t>(index.total));
@@ -145,7 +161,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     }
     report.flush();
     if (index.cut_bytes) noteCutShort(io.out, path, index.cut_bytes);
-    const int findings = report.findings() + (index.cut_bytes ? 1 : 0);
+    const int findings = file_findings + report.findings() + (index.cut_bytes ? 1 : 0);
     std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", shown.c_str(), findings,
                  findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
     return findings ? cli_input_problem : cli_ok;

@@ -109,6 +109,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         (page ? page : item) = filter.c_str();
     }
 
+    if (outputIsAnInput(output, {&argv[optind], 1}, io.err)) return cli_input_problem;
+
     LoadedIndex index;
     if (!loadIndexPath(input, index, io.in, io.err)) return cli_input_problem;
     // The whole records are exported all the same; the exit status tells of the piece.

@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "bytewords.h"
 #include "dosfs.h"
+#include "file_lock.h"
 #include "indexfile.h"
 #include "indexio.h"
 #include "merge.h"
@@ -130,11 +131,20 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         chosen.push_back(f);
     }
 
+    if (outputIsAnInput(output, {argv + optind, argv + argc}, io.err)) return cli_input_problem;
+
+    // Held from reading the output to replacing it, so that another import's change to it
+    // is not lost; a change by a program that does not take it is caught as the file is
+    // replaced (the expectation).
+    FileLock lock;
+    lockFile(lock, output);
     const std::string shown_output = shownName(output);
     LoadedIndex index;
     ImportResult result;
+    ReplaceExpectation expect{ReplaceExpectation::no_file, {}};
     if (merge) {
         if (!loadIndexPath(output, index, io.in, io.err)) return cli_input_problem;
+        expect = {ReplaceExpectation::same_file, index.stamp};
         // Writing it back would drop the piece for good.
         if (index.cut_bytes) {
             noteCutShort(io.err, output, index.cut_bytes);
@@ -183,11 +193,10 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         result.entries.clear();
         if (!merge) copyTexts(index.recent, *holderOf(last, took_last));
     }
-    const WriteResult written = writeIndexPath(output, index.list.first, &index.recent);
-    if (written != write_done) {
-        std::fprintf(io.err, "%s: %s\n", shown_output.c_str(),
-                     written == write_cannot_open ? "cannot open for writing"
-                                                  : "cannot write the file; it is as it was");
+    ReplaceFile file;
+    if (!replaceOpenPath(file, output, expect) ||
+        writeIndexInto(file, index.list.first, &index.recent) != write_done) {
+        reportReplaceFailure(output, file.failure, "it is as it was", io.err);
         return cli_input_problem;
     }
     return cli_ok;

@@ -90,6 +90,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
             return false;
         }
         fp = owned.get();
+        stampStream(fp, index.stamp);
     }
     // The signature first: the rest is read only when it is an index file.
     switch (readSignature(fp)) {
@@ -141,7 +142,6 @@ void noteCutShort(std::FILE* to, const char* path, long bytes) {
 }
 
 bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err) {
-    const std::string shown = shownName(path);
     if (std::strcmp(path, "-") == 0) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() &&
             std::fflush(out) == 0)
@@ -150,15 +150,45 @@ bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::
         return false;
     }
     ReplaceFile file;
-    if (!replaceOpenPath(file, path)) {
+    if (replaceOpenPath(file, path) && replaceWrite(file, bytes.data(), bytes.size()) &&
+        replaceCommit(file))
+        return true;
+    reportReplaceFailure(path, file.failure, "nothing was written", err);
+    return false;
+}
+
+bool outputIsAnInput(const char* output, std::span<char* const> inputs, std::FILE* err) {
+    if (std::strcmp(output, "-") == 0) return false;
+    for (const char* input : inputs) {
+        if (std::strcmp(input, "-") == 0 || !sameFile(input, output)) continue;
+        std::fprintf(err, "%s: the output is the same file as the input %s; nothing was written\n",
+                     shownName(output).c_str(), shownName(input).c_str());
+        return true;
+    }
+    return false;
+}
+
+void reportReplaceFailure(const char* path, ReplaceFailure failure, const char* write_failed,
+                          std::FILE* err) {
+    const std::string shown = shownName(path);
+    switch (failure) {
+    case replace_foreign_link:
+        std::fprintf(err,
+                     "%s: not written: a link that another user owns in a shared sticky "
+                     "directory is not followed\n",
+                     shown.c_str());
+        break;
+    case replace_changed:
+        std::fprintf(err, "%s: changed by someone else since it was read; not written\n",
+                     shown.c_str());
+        break;
+    case replace_not_writable:
         std::fprintf(err, "%s: cannot open for writing\n", shown.c_str());
-        return false;
+        break;
+    default:
+        std::fprintf(err, "%s: cannot write the file; %s\n", shown.c_str(), write_failed);
+        break;
     }
-    if (!replaceWrite(file, bytes.data(), bytes.size()) || !replaceCommit(file)) {
-        std::fprintf(err, "%s: cannot write the file; nothing was written\n", shown.c_str());
-        return false;
-    }
-    return true;
 }
 
 bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err) {

@@ -1,14 +1,14 @@
 #include "dosfs.h"
 #include "dosfs_testing.h"
 
+#include "attributes.h"
 #include "cp437.h"
+#include "links.h"
+#include "saved_copy.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -96,98 +96,6 @@ bool stepFails(FileStep step) {
     return f.fail_at != 0 && f.calls == f.fail_at;
 }
 
-std::string directoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// `name` inside `dir` as the system spells it ("." stays out of it).
-std::string inDirectory(const std::string& dir, const std::string& name) {
-    return join(dir == "." ? "" : dir, name);
-}
-
-bool unnamed_temps = true;
-
-// Temporary files are named ".kestralo-HOST-PID-N.tmp", so that a later save can tell
-// those whose program has ended.
-constexpr char temp_prefix[] = ".kestralo-";
-constexpr char temp_suffix[] = ".tmp";
-
-std::string hostName() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
-    return name;
-}
-
-std::string tempName(const std::string& dir) {
-    static unsigned counter = 0;
-    return inDirectory(dir, temp_prefix + hostName() + "-" + std::to_string(getpid()) + "-" +
-                                std::to_string(++counter) + temp_suffix);
-}
-
-// The process id in one of this host's temporary file names, or 0.
-pid_t tempOwner(const std::string& name, const std::string& host) {
-    const size_t prefix = sizeof temp_prefix - 1, suffix = sizeof temp_suffix - 1;
-    if (name.size() <= prefix + suffix || name.compare(0, prefix, temp_prefix) != 0 ||
-        name.compare(name.size() - suffix, suffix, temp_suffix) != 0)
-        return 0;
-    const std::string body = name.substr(prefix, name.size() - prefix - suffix);
-    const size_t counter = body.rfind('-');
-    if (counter == std::string::npos || counter == 0) return 0;
-    const size_t pid = body.rfind('-', counter - 1);
-    if (pid == std::string::npos || body.compare(0, pid, host) != 0 || pid != host.size()) return 0;
-    const std::string digits = body.substr(pid + 1, counter - pid - 1);
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    return static_cast<pid_t>(std::atol(digits.c_str()));
-}
-
-// Removes the temporary files that programs on this host left in `dir` when they ended
-// in the middle of a save.
-void removeStaleTemps(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) return;
-    const std::string host = hostName();
-    while (dirent* e = readdir(d)) {
-        pid_t owner = tempOwner(e->d_name, host);
-        if (owner <= 0 || owner == getpid()) continue;
-        if (kill(owner, 0) == 0 || errno != ESRCH) continue; // still running, or not ours to ask
-        const std::string path = inDirectory(dir, e->d_name);
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
-    }
-    closedir(d);
-}
-
-// Creates a temporary file in `dir`: an unnamed one where the system has them (nothing
-// is left behind if the program ends before it is linked), else a fresh named one
-// (`name`). Its descriptor, or -1.
-int makeTemp(const std::string& dir, std::string& name) {
-    name.clear();
-    removeStaleTemps(dir);
-    if (unnamed_temps && access("/proc/self/fd", X_OK) == 0) {
-        int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = tempName(dir);
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) break;
-    }
-    name.clear();
-    return -1;
-}
-
-void syncDirectory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    ::close(fd);
-}
-
 void toStamp(const struct stat& st, FileStamp& stamp) {
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
@@ -201,123 +109,125 @@ bool writableFile(const std::string& path, const struct stat& st) {
     return S_ISREG(st.st_mode) && (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
 }
 
-bool writeAll(int fd, const unsigned char* p, size_t left) {
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+// The descriptor the replacement is written to.
+int outputOf(const ReplaceFile& file) {
+    return file.in_place ? file.target_fd : file.temp.fd;
 }
 
 // Hands the pending bytes to the system; false when a write failed.
 bool writePending(ReplaceFile& file) {
     if (file.in_place && !file.pending.empty()) file.touched = true;
-    if (!writeAll(file.fd, file.pending.data(), file.pending.size())) return false;
+    if (!writeAll(outputOf(file), file.pending.data(), file.pending.size())) return false;
     file.written += file.pending.size();
     file.pending.clear();
     return true;
 }
 
 // Puts the old contents back into a file rewritten in place, with its old modification
-// time, so that the file is as anyone saw it before.
-void restore(ReplaceFile& file) {
-    if (lseek(file.fd, 0, SEEK_SET) != 0 ||
-        !writeAll(file.fd, file.original.data(), file.original.size()) ||
-        ftruncate(file.fd, static_cast<off_t>(file.original.size())) != 0)
-        return;
+// time, so that the file is as anyone saw it before; false when that failed.
+bool restore(ReplaceFile& file) {
+    if (lseek(file.target_fd, 0, SEEK_SET) != 0 ||
+        !writeAll(file.target_fd, file.original.data(), file.original.size()) ||
+        ftruncate(file.target_fd, static_cast<off_t>(file.original.size())) != 0)
+        return false;
     const struct timespec times[2] = {
         {0, UTIME_OMIT}, {file.original_stamp.mtime_sec, file.original_stamp.mtime_nsec}};
-    futimens(file.fd, times);
-    fsync(file.fd);
+    futimens(file.target_fd, times);
+    return fsync(file.target_fd) == 0;
 }
 
-// Closes the temporary file and removes it; a file rewritten in place gets its old
-// contents back.
-void discard(ReplaceFile& file) {
-    if (file.fd >= 0 && file.in_place && file.touched) restore(file);
-    if (file.fd >= 0) ::close(file.fd);
-    file.fd = -1;
-    if (!file.temp.empty()) ::unlink(file.temp.c_str());
-    file.temp.clear();
+// Ends the replacement, committed or not: the file descriptors closed, the signals let
+// through (a signal held back meanwhile may end the program now).
+void finish(ReplaceFile& file) {
+    if (file.target_fd >= 0) ::close(file.target_fd);
+    file.target_fd = -1;
+    dropTemp(file.temp);
     file.in_place = file.touched = false;
+    file.saved_copy.clear();
     file.original.clear();
     file.original.shrink_to_fit();
     file.pending.clear();
     file.written = 0;
     file.failed = false;
+    releaseSignals(file.hold);
 }
 
-// Opens the target itself for rewriting, its contents kept to put back.
+// Removes the temporary file; a file rewritten in place gets its old contents back, and
+// loses its saved copy only once they are.
+void discard(ReplaceFile& file) {
+    if (file.in_place && file.target_fd >= 0 && (!file.touched || restore(file)))
+        removeSavedCopy(file.saved_copy);
+    finish(file);
+}
+
+bool refuse(ReplaceFile& file, ReplaceFailure why) {
+    discard(file);
+    file.failure = why;
+    return false;
+}
+
+bool asExpected(const ReplaceExpectation& expect, const struct stat* st) {
+    FileStamp now;
+    if (st) toStamp(*st, now);
+    switch (expect.kind) {
+    case ReplaceExpectation::same_file: return st && now == expect.stamp;
+    case ReplaceExpectation::no_file: return !st;
+    default: return true;
+    }
+}
+
+// Opens the target itself for rewriting, its contents kept in memory and in its saved
+// copy to put back.
 bool openInPlace(ReplaceFile& file) {
     int fd = ::open(file.target.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return refuse(file, replace_not_writable);
+    file.target_fd = fd;
+    file.in_place = true;
     unsigned char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            file.original.clear();
-            return false;
-        }
+        if (n < 0) return refuse(file, replace_not_writable);
         if (n == 0) break;
         file.original.insert(file.original.end(), buffer, buffer + n);
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
-        ::close(fd);
-        file.original.clear();
-        return false;
-    }
+    if (fstat(fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0)
+        return refuse(file, replace_not_writable);
+    if (!asExpected(file.expect, &st)) return refuse(file, replace_changed);
     toStamp(st, file.original_stamp);
-    file.fd = fd;
-    file.in_place = true;
+    // Where no place takes the copy, the contents in memory are all there is.
+    file.saved_copy = makeSavedCopy(file.target, file.original, st);
     return true;
 }
 
-// Gives the temporary file the old file's owner, group and mode; false when the system
-// does not allow the owner or group. A mode the file system cannot hold is let go.
-bool takeOwnerAndMode(int fd, const struct stat& old) {
+// Gives the temporary file the old file's owner, group, attributes and mode; false when
+// the system does not allow one of them.
+bool takeOwnerAndMode(int fd, const struct stat& old, const std::string& old_path) {
     struct stat now;
     if (fstat(fd, &now) != 0) return false;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
     // After the owner: a change of owner clears the set-id bits.
-    fchmod(fd, old.st_mode & 07777);
-    return true;
+    return carryAttributes(old_path, fd, old.st_mode);
 }
 
-// Links an unnamed temporary file in place of the target.
-bool linkUnnamed(ReplaceFile& file) {
-    const std::string self = "/proc/self/fd/" + std::to_string(file.fd);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.target.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
-    if (errno != EEXIST) return false;
-    // Over an existing file: linked under a temporary name, then renamed over it.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        file.temp = tempName(directoryOf(file.target));
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.temp.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            break;
-        file.temp.clear();
-        if (errno != EEXIST) return false;
-    }
-    if (file.temp.empty() || std::rename(file.temp.c_str(), file.target.c_str()) != 0) return false;
-    file.temp.clear();
-    return true;
-}
-
-// Puts the flushed replacement in place of the target.
+// Puts the flushed replacement in place of the target, if the target is still the file
+// the caller expects there.
 bool putInPlace(ReplaceFile& file) {
     if (stepFails(step_rename)) return false;
     if (file.in_place) return true;
-    if (file.temp.empty()) return linkUnnamed(file);
-    bool closed = ::close(file.fd) == 0;
-    file.fd = -1;
-    return closed && std::rename(file.temp.c_str(), file.target.c_str()) == 0;
+    struct stat st;
+    const bool existing = stat(file.target.c_str(), &st) == 0;
+    if (!asExpected(file.expect, existing ? &st : nullptr)) {
+        file.failure = replace_changed;
+        return false;
+    }
+    const bool replace = file.expect.kind != ReplaceExpectation::no_file;
+    if (linkTemp(file.temp, file.target, replace)) return true;
+    if (!replace && errno == EEXIST) file.failure = replace_changed;
+    return false;
 }
 
 // Bytes gathered before they are handed to the system in one write.
@@ -363,19 +273,7 @@ std::string targetPath(const char* dosname) {
 }
 
 std::string hostTarget(std::string path) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) return resolved;
-    // A link that names no file yet: the file it names is the one to write.
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        char link[PATH_MAX];
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
-        if (n <= 0) break;
-        link[n] = '\0';
-        path = link[0] == '/' ? std::string(link) : inDirectory(directoryOf(path), link);
-    }
-    return path;
+    return inspectLink(path).target;
 }
 
 bool stampPath(const std::string& path, FileStamp& stamp) {
@@ -390,6 +288,12 @@ bool stampStream(std::FILE* fp, FileStamp& stamp) {
     if (fstat(fileno(fp), &st) != 0) return false;
     toStamp(st, stamp);
     return true;
+}
+
+bool sameFile(const char* a, const char* b) {
+    struct stat one, other;
+    return stat(a, &one) == 0 && stat(b, &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
 }
 
 bool pathExists(const char* path) {
@@ -435,34 +339,54 @@ bool replaceOpen(ReplaceFile& file, const char* dosname) {
     return replaceOpenPath(file, hostPath(dosname));
 }
 
-bool replaceOpenPath(ReplaceFile& file, const std::string& path) {
+bool replaceOpenPath(ReplaceFile& file, const std::string& path, const ReplaceExpectation& expect) {
     discard(file);
-    file.target = hostTarget(path);
+    file.failure = replace_ok;
+    file.expect = expect;
+    holdSignals(file.hold);
+    const LinkFacts links = inspectLink(path);
+    file.target = links.target;
+    if (!links.refused_link.empty()) return refuse(file, replace_foreign_link);
     struct stat st;
     const bool existing = stat(file.target.c_str(), &st) == 0;
-    if (existing && !writableFile(file.target, st)) return false;
+    if (existing && !writableFile(file.target, st)) return refuse(file, replace_not_writable);
+    if (!asExpected(expect, existing ? &st : nullptr)) return refuse(file, replace_changed);
     // Every name of a file with more than one sees the new contents only in place.
     if (existing && st.st_nlink > 1) return openInPlace(file);
-    file.fd = makeTemp(directoryOf(file.target), file.temp);
-    if (file.fd >= 0 && existing && !takeOwnerAndMode(file.fd, st)) discard(file);
-    if (file.fd < 0) return existing && openInPlace(file);
+    if (!makeTemp(file.temp, directoryOf(file.target)))
+        return existing ? openInPlace(file) : refuse(file, replace_not_writable);
+    if (existing && !takeOwnerAndMode(file.temp.fd, st, file.target)) {
+        dropTemp(file.temp);
+        return openInPlace(file);
+    }
     file.pending.reserve(write_chunk);
     return true;
 }
 
+// False, the failure noted, when the replacement takes no more writes.
+bool writable(ReplaceFile& file) {
+    if (outputOf(file) >= 0 && !file.failed && !stepFails(step_write)) return true;
+    file.failure = replace_write_failed;
+    return false;
+}
+
 bool replaceWrite(ReplaceFile& file, const void* data, std::size_t size) {
-    if (file.fd < 0 || file.failed || stepFails(step_write)) return false;
+    if (!writable(file)) return false;
     const auto* bytes = static_cast<const unsigned char*>(data);
     file.pending.insert(file.pending.end(), bytes, bytes + size);
-    if (file.pending.size() >= write_chunk && !writePending(file)) file.failed = true;
+    if (file.pending.size() >= write_chunk && !writePending(file)) {
+        file.failed = true;
+        file.failure = replace_write_failed;
+    }
     return !file.failed;
 }
 
 unsigned char* replaceRoom(ReplaceFile& file, std::size_t size) {
-    if (file.fd < 0 || file.failed || stepFails(step_write)) return nullptr;
+    if (!writable(file)) return nullptr;
     // The bytes of the last room are in by now: a full chunk goes to the system first.
     if (file.pending.size() >= write_chunk && !writePending(file)) {
         file.failed = true;
+        file.failure = replace_write_failed;
         return nullptr;
     }
     const std::size_t at = file.pending.size();
@@ -471,22 +395,25 @@ unsigned char* replaceRoom(ReplaceFile& file, std::size_t size) {
 }
 
 bool replaceCommit(ReplaceFile& file) {
-    if (file.fd < 0) return false;
+    const int fd = outputOf(file);
+    file.failure = replace_write_failed;
+    if (fd < 0) return false;
     struct stat st;
     bool done = !file.failed && writePending(file) &&
-                (!file.in_place || ftruncate(file.fd, static_cast<off_t>(file.written)) == 0) &&
-                !stepFails(step_flush) && fsync(file.fd) == 0 && fstat(file.fd, &st) == 0 &&
-                putInPlace(file);
+                (!file.in_place || ftruncate(fd, static_cast<off_t>(file.written)) == 0) &&
+                !stepFails(step_flush) && fsync(fd) == 0 && fstat(fd, &st) == 0 && putInPlace(file);
     if (!done) {
+        const ReplaceFailure why = file.failure;
         discard(file);
+        file.failure = why;
         return false;
     }
+    file.failure = replace_ok;
     toStamp(st, file.stamp);
-    if (file.fd >= 0) ::close(file.fd);
-    file.fd = -1;
-    file.in_place = file.touched = false;
-    file.original.clear();
+    // The new contents are on disk: the saved copy has done its work.
+    if (file.in_place) removeSavedCopy(file.saved_copy);
     syncDirectory(directoryOf(file.target));
+    finish(file);
     return true;
 }
 
@@ -496,10 +423,6 @@ void failFileStep(FileStep step, int nth) {
 
 void clearFileFaults() {
     for (StepFault& f : faults) f = {};
-}
-
-void useUnnamedTemps(bool use) {
-    unnamed_temps = use;
 }
 
 } // namespace kestralo
