@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -56,6 +59,30 @@ CliRun run(std::vector<std::string> args, const std::string& input = "") {
     int status = runSubcommand(static_cast<int>(args.size()), argv.data(), {in, out, err});
     std::fclose(in);
     return CliRun{status, readStream(out), readStream(err)};
+}
+
+// Runs the real program, `kestralo ARGS...` in the current directory, with standard input
+// read from `input` (a path); the exit status is 128 and the signal for a program killed.
+CliRun runProgram(const std::vector<std::string>& args, const char* input = "/dev/null") {
+    std::vector<std::string> words = {KESTRALO_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), 1);
+    posix_spawn_file_actions_adddup2(&actions, fileno(err), 2);
+    pid_t pid;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return CliRun{code, readStream(out), readStream(err)};
 }
 
 // Runs a shell command; its standard output, and its status in `status`.
@@ -110,16 +137,43 @@ const std::vector<std::pair<std::string, std::string>> book = {
     {"Zo\x89", "ii"},
 };
 
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Twins whose references, joined, reach the 70 columns of a text line and pass them: one
+// short of the line, the line exactly, three lines' worth, a sub-entry whose head line
+// takes some of them, and a sub-sub-entry whose head line takes none.
+const Entries twins = {
+    {"Bees", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+    {"Bees", "11, 12, 13, 14, 15, 16"},
+    {"Bees", "170, 18000"},
+    {"Cats", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+    {"Cats", "11, 12, 13, 14, 15, 16"},
+    {"Cats", "170, 180001"},
+    {"Dogs", "1, 2, 3, 10-12, 20, 21, 30"},
+    {"Dogs", "60, 70, 80, 90, 100, 110, 120"},
+    {"Dogs", "130"},
+    {"Dogs", "140, 150, 160, 170, 180, 190"},
+    {"Dogs", "200, 210, 220, 230, 240, 250"},
+    {"Dogs", "260, 270, 280, 290, 300, 310"},
+    {"Dogs^a sub-entry with a long item", "1, 2, 3, 10-12, 20, 21, 30"},
+    {"Dogs^a sub-entry with a long item", "see Cats, see also Bees"},
+    {"E^w^a sub-sub-entry of a long text.", "see also Moose and Caribou ox"},
+    {"E^w^a sub-sub-entry of a long text.", "see Deer"},
+};
+
 struct FormatCase {
     const char* format;
     const char* golden;
+    const Entries* entries = &book;
 };
 
 class GoldenExport : public testing::TestWithParam<FormatCase> {};
 
 TEST_P(GoldenExport, WritesTheBookAsTheGoldenFile) {
     TempDir dir;
-    writeEntries("book.idx", book, {"Wolves", "7"});
+    const Entries& entries = *GetParam().entries;
+    writeEntries("book.idx", entries,
+                 GetParam().entries == &book ? Entries::value_type{"Wolves", "7"} : entries[0]);
     const CliRun r = run({"export", std::string("--format=") + GetParam().format, "-o",
                           GetParam().golden, "book.idx"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -136,6 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"makeindex", "book.mkidx"}, FormatCase{"rtf", "book.rtf"},
                     FormatCase{"markdown", "book.md"}, FormatCase{"html", "book.html"}),
     [](const auto& param_info) { return std::string(param_info.param.format); });
+
+INSTANTIATE_TEST_SUITE_P(TwinsPastTheLine, GoldenExport,
+                         testing::Values(FormatCase{"text", "twins.txt", &twins},
+                                         FormatCase{"tsv", "twins.tsv", &twins},
+                                         FormatCase{"csv", "twins.csv", &twins},
+                                         FormatCase{"latex", "twins.tex", &twins},
+                                         FormatCase{"makeindex", "twins.mkidx", &twins},
+                                         FormatCase{"rtf", "twins.rtf", &twins},
+                                         FormatCase{"markdown", "twins.md", &twins},
+                                         FormatCase{"html", "twins.html", &twins}),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.format);
+                         });
 
 TEST(Export, WritesToStandardOutputWithoutDashO) {
     TempDir dir;
@@ -195,6 +262,8 @@ TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
     TempDir dir;
     writeEntries("book.idx", book);
     ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "book"));
+    writeEntries("twins.idx", twins);
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "twins"));
 }
 
 TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
@@ -563,6 +632,58 @@ INSTANTIATE_TEST_SUITE_P(
                  "kestralo import: 2 errors; out.idx not written\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Bytes that are no UTF-8 are named as such, with the column where they stand; a real
+// U+FFFD is a character like any other that code page 437 lacks.
+TEST(ImportInput, InvalidUtf8IsNamedWithItsColumn) {
+    TempDir dir;
+    dir.write("a.tsv", "kestralo-tsv\t1\nZo\xC3\xAB\xFF\t1\nB\t\xC3(\nx\xEF\xBF\xBD\t2\n");
+    dir.write("a.csv", "\"x\xE2\x82\",\x80 1\n");
+    const CliRun r = runProgram({"import", "-o", "out.idx", "a.tsv", "a.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "a.tsv:2:4: invalid UTF-8: byte 0xFF\n"
+                     "a.tsv:3:3: invalid UTF-8: byte 0xC3\n"
+                     "a.tsv:4:2: character U+FFFD is not in code page 437\n"
+                     "a.csv:1:3: invalid UTF-8: byte 0xE2\n"
+                     "a.csv:1:4: invalid UTF-8: byte 0x82\n"
+                     "a.csv:1:7: invalid UTF-8: byte 0x80\n"
+                     "kestralo import: 6 errors; out.idx not written\n");
+    EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
+}
+
+// A first line that names the columns, as the export writes them or by the common names of
+// an item and its references in any case, is no entry; any other first line is one.
+TEST(ImportInput, CsvHeaderLinesAreNoEntries) {
+    TempDir dir;
+    const struct {
+        const char* header;
+        const char* entry;
+        const char* first; // the first line's entry, or null for a header
+    } cases[] = {
+        {"heading,subheading,subsubheading,references", "Apple,,,3", nullptr},
+        {"Heading, SubHeading ,subsubheading,Pages", "Apple,,,3", nullptr},
+        {"item,references", "Apple,3", nullptr},
+        {"Item, References", "Apple,3", nullptr},
+        {"\"Term\",\"Pages\"", "Apple,3", nullptr},
+        {"ENTRY,locators", "Apple,3", nullptr},
+        {"heading,page", "Apple,3", nullptr},
+        {"Term,5", "Apple,3", "Term|5"},
+        {"item,see Apple", "Apple,3", "item|see Apple"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        dir.write("a.csv", std::string(c.header) + "\r\n" + c.entry + "\r\n");
+        fs::remove(dir.path / "out.idx");
+        const CliRun r = runProgram({"import", "-o", "out.idx", "a.csv"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {"Apple|3"};
+        if (c.first) expected.push_back(c.first);
+        std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return compareItems(a.c_str(), b.c_str()) < 0;
+        });
+        EXPECT_EQ(entriesOf(dir, "out.idx"), expected);
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -590,6 +711,76 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
                     UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A directory named as an input is reported as one, not as a file too short.
+TEST(ImportInput, ADirectoryIsNamedAsOne) {
+    TempDir dir;
+    fs::create_directory(dir.path / "d.idx");
+    for (const char* sub : {"check", "export"}) {
+        const CliRun r = runProgram({sub, "d.idx"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "d.idx: cannot read the file: it is a directory\n");
+    }
+    CliRun r = runProgram({"import", "--format=csv", "-o", "out.idx", "d.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "d.idx: cannot read: it is a directory\n"
+                     "kestralo import: 1 error; out.idx not written\n");
+    dir.write("in.csv", "Cats,1\n");
+    r = runProgram({"import", "--merge", "-o", "d.idx", "in.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "d.idx: cannot read the file: it is a directory\n");
+    EXPECT_EQ(runProgram({"check", "-"}, "d.idx").err,
+              "-: cannot read the file: it is a directory\n");
+}
+
+// A control character in a file name is escaped in every message and report line, which
+// then keep their `FILE:ENTRY:` and `FILE:LINE:` form.
+TEST(ImportInput, ControlCharactersInNamesAreEscaped) {
+    TempDir dir;
+    writeEntries("a\nb.idx", {{"Cats", ""}});
+    CliRun r = runProgram({"check", "a\nb.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "a\\nb.idx:1: \"Cats\": main entry with neither references nor sub-entries\n"
+                     "a\\nb.idx: 1 finding in 1 entry\n");
+    dir.write("t\tx\x1B.csv", "Cats,1\nDogs,\"open\n");
+    r = runProgram({"import", "-o", "new\r.idx", "t\tx\x1B.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "t\\tx\\x1B.csv:2:6: a quoted field is not closed\n"
+                     "kestralo import: 1 error; new\\r.idx not written\n");
+    r = runProgram({"export", "no\nsuch.idx"});
+    EXPECT_EQ(r.err, "no\\nsuch.idx: cannot open: No such file or directory\n");
+    r = runProgram({"import", "-o", "x.idx", "a\nb.txt"});
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "kestralo import: no format given and none known by the name of a\\nb.txt");
+}
+
+// The message names the argument that holds the unknown option or lacks its value, as it
+// stands on the command line, wherever it stands.
+TEST(UsageMessage, NamesTheRefusedArgument) {
+    TempDir dir;
+    writeEntries("a.idx", {{"A", "1"}});
+    const struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"check", "-weird.IDX"}, "kestralo check: unknown option: -weird.IDX"},
+        {{"check", "a.idx", "-xh"}, "kestralo check: unknown option: -xh"},
+        {{"check", "--colour", "a.idx"}, "kestralo check: unknown option: --colour"},
+        {{"export", "a.idx", "-weird"}, "kestralo export: unknown option or missing value: -weird"},
+        {{"export", "a.idx", "-f"}, "kestralo export: unknown option or missing value: -f"},
+        {{"export", "--format"}, "kestralo export: unknown option or missing value: --format"},
+        {{"import", "-o", "b.idx", "-xq", "a.tsv"},
+         "kestralo import: unknown option or missing value: -xq"},
+        {{"import", "-o", "b.idx", "--bogus=3", "a.tsv"},
+         "kestralo import: unknown option or missing value: --bogus=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        const CliRun r = runProgram(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.first_line);
+    }
+}
 
 TEST(Help, EverySubcommandAnswersHelp) {
     for (const char* sub : {"export", "import", "check"}) {
@@ -632,6 +823,43 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     const CliRun clean = run({"check", "b.idx"});
     EXPECT_EQ(clean.status, 0);
     EXPECT_EQ(clean.out, "b.idx: 0 findings in 3 entries\n");
+}
+
+// An index file whose length is not the header and whole records: check counts the piece
+// after the last whole record as a finding, export writes the whole records, import --merge
+// writes nothing, and each names the piece and ends with 1.
+TEST(CutShortFile, IsNamedByEverySubcommand) {
+    TempDir dir;
+    writeEntries("book.idx", {{"Cats", "1"}, {"Dogs", "2"}});
+    const std::string whole = dir.read("book.idx");
+    dir.write("cut.idx", whole.substr(0, header_bytes + record_bytes + 1));
+    const std::string one_byte = "cut.idx: file cut short: 1 byte after the last whole record "
+                                 "is no entry\n";
+    CliRun r = runProgram({"check", "cut.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, one_byte + "cut.idx: 1 finding in 1 entry\n");
+    int status;
+    EXPECT_EQ(shell("cat cut.idx | " KESTRALO_BINARY " check - 2>&1", status),
+              "-: file cut short: 1 byte after the last whole record is no entry\n"
+              "-: 1 finding in 1 entry\n");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+
+    r = runProgram({"export", "--format=csv", "cut.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "heading,subheading,subsubheading,references\r\nCats,,,1\r\n");
+    EXPECT_EQ(r.err, one_byte);
+
+    dir.write("in.csv", "Elk,3\n");
+    r = runProgram({"import", "--merge", "-o", "cut.idx", "in.csv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, one_byte + "kestralo import: 1 error; cut.idx not written\n");
+    EXPECT_EQ(dir.read("cut.idx"), whole.substr(0, header_bytes + record_bytes + 1));
+
+    dir.write("cut.idx", whole.substr(0, whole.size() - 1));
+    r = runProgram({"check", "cut.idx"});
+    EXPECT_EQ(r.out, "cut.idx: file cut short: 65 bytes after the last whole record are no "
+                     "entry\ncut.idx: 1 finding in 1 entry\n");
+    EXPECT_EQ(runProgram({"check", "book.idx"}).out, "book.idx: 0 findings in 2 entries\n");
 }
 
 // A see target names an item or the heading of a sub-entry, equal in the entry order: case

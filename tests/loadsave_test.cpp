@@ -353,7 +353,6 @@ TEST_F(Load, EveryWayAFileLoadsOrFails) {
         {"lower case", "elorvan" + good.substr(7), "Error: Not an Elorvan file.", {"old|1"}, "o|"},
         {"eighth byte", "ELORVANX" + good.substr(8), nullptr, {"a|1", "b|2"}, "r|"},
         {"74 bytes", good.substr(0, 74), nullptr, {}, "r|"},
-        {"trailing 10 bytes", good + std::string(10, 'z'), nullptr, {"a|1", "b|2"}, "r|"},
         {"empty file", "", "Can't read file.", {"old|1"}, "o|"},
     };
     for (const LoadCase& c : cases) {
@@ -377,6 +376,43 @@ TEST_F(Load, EveryWayAFileLoadsOrFails) {
             EXPECT_EQ(keys.beeps(), 0);
         }
         EXPECT_EQ(textAt(2, 2, 9), "Menu mode");
+    }
+}
+
+// A file whose length is not the header and whole records: the whole records load, the
+// piece after them is named, and the index counts as changed, as memory no longer holds
+// what the file does.
+TEST_F(Load, CutShortFileLoadsItsWholeRecordsAndCountsAsChanged) {
+    const std::string good = indexBytes("r|", {"a|1", "b|2"});
+    for (size_t cut : {good.size() - 65, good.size() - 1, good.size() + 10}) {
+        SCOPED_TRACE(cut);
+        keys.keys.clear();
+        keys.tones.clear();
+        std::string bytes = good + std::string(10, 'z');
+        bytes.resize(cut);
+        dir.write("BOOK.IDX", bytes);
+        load("book"); // looked at while the message waits for its key
+        Snapshot shot = run();
+        EXPECT_NE(shot.screen.find("File cut short: its partial last record is left out."),
+                  std::string::npos);
+        EXPECT_EQ(keys.beeps(), 1);
+        const Strings whole = cut < good.size() ? Strings{"a|1"} : Strings{"a|1", "b|2"};
+        EXPECT_EQ(shot.list, whole);
+        EXPECT_EQ(shot.recent, "r|");
+        EXPECT_EQ(shot.warnflag, 1);
+        EXPECT_EQ(shot.filename, "BOOK.IDX");
+        EXPECT_EQ(dir.read("BOOK.IDX"), bytes); // loading leaves the file alone
+
+        // Leaving asks first, as after any change; saving writes the whole records.
+        keys.keys.clear();
+        load("book");
+        keys.ch(' ').type("c");
+        EXPECT_NE(run().screen.find("WARNING: File not saved."), std::string::npos);
+        keys.keys.clear();
+        load("book");
+        keys.ch(' ').type("s").ch(key::enter).ch(key::enter);
+        EXPECT_EQ(run().warnflag, 0);
+        EXPECT_EQ(dir.read("BOOK.IDX"), indexBytes("r|", whole));
     }
 }
 
@@ -505,7 +541,7 @@ TEST(LargeIndex, WrittenAndReadBackAcrossChunks) {
 
     dir.write("BIG.IDX", dir.read("BIG.IDX") + "partial");
     int total = 0;
-    EXPECT_EQ(appendFile("BIG.IDX", list, total), read_done);
+    EXPECT_EQ(appendFile("BIG.IDX", list, total), read_cut_short);
     EXPECT_EQ(total, 2500);
     EXPECT_EQ(entries(list), items);
     EXPECT_EQ(checkList(list), "");

@@ -75,6 +75,20 @@ TEST_F(Merge, OutOfMemoryPartWayKeepsWhatWasMerged) {
     EXPECT_NE(rowText(8).find(" UTILITIES MENU "), std::string::npos); // result 0
 }
 
+// A file cut short merges its whole records and names the piece after them.
+TEST_F(Merge, CutShortFileMergesItsWholeRecords) {
+    dir.write("MAIN.IDX", indexBytes("r|", {"m|1"}));
+    const std::string other = indexBytes("r|", {"a|1", "z|2"});
+    dir.write("OTHER.IDX", other.substr(0, other.size() - 1));
+    loadThenMerge("other");
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("File cut short: its partial last record is left out."),
+              std::string::npos);
+    EXPECT_EQ(keys.beeps(), 1);
+    EXPECT_EQ(shot.list, (Strings{"a|1", "m|1"}));
+    EXPECT_EQ(shot.warnflag, 1);
+}
+
 struct FailCase {
     const char* what;
     const char* typed;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -414,6 +415,31 @@ TEST_F(PrintMenu, DiskNameWithoutExtensionAsksBeforeReplacing) {
     EXPECT_EQ(file.substr(12, 17), "     Apple. . . .");
 }
 
+// A name that holds an index file, the loaded one or another, is refused before any
+// question, whatever its extension: the listing writes nothing.
+TEST_F(PrintMenu, DiskRefusesToWriteOverAnIndexFile) {
+    fruit();
+    const std::string index = std::string("ELORVAN\0", 8) + std::string(66, '\0');
+    dir.write("BOOK.IDX", index);
+    dir.write("OTHER.TXT", index + std::string(66, 'x'));
+    for (const char* name : {"book.idx", "other.txt"}) {
+        SCOPED_TRACE(name);
+        screens.clear();
+        keys().keys.clear();
+        keys().tones.clear();
+        keys().type("d").ch(enter_key).ext(key::alt_x).type(name).ch(enter_key);
+        keys().type("x").type("e");
+        run("BOOK.IDX");
+        EXPECT_TRUE(seenMessage("Error: An index file. The listing needs another name."));
+        EXPECT_FALSE(seenMessage("WARNING: Existing file will be replaced."));
+        EXPECT_EQ(keys().beeps(), 1);
+        EXPECT_FALSE(typed.showed("Sending item #   1 to disk."));
+    }
+    EXPECT_EQ(dir.read("BOOK.IDX"), index);
+    EXPECT_EQ(dir.read("OTHER.TXT"), index + std::string(66, 'x'));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 2);
+}
+
 TEST_F(PrintMenu, DiskFileThatCannotBeOpened) {
     fruit();
     keys().type("d").ch(enter_key).type("nodir\\list.txt").ch(enter_key).type("x").type("e");
@@ -422,21 +448,39 @@ TEST_F(PrintMenu, DiskFileThatCannotBeOpened) {
     EXPECT_EQ(keys().beeps(), 1);
 }
 
-TEST_F(PrintMenu, FullDiskIsReportedOnceAfterListing) {
+// A listing that does not fit the disk replaces nothing: the text file that was there stays
+// as it was, and a new one is not left behind in part.
+TEST_F(PrintMenu, FullDiskIsReportedOnceAfterListingAndLeavesTheOldFile) {
     fruit();
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 300; // the listing needs 66 lines and more
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    keys().type("d").ch(enter_key).type("list.txt").ch(enter_key).type("x").type("e");
-    run();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_EQ(keys().beeps(), 1);
-    EXPECT_TRUE(seenMessage("Disk full."));
-    EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over an old listing" : "a new file");
+        keys().keys.clear();
+        keys().tones.clear();
+        if (existed) dir.write("LIST.TXT", "old listing\r\n");
+        struct rlimit old;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 300; // the listing needs 66 lines and more
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        keys().type("d").ch(enter_key).type("list.txt").ch(enter_key);
+        if (existed) keys().ch(enter_key); // replace it
+        keys().type("x").type("e");
+        run();
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(keys().beeps(), existed ? 2 : 1);
+        EXPECT_TRUE(seenMessage("Disk full."));
+        EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names,
+                  existed ? std::vector<std::string>{"LIST.TXT"} : std::vector<std::string>{});
+        if (existed) {
+            EXPECT_EQ(dir.read("LIST.TXT"), "old listing\r\n");
+        }
+    }
 }
 
 } // namespace

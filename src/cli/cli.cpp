@@ -4,8 +4,10 @@
 #include "export_command.h"
 #include "import_command.h"
 
+#include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 
 namespace kestralo {
 
@@ -42,7 +44,14 @@ int runSubcommand(int argc, char** argv, const CliStreams& io) {
         if (std::strcmp(s.name, argv[1]) != 0) continue;
         optind = 0; // getopt_long starts afresh for every run
         opterr = 0; // the subcommands word their own messages
-        return s.run(argc - 1, argv + 1, io);
+        // The inputs are checked against memory where they are read; this is the last word
+        // for what is left, such as the room for a large index's lines.
+        try {
+            return s.run(argc - 1, argv + 1, io);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(io.err, "kestralo %s: out of memory\n", s.name);
+            return cli_input_problem;
+        }
     }
     return cli_usage;
 }

@@ -37,6 +37,8 @@ struct RecordChunks {
         pos += count * record_bytes;
         return run;
     }
+    // Once nextRun found no whole record: whether a piece of one was left.
+    bool pieceLeft() const { return end > pos; }
 
   private:
     // Reads on behind the bytes of a record cut by the last read; false at the end.
@@ -116,7 +118,7 @@ template <class Take> ReadResult readRuns(std::FILE* fp, Take take) {
             count -= run.size();
         }
     }
-    return read_done;
+    return chunks.pieceLeft() ? read_cut_short : read_done;
 }
 
 } // namespace

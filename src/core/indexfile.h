@@ -17,10 +17,11 @@ inline constexpr int signature_bytes = 8;
 inline constexpr int header_bytes = signature_bytes + record_bytes; // signature and recent
 
 enum ReadResult {
-    read_done,     // the whole of it was read
-    read_short,    // the file ended too soon
-    read_foreign,  // the signature is not ours
-    read_no_memory // a record could not be allocated; what was read so far stays
+    read_done,      // the whole of it was read
+    read_short,     // the file ended too soon
+    read_foreign,   // the signature is not ours
+    read_no_memory, // a record could not be allocated; what was read so far stays
+    read_cut_short  // every whole record was read, and a piece shorter than one was left
 };
 
 // The 66 bytes of a record: each text, zero bytes after it to the end of its field.
@@ -36,12 +37,12 @@ ReadResult readSignature(std::FILE* fp);
 bool readRecord(std::FILE* fp, Entry* rec);
 // Appends the remaining whole records to the list, merging nothing, and leaves the list
 // in the entry order: records out of order are sorted stably, so equal texts keep their
-// file order. A trailing piece shorter than a record is ignored. `total`, when given,
-// counts the entries appended.
+// file order. A trailing piece shorter than a record is no entry: read_cut_short says it
+// was there. `total`, when given, counts the entries appended.
 ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total = nullptr);
 // Inserts the remaining whole records in their sorted places, merging duplicates as
-// data entry does one after the other. `total`, when given, counts the records that
-// became entries of their own.
+// data entry does one after the other, a trailing piece as appendRecords. `total`, when
+// given, counts the records that became entries of their own.
 ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total = nullptr);
 
 enum WriteResult {

@@ -252,9 +252,18 @@ bool loadFile(ProgramState& state) {
             state.seen_file = {};
         }
         result = true;
-        if (appendRecords(fp.get(), state.list) == read_no_memory) {
+        switch (appendRecords(fp.get(), state.list)) {
+        case read_no_memory:
             showMessage(Msg::out_of_memory);
             result = false;
+            break;
+        case read_cut_short:
+            // Memory no longer holds what the file does: saving drops the piece, so the
+            // index counts as changed, and leaving asks first.
+            state.unsaved_changes = true;
+            showMessage(Msg::file_cut_short);
+            break;
+        default: break;
         }
     }
     showTotal(&state.list.size);

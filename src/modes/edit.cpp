@@ -32,12 +32,22 @@ void titleBox(const char* title, Place place) {
     putTitle(title, place, 56, attr_label);
 }
 
-// Replaces the current entry by the edited copy, which goes to its sorted place or
-// merges. The new record is taken before the old entry is removed, so that a lack of
-// memory leaves the entry as it was.
+// Replaces the current entry by the edited copy. An entry whose item stays the same in the
+// entry order keeps its place among the entries of that item, its twins included; another
+// goes to its sorted place or merges. The new record is taken before the old entry is
+// removed, so that a lack of memory leaves the entry as it was.
 void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     if (!temp->description[0]) {
         showMessage(Msg::no_item);
+        return;
+    }
+    if (compareItems(rec->description, temp->description) == 0) {
+        putMessage(Msg::updating);
+        presentNow();
+        copyTexts(*rec, *temp);
+        state.unsaved_changes = true;
+        beep(250);
+        putMessage(Msg::edit_delete_mode);
         return;
     }
     Entry* fresh = newRecord();

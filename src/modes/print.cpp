@@ -5,6 +5,7 @@
 #include "editor.h"
 #include "filters.h"
 #include "find.h"
+#include "indexfile.h"
 #include "lines.h"
 #include "listingout.h"
 #include "menu.h"
@@ -85,10 +86,20 @@ template <typename Listing> void printerJob(const char* name, int pagesize, List
     if (!closePrinter(fp)) showMessage(Msg::printer_not_ready);
 }
 
+// Whether the name is an index file, by its signature: a listing never takes its place.
+bool isIndexFile(const char* filename) {
+    const FilePtr fp = openIndex(filename);
+    return fp && readSignature(fp.get()) == read_done;
+}
+
 void diskJob(ProgramState& state) {
     char* textfile = state.print_textfile;
     proposeTextName(textfile);
     if (!getFilename(textfile, {13, 5}, FileRequest::save, state.editor)) return;
+    if (isIndexFile(textfile)) {
+        showMessage(Msg::listing_over_index);
+        return;
+    }
     if (!confirmReplace(textfile)) return;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {

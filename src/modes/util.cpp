@@ -68,11 +68,16 @@ bool mergeFile(ProgramState& state) {
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss); !fp) {
         answer = false;
     } else {
-        if (linkRecords(fp.get(), state.list) == read_no_memory) {
+        const ReadResult merged = linkRecords(fp.get(), state.list);
+        state.unsaved_changes = true;
+        switch (merged) {
+        case read_no_memory:
             showMessage(Msg::out_of_memory);
             answer = false;
+            break;
+        case read_cut_short: showMessage(Msg::file_cut_short); break;
+        default: break;
         }
-        state.unsaved_changes = true;
     }
     showTotal(&state.list.size);
     return answer;

@@ -77,6 +77,8 @@ constexpr NamedText table[] = {
     {Msg::changed_since_loaded, "File changed by someone else since it was loaded."},
     {Msg::keep_or_replace, "Esc = keep it  Enter = replace it"},
     {Msg::load_kept_changes, "Unsaved changes were kept in this file. Load it? (y/n)"},
+    {Msg::file_cut_short, "File cut short: its partial last record is left out."},
+    {Msg::listing_over_index, "Error: An index file. The listing needs another name."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -63,9 +63,11 @@ enum class Msg : int {
     changed_since_loaded,
     keep_or_replace,
     load_kept_changes,
+    file_cut_short,
+    listing_over_index,
 };
 
-inline constexpr int message_count = 57;
+inline constexpr int message_count = 59;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);

@@ -1,8 +1,14 @@
-// Fuzz target for the index file reader: whatever the bytes, loading them gives a
-// consistent list in the entry order (the records sorted stably) with every text ending
-// inside its field, and merging them gives the list that linking them one by one gives,
-// also when memory runs out part-way.
+// Fuzz target for the readers of the program's inputs. Most inputs go to the index file
+// reader: whatever the bytes, loading them gives a consistent list in the entry order (the
+// records sorted stably) with every text ending inside its field, a piece after the last
+// whole record is named as such, and merging them gives the list that linking them one by
+// one gives, also when memory runs out part-way. An input whose first byte is 't', 'x',
+// 'c' or 'm' hands the rest to the import reader of tsv, tsv restored exactly, csv or
+// makeindex: whatever the bytes, every entry it gives has an item and texts that fit their
+// fields, and linking them gives a consistent list in the entry order.
 #include "indexfile.h"
+#include "merge.h"
+#include "readers.h"
 #include "store.h"
 #include "store_testing.h"
 
@@ -13,6 +19,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace kestralo;
@@ -72,9 +79,50 @@ struct Input {
     }
 };
 
+// One import reader over `bytes`, its messages dropped. `exact` puts the entries straight
+// onto a list in the order of the input, as import --exact does.
+void readImport(void (*reader)(std::string_view, const ImportSource&), std::string_view bytes,
+                bool exact) {
+    static std::FILE* const messages = std::fopen("/dev/null", "w");
+    EntryList list;
+    int total = 0;
+    {
+        ImportResult result;
+        if (exact) result.in_order = &list;
+        reader(bytes, {"input", messages, result});
+        check(result.errors > 0 || !result.out_of_memory);
+        for (const Entry* rec : result.entries) {
+            check(rec != nullptr);
+            check(rec->description[0] != '\0');
+            check(strnlen(rec->description, sizeof rec->description) <= item_limit);
+            check(strnlen(rec->references, sizeof rec->references) <= references_limit);
+        }
+        if (exact) {
+            total = list.size;
+        } else {
+            // As import adds them: linking takes the records, and may free some into others.
+            total = linkAll(list, result.entries);
+            result.entries.clear();
+            checkSorted(list.first);
+        }
+    }
+    checkList(list, total);
+    freeList(list);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 0) {
+        const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+        switch (data[0]) {
+        case 't': readImport(readTsv, rest, false); return 0;
+        case 'x': readImport(readTsv, rest, true); return 0;
+        case 'c': readImport(readCsv, rest, false); return 0;
+        case 'm': readImport(readMakeindex, rest, false); return 0;
+        default: break;
+        }
+    }
     std::vector<uint8_t> bytes(data, data + size);
     Input in(bytes);
     if (!in.fp) return 0;
@@ -88,11 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkPacked(&recent, data + signature_bytes);
     const int records = static_cast<int>((size - header_bytes) / record_bytes);
+    // A piece shorter than a record after the last whole one is named, never read.
+    const ReadResult whole = (size - header_bytes) % record_bytes ? read_cut_short : read_done;
 
     // Loading: every whole record, sorted stably.
     EntryList loaded;
     int total = 0;
-    check(appendRecords(in.fp, loaded, &total) == read_done);
+    check(appendRecords(in.fp, loaded, &total) == whole);
     checkList(loaded, total);
     check(total == records);
     // The same records read one by one, as the most recent entry is read.
@@ -123,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fseek(in.fp, header_bytes, SEEK_SET);
     EntryList sorted;
     int merged = 0;
-    check(linkRecords(in.fp, sorted, &merged) == read_done);
+    check(linkRecords(in.fp, sorted, &merged) == whole);
     checkList(sorted, merged);
     checkSorted(sorted.first);
     check(merged == linked && texts(sorted) == texts(one_by_one));
@@ -136,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int partial = 0;
     ReadResult cut = linkRecords(in.fp, part, &partial);
     failAllocationAfter(-1);
-    check(cut == (allowed < records ? read_no_memory : read_done));
+    check(cut == (allowed < records ? read_no_memory : whole));
     checkList(part, partial);
     checkSorted(part.first);
 

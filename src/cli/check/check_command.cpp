@@ -1,6 +1,7 @@
 // kestralo check: what an index should not hold when it is delivered, one line per
 // finding, each naming its entry.
 #include "check_command.h"
+#include "arguments.h"
 #include "indexio.h"
 #include "item_findings.h"
 #include "reference_findings.h"
@@ -46,13 +47,15 @@ constexpr std::string_view bare_main = "main entry with neither references nor s
 
 int runCheck(int argc, char** argv, const CliStreams& io) {
     static const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    for (int c; (c = getopt_long(argc, argv, "h", options, nullptr)) != -1;) {
+    constexpr const char* short_options = "h";
+    for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         if (c == 'h') {
             std::fputs(check_usage, io.out);
             std::fputs(check_help, io.out);
             return cli_ok;
         }
-        std::fprintf(io.err, "kestralo check: unknown option: %s\n%s", argv[optind - 1],
+        std::fprintf(io.err, "kestralo check: unknown option: %s\n%s",
+                     shownName(refusedArgument(argc, argv, short_options, options)).c_str(),
                      check_usage);
         return cli_usage;
     }
@@ -70,7 +73,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
             std::fprintf(io.out,
                          "%s: a save did not finish: the file may be half rewritten; its "
                          "contents from before are kept in %s\n",
-                         path, copy->c_str());
+                         shownName(path).c_str(), shownName(*copy).c_str());
             ++file_findings;
         }
     }
@@ -96,7 +99,8 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     // before its sub-entries (the caret sorts first), twins stand together.
     const ItemFacts facts(entries);
     ReferenceFindings reference_findings(facts);
-    FindingReport report(io.out, path);
+    const std::string shown = shownName(path);
+    FindingReport report(io.out, shown);
     size_t last_main = count; // none yet
     char last_orphan[sizeof(Entry::description)] = "";
     bool has_main = false; // of the last sub-entry
@@ -156,8 +160,9 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
             report.finding(place, item, note.before, note.quoted, note.after);
     }
     report.flush();
-    const int findings = file_findings + report.findings();
-    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", path, findings,
+    if (index.cut_bytes) noteCutShort(io.out, path, index.cut_bytes);
+    const int findings = file_findings + report.findings() + (index.cut_bytes ? 1 : 0);
+    std::fprintf(io.out, "%s: %d finding%s in %d entr%s\n", shown.c_str(), findings,
                  findings == 1 ? "" : "s", index.total, index.total == 1 ? "y" : "ies");
     return findings ? cli_input_problem : cli_ok;
 }

@@ -1,5 +1,6 @@
 // kestralo export: an index file in one of the formats of the writers.
 #include "export_command.h"
+#include "arguments.h"
 #include "indexio.h"
 #include "utf8text.h"
 #include "writers.h"
@@ -48,8 +49,8 @@ constexpr const char* export_help =
     "  -o, --output=OUT  write to OUT instead of standard output\n"
     "  -h, --help        show this help\n"
     "\n"
-    "Exit status: 0 done, 1 the file could not be read or written (or makeindex output\n"
-    "had to leave a reference out), 2 a wrong command line.\n";
+    "Exit status: 0 done, 1 the file could not be read or written (or it is cut short, or\n"
+    "makeindex output had to leave a reference out), 2 a wrong command line.\n";
 
 const Format* findFormat(const char* name) {
     for (const Format& f : formats)
@@ -58,7 +59,8 @@ const Format* findFormat(const char* name) {
 }
 
 int usageError(std::FILE* err, const char* message, const char* argument) {
-    std::fprintf(err, "kestralo export: %s%s\n%s", message, argument, export_usage);
+    std::fprintf(err, "kestralo export: %s%s\n%s", message, shownName(argument).c_str(),
+                 export_usage);
     return cli_usage;
 }
 
@@ -74,7 +76,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     const char* page = nullptr;
     const char* item = nullptr;
     const char* output = "-";
-    for (int c; (c = getopt_long(argc, argv, "f:p:i:o:h", options, nullptr)) != -1;) {
+    constexpr const char* short_options = "f:p:i:o:h";
+    for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
         case 'f':
             format = findFormat(optarg);
@@ -87,7 +90,9 @@ int runExport(int argc, char** argv, const CliStreams& io) {
             std::fputs(export_usage, io.out);
             std::fputs(export_help, io.out);
             return cli_ok;
-        default: return usageError(io.err, "unknown option or missing value: ", argv[optind - 1]);
+        default:
+            return usageError(io.err, "unknown option or missing value: ",
+                              refusedArgument(argc, argv, short_options, options));
         }
     }
     if (page && item) return usageError(io.err, "--page and --item exclude each other", "");
@@ -108,15 +113,18 @@ int runExport(int argc, char** argv, const CliStreams& io) {
 
     LoadedIndex index;
     if (!loadIndexPath(input, index, io.in, io.err)) return cli_input_problem;
+    // The whole records are exported all the same; the exit status tells of the piece.
+    if (index.cut_bytes) noteCutShort(io.err, input, index.cut_bytes);
     // The writers follow the list themselves: a pass of its own to gather the entries
     // first would wait on each link in turn.
     const EntrySelection entries{index.list.first, page, item};
     // Room for the usual export of every entry at once: growing a buffer of megabytes by
     // doubling copies it over and over. A selection, mostly a few entries, grows as needed.
     ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));
-    const bool whole = format->writer(bytes, {entries, &index.recent, input, io.err});
+    const std::string shown = shownName(input);
+    const bool whole = format->writer(bytes, {entries, &index.recent, shown.c_str(), io.err});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
-    return whole ? cli_ok : cli_input_problem;
+    return whole && !index.cut_bytes ? cli_ok : cli_input_problem;
 }
 
 } // namespace kestralo

@@ -40,6 +40,7 @@ inline char* put(char* at, char c) {
     return at + 1;
 }
 inline char* put(char* at, std::string_view bytes) {
+    if (bytes.empty()) return at; // an empty view may hold no pointer
     std::memcpy(at, bytes.data(), bytes.size());
     return at + bytes.size();
 }

@@ -4,7 +4,9 @@
 #include "lines.h"
 #include "writers.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kestralo {
 
@@ -19,20 +21,86 @@ const ByteMap<4>& glyphMap() {
     return map;
 }
 
+namespace {
+
+constexpr size_t text_columns = line_width;
+constexpr size_t turnover_indent = 2; // further in than the entry's own level
+
+// The references that fit `room` columns of a line: those before the last blank at or
+// before that column, the blanks before the break left out, and with `within` set a
+// blank inside a reference counts too; 0 when none fits. The end of the references is no
+// break: the last line holds the leader.
+size_t breakWithin(std::string_view references, size_t room, bool within) {
+    for (size_t blank = references.rfind(' ', room); blank != std::string_view::npos;) {
+        size_t end = blank;
+        while (end > 0 && references[end - 1] == ' ') --end;
+        if (end == 0) return 0;
+        if (within || references[end - 1] == ',') return end;
+        blank = references.rfind(' ', end - 1);
+    }
+    return 0;
+}
+
+// The references of an entry whose head (its indent and text, `column` columns) and
+// references do not fit one line with a leader: as many as fit behind the head and a
+// blank, then turnover lines two columns in from the entry's own `indent`, each broken at
+// a blank, and on the last line the leader and the rest, ending in the last column.
+char* putTurnedOver(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t indent,
+                    size_t column, std::string_view references) {
+    const size_t turnover = indent + turnover_indent;
+    for (bool head = true; column + references.size() >= text_columns; head = false) {
+        // The references break after their commas; the head line takes whole references
+        // or none. A reference longer than a turnover line, which no field holds, breaks at
+        // its blanks, and a word longer than a line stands whole on one of its own.
+        size_t end;
+        if (head) {
+            end = column + 1 < text_columns
+                      ? breakWithin(references, text_columns - column - 1, false)
+                      : 0;
+        } else {
+            end = breakWithin(references, text_columns - column, false);
+            if (end == 0) end = breakWithin(references, text_columns - column, true);
+            if (end == 0) end = breakWithin(references, references.find(' '), true);
+            if (end == 0) break;
+        }
+        at = out.room(at, glyphs.room(end) + turnover + 2);
+        if (end > 0) {
+            if (head) at = put(at, ' ');
+            at = glyphs.put(at, references.substr(0, end));
+            references.remove_prefix(end);
+        }
+        while (!references.empty() && references.front() == ' ') references.remove_prefix(1);
+        at = put(at, '\n');
+        std::memset(at, ' ', turnover);
+        at += turnover;
+        column = turnover;
+    }
+    at = out.room(at, text_columns + glyphs.room(references.size()));
+    at = put(at, leaderDots(column, references.size()));
+    return glyphs.put(at, references);
+}
+
+} // namespace
+
 bool writeText(ExportBytes& out, const ExportInput& in) {
     const ByteMap<4>& glyphs = glyphMap();
     char* at = out.start();
     IndexLineWalk walk(in.entries);
     for (IndexLine line; walk.next(line);) {
         const size_t indent = 5 * static_cast<size_t>(line.level);
-        at = out.room(at, indent + glyphs.room(line.text.size() + line.references.size()) +
-                              line_width + 1);
+        const size_t head = indent + line.text.size();
+        at = out.room(at, indent + glyphs.room(line.text.size()) + text_columns + 1);
         std::memset(at, ' ', indent);
         at = glyphs.put(at + indent, line.text);
-        if (!line.references.empty()) {
-            at = put(at, leaderDots(indent + line.text.size(), line.references.size()));
+        if (line.references.empty()) {
+        } else if (head + line.references.size() < text_columns) {
+            at = out.room(at, glyphs.room(line.references.size()) + text_columns + 1);
+            at = put(at, leaderDots(head, line.references.size()));
             at = glyphs.put(at, line.references);
+        } else {
+            at = putTurnedOver(out, at, glyphs, indent, head, line.references);
         }
+        at = out.room(at, 1);
         at = put(at, '\n');
     }
     out.finish(at);

@@ -1,5 +1,6 @@
 // kestralo import: entries from tab-separated, CSV or makeindex files into an index file.
 #include "import_command.h"
+#include "arguments.h"
 #include "bytewords.h"
 #include "dosfs.h"
 #include "file_lock.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <getopt.h>
+#include <new>
 
 namespace kestralo {
 
@@ -38,7 +40,8 @@ constexpr const char* import_help =
     "\n"
     "Adds the entries of the files (UTF-8; '-' is standard input) to a new index file\n"
     "OUT.IDX, as data entry adds them: equal items merge while their references fit.\n"
-    "Nothing is written when any input has a problem; every problem is listed.\n"
+    "Nothing is written when any input has a problem; every problem is listed. An input\n"
+    "of more than 1 GiB is too large.\n"
     "\n"
     "  -f, --format=FMT  tsv, csv or makeindex; by default from each file's extension\n"
     "                    (.tsv, .csv, .idx)\n"
@@ -50,7 +53,8 @@ constexpr const char* import_help =
     "Exit status: 0 done, 1 a problem with an input or the output, 2 a wrong command line.\n";
 
 int usageError(std::FILE* err, const char* message, const char* argument) {
-    std::fprintf(err, "kestralo import: %s%s\n%s", message, argument, import_usage);
+    std::fprintf(err, "kestralo import: %s%s\n%s", message, shownName(argument).c_str(),
+                 import_usage);
     return cli_usage;
 }
 
@@ -93,7 +97,8 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     const InputFormat* format = nullptr;
     bool exact = false, merge = false;
     const char* output = nullptr;
-    for (int c; (c = getopt_long(argc, argv, "f:xmo:h", options, nullptr)) != -1;) {
+    constexpr const char* short_options = "f:xmo:h";
+    for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
         case 'f':
             format = formatNamed(optarg);
@@ -106,7 +111,9 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             std::fputs(import_usage, io.out);
             std::fputs(import_help, io.out);
             return cli_ok;
-        default: return usageError(io.err, "unknown option or missing value: ", argv[optind - 1]);
+        default:
+            return usageError(io.err, "unknown option or missing value: ",
+                              refusedArgument(argc, argv, short_options, options));
         }
     }
     if (!output) return usageError(io.err, "the index file to write is missing (-o OUT.IDX)", "");
@@ -131,36 +138,49 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     // replaced (the expectation).
     FileLock lock;
     lockFile(lock, output);
+    const std::string shown_output = shownName(output);
     LoadedIndex index;
+    ImportResult result;
     ReplaceExpectation expect{ReplaceExpectation::no_file, {}};
     if (merge) {
         if (!loadIndexPath(output, index, io.in, io.err)) return cli_input_problem;
         expect = {ReplaceExpectation::same_file, index.stamp};
+        // Writing it back would drop the piece for good.
+        if (index.cut_bytes) {
+            noteCutShort(io.err, output, index.cut_bytes);
+            ++result.errors;
+        }
     } else if (pathExists(output)) {
-        std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", output);
+        std::fprintf(io.err, "%s: the file exists; --merge adds to it\n", shown_output.c_str());
         return cli_input_problem;
     }
 
-    ImportResult result;
     if (exact) result.in_order = &index.list;
     for (int i = optind; i < argc; ++i) {
+        const std::string shown = shownName(argv[i]);
         std::string bytes;
         if (!readInput(argv[i], bytes, io.in, io.err)) {
             ++result.errors;
             continue;
         }
-        // About one entry a line: room for them at once, not by growing.
-        if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
-        chosen[i - optind]->reader(bytes, {argv[i], io.err, result});
+        try {
+            // About one entry a line: room for them at once, not by growing.
+            if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
+            chosen[i - optind]->reader(bytes, {shown.c_str(), io.err, result});
+        } catch (const std::bad_alloc&) {
+            std::fprintf(io.err, "%s: input too large: out of memory\n", shown.c_str());
+            ++result.errors;
+        }
     }
     if (result.errors) {
         std::fprintf(io.err, "kestralo import: %d error%s; %s not written\n", result.errors,
-                     result.errors == 1 ? "" : "s", output);
+                     result.errors == 1 ? "" : "s", shown_output.c_str());
         return cli_input_problem;
     }
 
     if (result.out_of_memory) {
-        std::fprintf(io.err, "kestralo import: out of memory; %s not written\n", output);
+        std::fprintf(io.err, "kestralo import: out of memory; %s not written\n",
+                     shown_output.c_str());
         return cli_input_problem;
     }
     if (exact) {

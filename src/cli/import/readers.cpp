@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <initializer_list>
 
 namespace kestralo {
 
@@ -38,9 +39,13 @@ int ImportSource::text(std::string_view utf8, int line, int column, bool escapes
         out.clear();
         end = appendCp437(utf8, column, escapes, missing, out);
     }
-    for (const MissingChar& m : missing)
-        error(line, m.column, "character U+%04X is not in code page 437",
-              static_cast<unsigned>(m.c));
+    for (const MissingChar& m : missing) {
+        if (m.malformed)
+            error(line, m.column, "invalid UTF-8: byte 0x%02X", static_cast<unsigned>(m.c));
+        else
+            error(line, m.column, "character U+%04X is not in code page 437",
+                  static_cast<unsigned>(m.c));
+    }
     if (out.size() > limit)
         error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
               limit);
@@ -300,26 +305,38 @@ bool addPlainCsvRecord(const std::vector<CsvField>& record, const ImportSource& 
     return true;
 }
 
-bool equalsLowered(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (size_t k = 0; k < text.size(); ++k) {
-        char c = text[k];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[k]) return false;
+// Whether a field, blanks around it left out and case ignored, is one of `names`.
+bool namedOneOf(std::string_view text, std::initializer_list<std::string_view> names) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    for (std::string_view name : names) {
+        if (text.size() != name.size()) continue;
+        size_t k = 0;
+        for (; k < text.size(); ++k) {
+            char c = text[k];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != name[k]) break;
+        }
+        if (k == text.size()) return true;
     }
-    return true;
+    return false;
 }
 
+// A first record that names the columns: the export's own, or two columns by the common
+// names of an item and of its references.
 bool isHeader(const std::vector<CsvField>& record) {
-    static const char* const four[] = {"heading", "subheading", "subsubheading", "references"};
-    static const char* const two[] = {"item", "references"};
-    auto matches = [&](const char* const* names, size_t n) {
-        if (record.size() != n) return false;
-        for (size_t k = 0; k < n; ++k)
-            if (!equalsLowered(record[k].text, names[k])) return false;
-        return true;
-    };
-    return matches(four, 4) || matches(two, 2);
+    const auto references = {std::string_view("references"), std::string_view("reference"),
+                             std::string_view("pages"),      std::string_view("page"),
+                             std::string_view("locators"),   std::string_view("locator")};
+    if (record.size() == 4)
+        return namedOneOf(record[0].text, {"heading"}) &&
+               namedOneOf(record[1].text, {"subheading"}) &&
+               namedOneOf(record[2].text, {"subsubheading"}) &&
+               namedOneOf(record[3].text, references);
+    return record.size() == 2 &&
+           namedOneOf(record[0].text,
+                      {"item", "items", "heading", "entry", "entries", "term", "terms"}) &&
+           namedOneOf(record[1].text, references);
 }
 
 } // namespace

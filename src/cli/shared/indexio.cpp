@@ -1,5 +1,6 @@
 #include "indexio.h"
 
+#include "arguments.h"
 #include "dosfs.h"
 #include "indexfile.h"
 #include "store.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace kestralo {
 
@@ -14,37 +16,129 @@ LoadedIndex::~LoadedIndex() {
     freeList(list);
 }
 
-bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err) {
-    // Standard input is read whole first: the reading code wants a stream of its own.
-    std::string piped;
-    if (std::strcmp(path, "-") == 0 && (!readInput(path, piped, in, err) || piped.empty())) {
-        if (piped.empty()) std::fprintf(err, "-: cannot read the file: it is too short\n");
-        return false;
-    }
-    FilePtr fp(piped.empty() ? std::fopen(path, "rb") : openBytes(piped));
-    if (!fp) {
-        std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    if (piped.empty()) stampStream(fp.get(), index.stamp);
-    switch (readSignature(fp.get())) {
-    case read_done: break;
-    case read_foreign: std::fprintf(err, "%s: not an index file\n", path); return false;
-    default: std::fprintf(err, "%s: cannot read the file: it is too short\n", path); return false;
-    }
-    if (!readRecord(fp.get(), &index.recent)) {
+namespace {
+
+constexpr const char* over_the_limit = "input too large: more than 1 GiB";
+constexpr const char* out_of_memory = "input too large: out of memory";
+
+// Why a read failed, in words of its own for a directory given as a file.
+const char* readFailure(int error) {
+    return error == EISDIR ? "it is a directory" : std::strerror(error);
+}
+
+// An index file that ended before its most recent entry, or that could not be read.
+bool tooShort(const char* path, std::FILE* fp, std::FILE* err) {
+    if (std::ferror(fp))
+        std::fprintf(err, "%s: cannot read the file: %s\n", path, readFailure(errno));
+    else
         std::fprintf(err, "%s: cannot read the file: it is too short\n", path);
+    return false;
+}
+
+// Reads the rest of `fp` onto `bytes`, up to input_limit bytes in all; false with a message
+// on `err`, naming the input as `shown`, when it is larger, memory runs out or a read fails.
+bool readRest(const char* shown, std::FILE* fp, std::string& bytes, std::FILE* err) {
+    // Straight into the string: a file's size is known, so its bytes come in one read (the
+    // byte more shows the end); a pipe's room grows as they come, never past the limit.
+    size_t want = 1 << 16;
+    if (const auto size = regularFileSize(fp)) {
+        if (*size > input_limit) {
+            std::fprintf(err, "%s: %s\n", shown, over_the_limit);
+            return false;
+        }
+        if (*size > 0) want = static_cast<size_t>(*size) + 1;
+    }
+    try {
+        for (size_t used = bytes.size();;) {
+            const size_t room = std::min<size_t>(want, input_limit + 1 - used);
+            bytes.resize(used + room);
+            const size_t n = std::fread(bytes.data() + used, 1, room, fp);
+            used += n;
+            if (used > input_limit) {
+                std::string().swap(bytes);
+                std::fprintf(err, "%s: %s\n", shown, over_the_limit);
+                return false;
+            }
+            if (n < room) {
+                bytes.resize(used);
+                break;
+            }
+            want = std::max(want, used);
+        }
+    } catch (const std::bad_alloc&) {
+        std::string().swap(bytes);
+        std::fprintf(err, "%s: %s\n", shown, out_of_memory);
         return false;
     }
-    if (appendRecords(fp.get(), index.list, &index.total) == read_no_memory) {
-        std::fprintf(err, "%s: out of memory\n", path);
-        return false;
-    }
-    if (std::ferror(fp.get())) {
-        std::fprintf(err, "%s: cannot read the file: %s\n", path, std::strerror(errno));
+    if (std::ferror(fp)) {
+        std::fprintf(err, "%s: cannot read: %s\n", shown, readFailure(errno));
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FILE* err) {
+    const std::string shown = shownName(path);
+    FilePtr owned;
+    std::FILE* fp = in;
+    if (std::strcmp(path, "-") != 0) {
+        owned.reset(std::fopen(path, "rb"));
+        if (!owned) {
+            std::fprintf(err, "%s: cannot open: %s\n", shown.c_str(), std::strerror(errno));
+            return false;
+        }
+        fp = owned.get();
+        stampStream(fp, index.stamp);
+    }
+    // The signature first: the rest is read only when it is an index file.
+    switch (readSignature(fp)) {
+    case read_done: break;
+    case read_foreign: std::fprintf(err, "%s: not an index file\n", shown.c_str()); return false;
+    default: return tooShort(shown.c_str(), fp, err);
+    }
+    if (!readRecord(fp, &index.recent)) return tooShort(shown.c_str(), fp, err);
+    // A regular file's records are read from it as Load reads them; those of a pipe or a
+    // device are taken into memory first, so that the limit holds for them too.
+    std::string rest;
+    FilePtr held;
+    std::FILE* records = fp;
+    if (const auto size = regularFileSize(fp)) {
+        if (*size > input_limit) {
+            std::fprintf(err, "%s: %s\n", shown.c_str(), over_the_limit);
+            return false;
+        }
+    } else {
+        if (!readRest(shown.c_str(), fp, rest, err)) return false;
+        if (rest.empty()) return true; // no record
+        held.reset(openBytes(rest));
+        if (!held) {
+            std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
+            return false;
+        }
+        records = held.get();
+    }
+    const ReadResult read = appendRecords(records, index.list, &index.total);
+    if (read == read_no_memory) {
+        std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
+        return false;
+    }
+    if (read == read_cut_short) {
+        const long start = records == fp ? header_bytes : 0;
+        const long whole = long{record_bytes} * index.total;
+        index.cut_bytes = std::max(1L, std::ftell(records) - start - whole);
+    }
+    if (std::ferror(records)) {
+        std::fprintf(err, "%s: cannot read the file: %s\n", shown.c_str(), readFailure(errno));
+        return false;
+    }
+    return true;
+}
+
+void noteCutShort(std::FILE* to, const char* path, long bytes) {
+    std::fprintf(to, "%s: file cut short: %ld byte%s after the last whole record %s no entry\n",
+                 shownName(path).c_str(), bytes, bytes == 1 ? "" : "s", bytes == 1 ? "is" : "are");
 }
 
 bool writeOutput(const char* path, std::string_view bytes, std::FILE* out, std::FILE* err) {
@@ -68,7 +162,7 @@ bool outputIsAnInput(const char* output, std::span<char* const> inputs, std::FIL
     for (const char* input : inputs) {
         if (std::strcmp(input, "-") == 0 || !sameFile(input, output)) continue;
         std::fprintf(err, "%s: the output is the same file as the input %s; nothing was written\n",
-                     output, input);
+                     shownName(output).c_str(), shownName(input).c_str());
         return true;
     }
     return false;
@@ -76,52 +170,40 @@ bool outputIsAnInput(const char* output, std::span<char* const> inputs, std::FIL
 
 void reportReplaceFailure(const char* path, ReplaceFailure failure, const char* write_failed,
                           std::FILE* err) {
+    const std::string shown = shownName(path);
     switch (failure) {
     case replace_foreign_link:
         std::fprintf(err,
                      "%s: not written: a link that another user owns in a shared sticky "
                      "directory is not followed\n",
-                     path);
+                     shown.c_str());
         break;
     case replace_changed:
-        std::fprintf(err, "%s: changed by someone else since it was read; not written\n", path);
+        std::fprintf(err, "%s: changed by someone else since it was read; not written\n",
+                     shown.c_str());
         break;
-    case replace_not_writable: std::fprintf(err, "%s: cannot open for writing\n", path); break;
-    default: std::fprintf(err, "%s: cannot write the file; %s\n", path, write_failed); break;
+    case replace_not_writable:
+        std::fprintf(err, "%s: cannot open for writing\n", shown.c_str());
+        break;
+    default:
+        std::fprintf(err, "%s: cannot write the file; %s\n", shown.c_str(), write_failed);
+        break;
     }
 }
 
 bool readInput(const char* path, std::string& bytes, std::FILE* in, std::FILE* err) {
+    const std::string shown = shownName(path);
     FilePtr owned;
     std::FILE* fp = in;
     if (std::strcmp(path, "-") != 0) {
         owned.reset(std::fopen(path, "rb"));
         fp = owned.get();
         if (!fp) {
-            std::fprintf(err, "%s: cannot open: %s\n", path, std::strerror(errno));
+            std::fprintf(err, "%s: cannot open: %s\n", shown.c_str(), std::strerror(errno));
             return false;
         }
     }
-    // Straight into the string: a file's size is known, so its bytes come in one read (the
-    // byte more shows the end); a pipe's room grows as they come.
-    size_t want = 1 << 16;
-    if (const auto size = regularFileSize(fp); size && *size > 0)
-        want = static_cast<size_t>(*size) + 1;
-    for (size_t used = bytes.size();;) {
-        bytes.resize(used + want);
-        const size_t n = std::fread(bytes.data() + used, 1, want, fp);
-        used += n;
-        if (n < want) {
-            bytes.resize(used);
-            break;
-        }
-        want = std::max(want, used);
-    }
-    if (std::ferror(fp)) {
-        std::fprintf(err, "%s: cannot read: %s\n", path, std::strerror(errno));
-        return false;
-    }
-    return true;
+    return readRest(shown.c_str(), fp, bytes, err);
 }
 
 } // namespace kestralo

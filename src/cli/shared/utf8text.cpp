@@ -123,7 +123,15 @@ int appendCp437(std::string_view text, int column, bool escapes, std::vector<Mis
             }
         }
         char32_t c;
-        text.remove_prefix(decodeUtf8(text, c));
+        const auto lead = static_cast<unsigned char>(text[0]);
+        const size_t taken = decodeUtf8(text, c);
+        text.remove_prefix(taken);
+        if (c == 0xFFFD && taken == 1) { // malformed: a real U+FFFD takes three bytes
+            missing.push_back({column, lead, true});
+            before = 0;
+            ++column;
+            continue;
+        }
         if (c >= 0x300 && c <= 0x36F && before) {
             const char32_t composed = composeWithMark(before, c);
             const int byte = composed ? byteOf(composed, two_byte) : -1;

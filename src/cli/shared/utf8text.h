@@ -8,16 +8,18 @@
 namespace kestralo {
 
 // A character that code page 437 does not hold, and its column (1-based, counted in
-// characters from the start of the line).
+// characters from the start of the line, a byte that is no UTF-8 counting as one).
 struct MissingChar {
     int column;
-    char32_t c;
+    char32_t c;             // the character, or the byte when it is malformed
+    bool malformed = false; // a byte that begins no UTF-8 character there
 };
 
 // Converts `text`, whose first character stands in column `column`: letters followed by a
 // combining accent are composed, typographic dashes and quotes folded as in typing. With
 // `escapes`, the escapes of the tab-separated form (\t \n \r \\ \xHH) give their bytes.
-// Characters without a byte are left out and listed in `missing`.
+// Characters without a byte, and bytes that are no UTF-8, are left out and listed in
+// `missing`.
 std::string toCp437(std::string_view text, int column, bool escapes,
                     std::vector<MissingChar>& missing);
 

@@ -9,8 +9,10 @@ namespace kestralo {
 
 namespace {
 
+// The listing goes into a replacement of the file, put in its place only when whole, as
+// an index file is saved: a full disk leaves the file as it was, or no file.
 struct TextFile {
-    std::FILE* file = nullptr;
+    ReplaceFile file;
     bool failed = false;
     ListingEncoder encoder{Charset::utf8, "\r\n"};
     std::string out;
@@ -22,39 +24,36 @@ ssize_t textWrite(void* cookie, const char* buf, size_t size) {
     if (t->failed) return static_cast<ssize_t>(size);
     t->out.clear();
     t->encoder.encode({buf, size}, t->out);
-    if (std::fwrite(t->out.data(), 1, t->out.size(), t->file) != t->out.size()) t->failed = true;
+    if (!replaceWrite(t->file, t->out.data(), t->out.size())) t->failed = true;
     return static_cast<ssize_t>(size);
 }
 
 int textClose(void* cookie) {
     TextFile* t = static_cast<TextFile*>(cookie);
-    if (std::fclose(t->file) != 0) t->failed = true;
-    const bool failed = t->failed;
-    delete t;
-    return failed ? -1 : 0;
+    const bool whole = !t->failed && replaceCommit(t->file);
+    delete t; // a replacement not committed is removed with it
+    return whole ? 0 : -1;
 }
 
 } // namespace
 
 std::FILE* openTextFile(const char* dosname) {
-    std::FILE* file = dosOpen(dosname, "w+b");
-    if (!file) return nullptr;
     TextFile* t = new TextFile;
-    t->file = file;
+    if (!replaceOpen(t->file, dosname)) {
+        delete t;
+        return nullptr;
+    }
     cookie_io_functions_t io{};
     io.write = textWrite;
     io.close = textClose;
     std::FILE* fp = fopencookie(t, "w", io);
-    if (!fp) {
-        std::fclose(file);
-        delete t;
-    }
+    if (!fp) delete t;
     return fp;
 }
 
 int closeTextFile(std::FILE* fp) {
-    // The stream's close hands the rest to textWrite, then textClose closes the file
-    // and reports whether any write failed.
+    // The stream's close hands the rest to textWrite, then textClose puts the file in
+    // place and reports whether every write reached it.
     return std::fclose(fp) == 0 ? 1 : 0;
 }
 
