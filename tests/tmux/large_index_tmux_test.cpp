@@ -31,8 +31,8 @@ TEST(TerminalLargeIndex, LoadingAndSavingAreAnnouncedAndTheCountShownInFull) {
     t.keys({"l"});
     ASSERT_TRUE(t.waitFor("DISK FILES"));
     t.keys({"Enter"});
-    EXPECT_TRUE(t.waitFor("Loading...")) << t.capture();
-    EXPECT_NE(t.capture().find("Please wait."), std::string::npos);
+    // Both texts in one look at the screen: a second look may come after the load.
+    EXPECT_TRUE(t.waitFor("Loading...", "Please wait.")) << t.capture();
     ASSERT_TRUE(t.waitFor("Total Entries: 1234567", 120000)) << t.capture();
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
     EXPECT_EQ(t.line(2).find("Total Entries: 1234567"), 57u) << t.line(2); // columns 58 to 79
