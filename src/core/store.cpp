@@ -244,17 +244,16 @@ namespace {
 // The bytes with their ASCII small letters made capitals, as `alike` does; bytes from
 // 0x80 on stay as they are.
 Bytes16 capitals(Bytes16 bytes) {
-    const Bytes16 small = (bytes >= 'a') & (bytes <= 'z');
-    return bytes - (small & 0x20);
+    return bytes - (bytes.within('a', 'z') & Bytes16::every(0x20));
 }
 
 // The offset of the first byte where the capitals of x and y differ or where x ends,
 // within the sixteen bytes at `at`; 16 when there is none.
 std::size_t firstStop(const char* x, const char* y, std::size_t at) {
-    const Bytes16 bytes_x = loadBytes16(x + at), bytes_y = loadBytes16(y + at);
-    const Bytes16 stops = (capitals(bytes_x) != capitals(bytes_y)) | (bytes_x == 0);
+    const Bytes16 bytes_x = Bytes16::load(x + at), bytes_y = Bytes16::load(y + at);
+    const Bytes16 stops = ~capitals(bytes_x).equal(capitals(bytes_y)) | bytes_x.equal(Bytes16{});
     // No branch on which byte it is: where texts part varies from pair to pair.
-    return std::countr_zero(byteMask(stops) | 0x10000u);
+    return std::countr_zero(stops.mask() | 0x10000u);
 }
 
 // compareEntries of the items of `a` and `b`, whose first 32 bytes are read from `x` and

@@ -1,6 +1,6 @@
 #include "item_findings.h"
 
-#include "bytewords.h"
+#include "bytes8.h"
 #include "folded_hash.h"
 #include "store.h"
 
@@ -106,8 +106,7 @@ std::uint64_t scanItem(std::string_view text, ItemFacts::Folded& key, ItemShape&
 
 // The bytes of a word that equal `byte`, one bit each, the lowest byte's lowest.
 unsigned bytesEqual(std::uint64_t word, unsigned char byte) {
-    const std::uint64_t zero = zeroBytes(word ^ (every_byte * byte));
-    return static_cast<unsigned>(((zero >> 7) * 0x0102040810204080u) >> 56);
+    return Bytes8::maskOf(Bytes8(word).equal(byte));
 }
 
 // Reads an item from its record, where its field and the one behind give whole words to
@@ -118,8 +117,8 @@ size_t readItemWords(const char* description, ItemFacts::ItemWords& word) {
     size_t size = 0;
     size_t j = 0;
     for (; j < word.size(); ++j) {
-        if (const std::uint64_t ends = zeroBytes(word[j])) {
-            const int at = std::countr_zero(ends) / 8;
+        if (const std::uint64_t ends = Bytes8(word[j]).zeros()) {
+            const auto at = static_cast<int>(Bytes8::firstPlace(ends));
             size += static_cast<size_t>(at);
             word[j] &= at ? ~std::uint64_t{0} >> (64 - 8 * at) : 0;
             break;

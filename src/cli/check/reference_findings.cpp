@@ -31,17 +31,18 @@ std::span<const ReferenceNote> ReferenceFindings::of(const Entry& rec) {
     // field ends: its length varies from entry to entry.
     static_assert(offsetof(Entry, references) + field_words * sizeof(std::uint64_t) <=
                   sizeof(Entry));
-    Bytes16 low = loadBytes16(rec.references);
-    Bytes16 high = loadBytes16(rec.references + sizeof low);
+    constexpr size_t block = 16;
+    Bytes16 low = Bytes16::load(rec.references);
+    Bytes16 high = Bytes16::load(rec.references + block);
     const Bytes16 zero{};
-    const unsigned ends = byteMask(low == zero) | byteMask(high == zero) << 16;
-    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * sizeof(Bytes16);
-    const auto below = static_cast<unsigned char>(size);
-    low &= reinterpret_cast<Bytes16>(byte_places < below);
-    high &= reinterpret_cast<Bytes16>(byte_places + static_cast<unsigned char>(16) < below);
+    const unsigned ends = low.equal(zero).mask() | high.equal(zero).mask() << block;
+    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * block;
+    const Bytes16 below = Bytes16::every(static_cast<unsigned char>(size));
+    low = low & Bytes16::places().below(below);
+    high = high & (Bytes16::places() + Bytes16::every(block)).below(below);
     std::uint64_t words[field_words];
-    std::memcpy(words, &low, sizeof low);
-    std::memcpy(words + 2, &high, sizeof high);
+    low.store(words);
+    high.store(words + 2);
     // The words multiplied side by side: a field is short, and most are told apart here.
     std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
                          (words[2] * 0x165667B19E3779F9u) ^ (words[3] * 0xD6E8FEB86659FD93u);
