@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "harness.h"
 #include "indexfile.h"
+#include "item_field.h"
 #include "references.h"
 #include "store.h"
 
@@ -354,7 +355,7 @@ TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
         raw.push_back({"x" + all.substr(at, 29), all.substr(at, 29)});
     // In the entry order, as the program saves an index.
     std::stable_sort(raw.begin(), raw.end(), [](const auto& a, const auto& b) {
-        return compareItems(a.first.c_str(), b.first.c_str()) < 0;
+        return compareItems(test::itemField(a.first), test::itemField(b.first)) < 0;
     });
     writeEntries("raw.idx", raw, {"\t\\\n", "\r\x01\x7f\xff"});
     // Texts that each byte of makes four in the export, enough of them to outgrow the

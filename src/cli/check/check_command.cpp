@@ -104,7 +104,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
                 has_main = facts.caret(i - 1) < 0 || has_main;
             else
                 has_main =
-                    last_main < count && compareItems(facts.item(last_main).data(),
+                    last_main < count && compareItems(entries[last_main]->description,
                                                       HeadingText(item.data(), caret).text) == 0;
             if (!has_main) {
                 const HeadingText text(item.data(), caret);
@@ -120,17 +120,18 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
                 size_t next = i + 1;
                 bool referenced = rec->references[0] != '\0';
                 for (; next < count &&
-                       (next == i + 1 ? facts.twinBefore(next)
-                                      : compareItems(item.data(), entries[next]->description) == 0);
+                       (next == i + 1
+                            ? facts.twinBefore(next)
+                            : compareItems(rec->description, entries[next]->description) == 0);
                      ++next)
                     referenced = referenced || entries[next]->references[0];
                 bool has_sub = false;
                 if (next < count && facts.caret(next) >= 0) {
                     const std::string_view below = facts.item(next);
                     const int below_caret = facts.caret(next);
-                    has_sub =
-                        (next == i + 1 && facts.headingMetBefore(next)) ||
-                        compareItems(HeadingText(below.data(), below_caret).text, item.data()) == 0;
+                    has_sub = (next == i + 1 && facts.headingMetBefore(next)) ||
+                              compareItems(HeadingText(below.data(), below_caret).text,
+                                           rec->description) == 0;
                 }
                 if (!referenced && !has_sub) report.finding(place, item, bare_main);
             }

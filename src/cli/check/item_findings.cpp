@@ -230,7 +230,7 @@ void ItemFacts::read(size_t i, Pending& pending, const Pending* before) {
     __builtin_prefetch(&slots_[pending.hash & mask_]);
     // A twin folds as the entry before it, so only equal hashes need the entry order asked.
     const bool twin = before && pending.hash == before->hash &&
-                      compareItems(entries_[i - 1]->description, item) == 0;
+                      compareItems(entries_[i - 1]->description, entries_[i]->description) == 0;
     Facts& f = facts_[i];
     f = {-1,
          static_cast<unsigned char>(size),
@@ -250,8 +250,8 @@ void ItemFacts::place(size_t i, const Pending& pending) {
     const Folded& key = pending.key;
     const size_t slot = slotOf(pending.hash, {key.bytes, key.size});
     if (const int first = firstItem(slots_[slot]); first >= 0) {
-        const char* leader = entries_[first]->description;
-        const char* item = entries_[i]->description;
+        const auto& leader = entries_[first]->description;
+        const auto& item = entries_[i]->description;
         if (std::strcmp(leader, item) != 0 && compareItems(leader, item) != 0) f.near = first;
     }
     join(slot, pending.hash, static_cast<int>(i));
@@ -335,9 +335,8 @@ bool ItemFacts::names(std::string_view text) const {
     const std::uint64_t hash = scanItem(text, key, shape);
     const std::uint64_t held = slots_[slotOf(hash, {key.bytes, key.size})];
     if (held == 0) return false;
-    char wanted[sizeof(Entry::description)];
+    char wanted[sizeof(Entry::description)] = {};
     std::memcpy(wanted, text.data(), text.size());
-    wanted[text.size()] = '\0';
     auto equal = [&](int node) {
         if (isItem(node)) return compareItems(entries_[node]->description, wanted) == 0;
         const int entry = node - static_cast<int>(entries_.size());

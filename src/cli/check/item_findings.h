@@ -14,8 +14,9 @@
 namespace kestralo {
 
 // The part of an item before its first caret, as the entry order takes a text.
+// A field of its own, zeros behind the text, as compareItems reads it.
 struct HeadingText {
-    char text[sizeof(Entry::description)];
+    char text[sizeof(Entry::description)] = {};
     HeadingText(const char* item, int caret);
 };
 
