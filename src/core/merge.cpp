@@ -1,5 +1,7 @@
 #include "merge.h"
 
+#include "prefetch.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -131,8 +133,6 @@ void sortKeyed(std::vector<Keyed>& keys, std::vector<unsigned char>* same = null
 // Links `count` records in the entry order, `at(i)` the ith, as link would one by one;
 // `same[i]` tells whether record i has the text of the record before it. The entry that
 // takes `last` goes to `holder`.
-constexpr size_t prefetch_ahead = 8;
-
 template <typename At>
 int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned char>& same,
              const Entry* last, Entry*& holder) {
@@ -165,7 +165,7 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
         for (; i < end; ++i) {
             Entry* rec = at(i);
             // Sorted records may lie anywhere in memory: ask for the next ones early.
-            if (i + prefetch_ahead < count) __builtin_prefetch(at(i + prefetch_ahead), 1);
+            if (i + prefetch_ahead < count) prefetch<PrefetchFor::writing>(at(i + prefetch_ahead));
             if (Entry* twin = run.mergeRecord(rec)) {
                 if (rec == last) holder = twin;
                 freeRecord(rec);
