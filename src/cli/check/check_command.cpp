@@ -62,18 +62,14 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
 
     std::vector<const Entry*> entries;
     entries.reserve(static_cast<size_t>(index.total));
-    // Loading leaves runs of records side by side, each linked to the next in memory: the
-    // walk goes on to the record behind while the link that confirms it is still loading.
-    // The empty asm keeps the compiler from taking the loaded link for the record behind.
-    for (const Entry* rec = index.list.first; rec;) {
-        entries.push_back(rec);
-        const Entry* next = rec->next;
-        bool side_by_side = next == rec + 1;
-        asm("" : "+r"(side_by_side));
-        if (__builtin_expect(side_by_side, 1))
-            ++rec;
-        else
-            rec = next;
+    // Loading leaves runs of records side by side, each linked to the next in memory. A run
+    // is walked by place, its links only checked against the places: no step waits for a
+    // link to load before it knows the record it goes to.
+    for (const Entry* run = index.list.first; run;) {
+        size_t length = 1;
+        while (run[length - 1].next == run + length) ++length;
+        for (size_t k = 0; k < length; ++k) entries.push_back(run + k);
+        run = run[length - 1].next;
     }
     const size_t count = entries.size();
 
