@@ -1,7 +1,8 @@
 // The hash table of check's lookups: open addressing, one probe after another from the slot
 // a 64-bit hash picks. A slot holds the high half of a hash beside a value from 1 on (0 is
 // an empty slot), so that a probe looks at what a value stands for only when the halves
-// agree. Whoever fills the table keeps it at most half full.
+// agree. Whoever fills the table leaves slots empty, so that every probe ends; the fewer
+// slots are taken, the shorter the probes.
 #pragma once
 
 #include "folded_hash.h"
