@@ -2,6 +2,7 @@
 // them one after the other from the head gives: the same order, merges and twins.
 #include "case_names.h"
 #include "harness.h"
+#include "item_field.h"
 #include "merge.h"
 #include "store.h"
 
@@ -30,7 +31,7 @@ struct ReferenceWalk {
     void link(const Text& rec) {
         size_t at = 0;
         for (; at < list.size(); ++at) {
-            int order = compareItems(list[at].item.c_str(), rec.item.c_str());
+            int order = compareItems(test::itemField(list[at].item), test::itemField(rec.item));
             if (order > 0) break;
             if (order == 0 && list[at].refs.size() + rec.refs.size() < 28) {
                 if (!list[at].refs.empty() || !rec.refs.empty()) list[at].refs += ", " + rec.refs;
@@ -94,7 +95,7 @@ void shuffled(std::vector<Text>& texts, std::mt19937& random) {
 
 void sorted(std::vector<Text>& texts, std::mt19937&) {
     std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
-        return compareItems(a.item.c_str(), b.item.c_str()) < 0;
+        return compareItems(test::itemField(a.item), test::itemField(b.item)) < 0;
     });
 }
 
@@ -144,7 +145,7 @@ TEST(SortRecords, HeadingsDifferingInAccentsSortAsCompareItemsOrdersThem) {
     const std::vector<std::string> texts = {"\x94\x94", "OO^x", "oo", "\x94\x94^a", "OO", "oo^b"};
     std::vector<std::string> expected = texts;
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        return compareItems(a.c_str(), b.c_str()) < 0;
+        return compareItems(test::itemField(a), test::itemField(b)) < 0;
     });
     std::vector<Entry*> records;
     for (const std::string& t : texts) records.push_back(record({t, ""}));

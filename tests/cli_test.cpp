@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "harness.h"
 #include "indexfile.h"
+#include "item_field.h"
 #include "references.h"
 #include "store.h"
 
@@ -423,7 +424,7 @@ TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
         raw.push_back({"x" + all.substr(at, 29), all.substr(at, 29)});
     // In the entry order, as the program saves an index.
     std::stable_sort(raw.begin(), raw.end(), [](const auto& a, const auto& b) {
-        return compareItems(a.first.c_str(), b.first.c_str()) < 0;
+        return compareItems(test::itemField(a.first), test::itemField(b.first)) < 0;
     });
     writeEntries("raw.idx", raw, {"\t\\\n", "\r\x01\x7f\xff"});
     // Texts that each byte of makes four in the export, enough of them to outgrow the
@@ -678,7 +679,7 @@ TEST(ImportInput, CsvHeaderLinesAreNoEntries) {
         std::vector<std::string> expected = {"Apple|3"};
         if (c.first) expected.push_back(c.first);
         std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-            return compareItems(a.c_str(), b.c_str()) < 0;
+            return compareItemsByWeights(a.c_str(), b.c_str()) < 0;
         });
         EXPECT_EQ(entriesOf(dir, "out.idx"), expected);
     }

@@ -1,6 +1,7 @@
 // The entry order, sorted insertion with merging, removal.
 #include "case_names.h"
 #include "harness.h"
+#include "item_field.h"
 #include "store.h"
 #include "store_testing.h"
 
@@ -45,9 +46,9 @@ TEST(EntryOrder, ListsInOrder) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
                 std::string a = test::cp437(list[i]), b = test::cp437(list[j]);
-                EXPECT_EQ(sign(compareItems(a.c_str(), b.c_str())), -1)
+                EXPECT_EQ(sign(compareItems(test::itemField(a), test::itemField(b))), -1)
                     << list[i] << " before " << list[j];
-                EXPECT_EQ(sign(compareItems(b.c_str(), a.c_str())), 1)
+                EXPECT_EQ(sign(compareItems(test::itemField(b), test::itemField(a))), 1)
                     << list[j] << " after " << list[i];
             }
         }
@@ -66,7 +67,7 @@ TEST(EntryOrder, RandomTextsSortConsistently) {
         texts.push_back(text);
     }
     auto order = [](const std::string& a, const std::string& b) {
-        return sign(compareItems(a.c_str(), b.c_str()));
+        return sign(compareItems(test::itemField(a), test::itemField(b)));
     };
     // Insertion sort needs no more of the order than it gives, so a fault shows below.
     for (std::size_t i = 1; i < texts.size(); ++i)
@@ -80,20 +81,23 @@ TEST(EntryOrder, RandomTextsSortConsistently) {
     }
 }
 
-// The comparison of whole item fields, sixteen bytes at a time, gives the order of the text
-// comparison however two texts part: early or late in a field, across the sixteen-byte
-// steps, by case, accent, ligature, caret or control byte, with any bytes behind the end.
-TEST(EntryOrder, WholeFieldsCompareAsTheirTexts) {
-    const std::string alphabet = test::cp437("aAbBeEzZ ^_~\x01éÉèßæÆñÑ");
+// compareItems, with its quick paths (sixteen bytes at a time, then byte by byte), gives the
+// order of its plain twin one weight at a time however two texts part: early or late in a
+// field, across the sixteen-byte steps, by case, accent, ligature, caret or control byte,
+// with any bytes behind the end, and a field whose last byte is no terminator cut before it.
+TEST(EntryOrder, WholeFieldsCompareAsTheirTextsByWeights) {
+    const std::string alphabet = test::cp437("aAbBeEzZ ^_~`{\x01\x7féÉèßæÆñÑ■");
     std::mt19937 random(7);
     auto field = [&](Entry& rec, const std::string& text) {
         for (char& byte : rec.description) byte = static_cast<char>(random()); // behind the end
-        std::memcpy(rec.description, text.c_str(), text.size() + 1);
+        // A text that fills the field may stand without its terminator, as in a file.
+        std::memcpy(rec.description, text.c_str(),
+                    text.size() + (text.size() < 35 || random() % 2));
     };
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         // Two texts sharing a prefix of any length, then parting in a few bytes.
         std::string shared, a, b;
-        for (int n = random() % 36; n > 0; --n) shared += alphabet[random() % alphabet.size()];
+        for (int n = random() % 37; n > 0; --n) shared += alphabet[random() % alphabet.size()];
         a = b = shared;
         for (int n = random() % 4; n > 0; --n) a += alphabet[random() % alphabet.size()];
         for (int n = random() % 4; n > 0; --n) b += alphabet[random() % alphabet.size()];
@@ -102,8 +106,9 @@ TEST(EntryOrder, WholeFieldsCompareAsTheirTexts) {
         Entry x, y;
         field(x, a);
         field(y, b);
-        ASSERT_EQ(sign(compareEntries(x, y)), sign(compareItems(a.c_str(), b.c_str())))
-            << a << " / " << b;
+        const int plain = sign(compareItemsByWeights(a.c_str(), b.c_str()));
+        ASSERT_EQ(sign(compareItems(x.description, y.description)), plain) << a << " / " << b;
+        ASSERT_EQ(sign(compareItems(y.description, x.description)), -plain) << b << " / " << a;
     }
 }
 
@@ -116,8 +121,8 @@ TEST(EntryOrder, CaseTwinsAreEqual) {
     };
     for (const auto& [a, b] : twins) {
         std::string x = test::cp437(a), y = test::cp437(b);
-        EXPECT_EQ(compareItems(x.c_str(), y.c_str()), 0) << a << " = " << b;
-        EXPECT_EQ(compareItems(y.c_str(), x.c_str()), 0) << b << " = " << a;
+        EXPECT_EQ(compareItems(test::itemField(x), test::itemField(y)), 0) << a << " = " << b;
+        EXPECT_EQ(compareItems(test::itemField(y), test::itemField(x)), 0) << b << " = " << a;
         EXPECT_EQ(orderKey(x[0]), orderKey(y[0])) << a;
     }
 }

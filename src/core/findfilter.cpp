@@ -1,13 +1,11 @@
 #include "findfilter.h"
 
+#include "bytes16.h"
 #include "store.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace kestralo {
 
@@ -63,31 +61,17 @@ struct Marks {
     uint64_t letter, high;
 };
 
-#if defined(__SSE2__)
 Marks marks64(const unsigned char* bytes, const QuickTest& n, int k) {
-    const __m128i spread = _mm_set1_epi8(static_cast<char>(n.spread[k]));
-    const __m128i lower = _mm_set1_epi8(static_cast<char>(n.lower[k]));
+    const Bytes16 spread = Bytes16::every(n.spread[k]);
+    const Bytes16 lower = Bytes16::every(n.lower[k]);
     Marks m{0, 0};
-    auto bits = [](__m128i v) {
-        return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
-    };
-    for (int offset = 0; offset < 64; offset += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + offset));
-        m.letter |= bits(_mm_cmpeq_epi8(_mm_or_si128(v, spread), lower)) << offset;
-        m.high |= bits(v) << offset;
+    for (int offset = 0; offset < vector_bytes; offset += 16) {
+        const Bytes16 v = Bytes16::load(bytes + offset);
+        m.letter |= static_cast<uint64_t>((v | spread).equal(lower).mask()) << offset;
+        m.high |= static_cast<uint64_t>(v.mask()) << offset;
     }
     return m;
 }
-#else
-Marks marks64(const unsigned char* bytes, const QuickTest& n, int k) {
-    Marks m{0, 0};
-    for (int i = 0; i < 64; ++i) {
-        m.letter |= static_cast<uint64_t>((bytes[i] | n.spread[k]) == n.lower[k]) << i;
-        m.high |= static_cast<uint64_t>(bytes[i] >= 0x80) << i;
-    }
-    return m;
-}
-#endif
 
 // The bytes from 0x80 on, marked by what they may stand for.
 struct HighMarks {

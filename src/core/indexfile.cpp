@@ -64,13 +64,14 @@ template <int size> void packField(const char* text, unsigned char* out) {
     Bytes16 blocks[count];
     unsigned long long zeros = 1ull << (size - 1); // the field's last byte always ends it
     for (int i = 0; i < count; ++i) {
-        blocks[i] = loadBytes16(text + at[i]);
-        zeros |= static_cast<unsigned long long>(byteMask(blocks[i] == 0)) << at[i];
+        blocks[i] = Bytes16::load(text + at[i]);
+        zeros |= static_cast<unsigned long long>(blocks[i].equal(Bytes16{}).mask()) << at[i];
     }
-    const auto end = static_cast<unsigned char>(std::countr_zero(zeros));
-    for (int i = 0; i < count; ++i)
-        storeBytes16(out + at[i],
-                     blocks[i] & (byte_places + static_cast<unsigned char>(at[i]) < end));
+    const Bytes16 end = Bytes16::every(static_cast<unsigned char>(std::countr_zero(zeros)));
+    for (int i = 0; i < count; ++i) {
+        const Bytes16 places = Bytes16::places() + Bytes16::every(at[i]);
+        (blocks[i] & places.below(end)).store(out + at[i]);
+    }
 }
 
 } // namespace

@@ -53,13 +53,14 @@ bool subEntryHeading(const Entry* rec, char* heading) {
 bool orphanHeading(const Entry* rec, char* heading) {
     if (!subEntryHeading(rec, heading)) return false;
     if (!rec->prior) return true;
-    // The prior entry's item up to its caret, if it has one.
-    char before[36];
+    // The prior entry's item up to its caret, if it has one, beside the heading, each in a
+    // field of its own, zeros behind it.
+    char before[sizeof rec->description] = {};
     const char* prior = rec->prior->description;
-    const size_t prior_length = std::strcspn(prior, "^");
-    std::memcpy(before, prior, prior_length);
-    before[prior_length] = '\0';
-    return compareItems(before, heading) != 0;
+    std::memcpy(before, prior, std::strcspn(prior, "^"));
+    char own[sizeof rec->description] = {};
+    std::memcpy(own, heading, std::strlen(heading));
+    return compareItems(before, own) != 0;
 }
 
 void makeRawLine(const Entry* rec, char* string) {

@@ -1,5 +1,7 @@
 #include "merge.h"
 
+#include "prefetch.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,7 +14,7 @@ namespace kestralo {
 namespace {
 
 bool sortsBefore(const Entry* a, const Entry* b) {
-    return compareEntries(*a, *b) < 0;
+    return compareItems(a->description, b->description) < 0;
 }
 
 // The entries of one text, in list order, with the length of their references. A new
@@ -86,6 +88,11 @@ std::vector<Keyed> keysOf(std::span<Entry* const> records) {
 
 constexpr size_t short_run = 16;
 
+// The entry order of the records of two keys.
+int compareRecords(const Keyed& a, const Keyed& b) {
+    return compareItems(a.rec->description, b.rec->description);
+}
+
 bool sameKey(const Keyed& a, const Keyed& b) {
     return a.high == b.high && a.low == b.low;
 }
@@ -104,21 +111,21 @@ void sortKeyed(std::vector<Keyed>& keys, std::vector<unsigned char>* same = null
         if (end - run > short_run) {
             std::stable_sort(
                 keys.begin() + run, keys.begin() + end,
-                [](const Keyed& a, const Keyed& b) { return compareEntries(*a.rec, *b.rec) < 0; });
+                [](const Keyed& a, const Keyed& b) { return compareRecords(a, b) < 0; });
         } else {
             // Most runs are a heading and its sub-entries: an insertion sort, which keeps
             // equal texts in their order.
             for (size_t i = run + 1; i < end; ++i) {
                 const Keyed moving = keys[i];
                 size_t j = i;
-                for (; j > run && compareEntries(*keys[j - 1].rec, *moving.rec) > 0; --j)
+                for (; j > run && compareRecords(keys[j - 1], moving) > 0; --j)
                     keys[j] = keys[j - 1];
                 keys[j] = moving;
             }
         }
         if (same)
             for (size_t i = run + 1; i < end; ++i)
-                (*same)[i] = compareEntries(*keys[i - 1].rec, *keys[i].rec) == 0;
+                (*same)[i] = compareRecords(keys[i - 1], keys[i]) == 0;
         run = end;
     }
 }
@@ -126,8 +133,6 @@ void sortKeyed(std::vector<Keyed>& keys, std::vector<unsigned char>* same = null
 // Links `count` records in the entry order, `at(i)` the ith, as link would one by one;
 // `same[i]` tells whether record i has the text of the record before it. The entry that
 // takes `last` goes to `holder`.
-constexpr size_t prefetch_ahead = 8;
-
 template <typename At>
 int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned char>& same,
              const Entry* last, Entry*& holder) {
@@ -140,15 +145,16 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
         // leading weights: both sort before this text.
         Entry* start = firstFrom(list, leadOf(text));
         Entry* below = start ? start->prior : list.last;
-        if (below && below != previous && (!previous || compareEntries(*below, *previous) > 0))
+        if (below && below != previous &&
+            (!previous || compareItems(below->description, previous->description) > 0))
             previous = below;
         Entry* current = previous ? previous->next : list.first;
-        while (current && compareEntries(*current, *text) < 0) {
+        while (current && compareItems(current->description, text->description) < 0) {
             previous = current;
             current = current->next;
         }
         run.clear();
-        while (current && compareEntries(*current, *text) == 0) {
+        while (current && compareItems(current->description, text->description) == 0) {
             run.add(current);
             previous = current;
             current = current->next;
@@ -159,7 +165,7 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
         for (; i < end; ++i) {
             Entry* rec = at(i);
             // Sorted records may lie anywhere in memory: ask for the next ones early.
-            if (i + prefetch_ahead < count) __builtin_prefetch(at(i + prefetch_ahead), 1);
+            if (i + prefetch_ahead < count) prefetch<PrefetchFor::writing>(at(i + prefetch_ahead));
             if (Entry* twin = run.mergeRecord(rec)) {
                 if (rec == last) holder = twin;
                 freeRecord(rec);
@@ -192,7 +198,7 @@ int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
     std::vector<unsigned char> same(records.size());
     bool sorted = true;
     for (size_t i = 1; i < records.size() && sorted; ++i) {
-        const int order = compareEntries(*records[i - 1], *records[i]);
+        const int order = compareItems(records[i - 1]->description, records[i]->description);
         sorted = order <= 0;
         same[i] = order == 0;
     }

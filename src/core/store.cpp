@@ -163,7 +163,7 @@ int compareByWeights(const unsigned char* a, const unsigned char* b) {
 
 // The order byte by byte while the bytes weigh alike one to one, noting accents that differ
 // within a part; a ligature hands over to the walk by weights. Kept out of line, so that
-// the common first test of compareItems stays small enough to inline into the list walks.
+// the quick paths of compareItems stay small enough to inline into the list walks.
 [[gnu::noinline]] int compareByBytes(const char* a, const char* b) {
     const auto* p = reinterpret_cast<const unsigned char*>(a);
     const auto* q = reinterpret_cast<const unsigned char*>(b);
@@ -216,7 +216,8 @@ std::size_t headingWeights(std::string_view text, unsigned char* out) {
 
 namespace {
 
-// compareItems, from `start` on: the bytes before it are equal or differ by case alone.
+// The order from `start` on, of texts ended by a zero byte whose bytes before `start` are
+// equal or differ by case alone.
 int compareFrom(const char* a, const char* b, std::size_t start) {
     const auto* p = reinterpret_cast<const unsigned char*>(a) + start;
     const auto* q = reinterpret_cast<const unsigned char*>(b) + start;
@@ -233,57 +234,61 @@ int compareFrom(const char* a, const char* b, std::size_t start) {
     return compareByBytes(a, b);
 }
 
-} // namespace
-
-int compareItems(const char* a, const char* b) {
-    return compareFrom(a, b, 0);
+// compareFrom of two item fields. A field whose last byte is not zero, as the packed bytes
+// of an index file may be, is cut before it first, as unpackTexts cuts it.
+int compareFieldsFrom(const char* a, const char* b, std::size_t start) {
+    constexpr std::size_t last = sizeof(Entry::description) - 1;
+    if (a[last] == 0 && b[last] == 0) return compareFrom(a, b, start);
+    char cut_a[last + 1], cut_b[last + 1];
+    std::memcpy(cut_a, a, last);
+    std::memcpy(cut_b, b, last);
+    cut_a[last] = cut_b[last] = '\0';
+    return compareFrom(cut_a, cut_b, start);
 }
-
-namespace {
 
 // The bytes with their ASCII small letters made capitals, as `alike` does; bytes from
 // 0x80 on stay as they are.
 Bytes16 capitals(Bytes16 bytes) {
-    const Bytes16 small = (bytes >= 'a') & (bytes <= 'z');
-    return bytes - (small & 0x20);
+    return bytes - (bytes.within('a', 'z') & Bytes16::every(0x20));
 }
 
 // The offset of the first byte where the capitals of x and y differ or where x ends,
 // within the sixteen bytes at `at`; 16 when there is none.
 std::size_t firstStop(const char* x, const char* y, std::size_t at) {
-    const Bytes16 bytes_x = loadBytes16(x + at), bytes_y = loadBytes16(y + at);
-    const Bytes16 stops = (capitals(bytes_x) != capitals(bytes_y)) | (bytes_x == 0);
+    const Bytes16 bytes_x = Bytes16::load(x + at), bytes_y = Bytes16::load(y + at);
+    const Bytes16 stops = ~capitals(bytes_x).equal(capitals(bytes_y)) | bytes_x.equal(Bytes16{});
     // No branch on which byte it is: where texts part varies from pair to pair.
-    return std::countr_zero(byteMask(stops) | 0x10000u);
+    return std::countr_zero(stops.mask() | 0x10000u);
 }
 
-// compareEntries of the items of `a` and `b`, whose first 32 bytes are read from `x` and
-// `y`: the fields themselves, or the same bytes where they were copied from, which the
-// load's loop has not just written. Inlined into that loop, where most of them run.
-[[gnu::always_inline]] inline int compareLeading(const char* x, const char* y, const Entry& a,
-                                                 const Entry& b) {
-    // As compareItems, sixteen bytes at a time while both fields last. Where the bytes made
-    // capitals are equal, their `alike` bytes are too; the first byte where they differ, or
-    // where the text of `a` ends, is where the byte loop would stop. Two ASCII bytes there
-    // tell the order by weight alone, with no accent or ligature before them.
-    constexpr std::size_t blocks_end = sizeof a.description / 16 * 16;
-    if constexpr (std::endian::native != std::endian::little)
-        return compareFrom(a.description, b.description, 0);
+// compareItems of the item fields at `a` and `b`, inlined into the walks of this file,
+// where most comparisons run. As compareFrom, sixteen bytes at a time while both fields
+// last: where the bytes made capitals are equal, their `alike` bytes are too; the first
+// byte where they differ, or where the text of `a` ends, is where the byte loop would stop.
+// Two ASCII bytes there tell the order by weight alone, with no accent or ligature before
+// them.
+[[gnu::always_inline]] inline int compareFields(const char* a, const char* b) {
+    constexpr std::size_t blocks_end = sizeof(Entry::description) / 16 * 16;
     for (std::size_t at = 0; at < blocks_end; at += 16) {
-        const std::size_t stop = firstStop(x, y, at);
+        const std::size_t stop = firstStop(a, b, at);
         if (stop == 16) continue;
-        const auto p = static_cast<unsigned char>(x[at + stop]);
-        const auto q = static_cast<unsigned char>(y[at + stop]);
+        const auto p = static_cast<unsigned char>(a[at + stop]);
+        const auto q = static_cast<unsigned char>(b[at + stop]);
         if ((p | q) < 0x80) return order_tables.primary[p] - order_tables.primary[q];
-        return compareFrom(a.description, b.description, at + stop);
+        return compareFieldsFrom(a, b, at + stop);
     }
-    return compareFrom(a.description, b.description, blocks_end);
+    return compareFieldsFrom(a, b, blocks_end);
 }
 
 } // namespace
 
-int compareEntries(const Entry& a, const Entry& b) {
-    return compareLeading(a.description, b.description, a, b);
+int compareItems(ItemField a, ItemField b) {
+    return compareFields(a.data(), b.data());
+}
+
+int compareItemsByWeights(const char* a, const char* b) {
+    return compareByWeights(reinterpret_cast<const unsigned char*>(a),
+                            reinterpret_cast<const unsigned char*>(b));
 }
 
 void copyTexts(Entry& to, const Entry& from) {
@@ -323,14 +328,15 @@ void appendRun(EntryList& list, std::span<Entry> run, const unsigned char* packe
     Entry* previous = list.last;
     unsigned char previous_lead = previous ? leadOf(previous) : 0;
     // The order is checked on the packed bytes, not on the records just written from them,
-    // which the processor would have to hand on from its stores.
+    // which the processor would have to hand on from its stores: the packed fields are item
+    // fields as compareItems reads them.
     const char* previous_text = previous ? previous->description : nullptr;
     bool ordered = in_order; // kept apart from the records written in the loop
     for (Entry& rec : run) {
         const char* text = reinterpret_cast<const char*>(packed);
         unpackTexts(packed, rec);
         packed += record_bytes;
-        if (ordered && previous) ordered = compareLeading(previous_text, text, *previous, rec) <= 0;
+        if (ordered && previous) ordered = compareFields(previous_text, text) <= 0;
         previous_text = text;
         rec.prior = previous;
         rec.next = &rec + 1;

@@ -28,16 +28,22 @@ void freeList(EntryList& list);
 // Copies the two texts of `from`, not its links.
 void copyTexts(Entry& to, const Entry& from);
 
+// An item text in a field of its own size, as a record holds it: the text ends at its first
+// zero byte, or before the field's last byte. The bytes behind its end are read, all of
+// them defined, but they do not count.
+using ItemField = std::span<const char, sizeof(Entry::description)>;
+
 // The entry order of two item texts, negative, zero or positive like strcmp. A letter sorts
 // with its base letter whatever its case or accent (ß as SS, æ and Æ as AE), the caret
 // before every other byte, the rest by byte. Texts equal in that order are told apart by
 // their accents, the plain letter first ("cafe" < "café"), never by case: "café" and
-// "CAFÉ" compare equal and merge.
-int compareItems(const char* a, const char* b);
+// "CAFÉ" compare equal and merge. The whole fields are read sixteen bytes at a time.
+int compareItems(ItemField a, ItemField b);
 
-// compareItems of the items of two records, quicker: it reads the whole fields a word at
-// a time.
-int compareEntries(const Entry& a, const Entry& b);
+// The same order for any texts ended by a zero byte, worked out one weight at a time as
+// the order is defined, with none of the quick paths of compareItems: the plain twin that
+// the tests hold compareItems to.
+int compareItemsByWeights(const char* a, const char* b);
 
 // The primary weight of each byte: 0 for the terminator, 1 for the caret, and one weight
 // for all the forms of a letter.

@@ -80,18 +80,14 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
 
     std::vector<const Entry*> entries;
     entries.reserve(static_cast<size_t>(index.total));
-    // Loading leaves runs of records side by side, each linked to the next in memory: the
-    // walk goes on to the record behind while the link that confirms it is still loading.
-    // The empty asm keeps the compiler from taking the loaded link for the record behind.
-    for (const Entry* rec = index.list.first; rec;) {
-        entries.push_back(rec);
-        const Entry* next = rec->next;
-        bool side_by_side = next == rec + 1;
-        asm("" : "+r"(side_by_side));
-        if (__builtin_expect(side_by_side, 1))
-            ++rec;
-        else
-            rec = next;
+    // Loading leaves runs of records side by side, each linked to the next in memory. A run
+    // is walked by place, its links only checked against the places: no step waits for a
+    // link to load before it knows the record it goes to.
+    for (const Entry* run = index.list.first; run;) {
+        size_t length = 1;
+        while (run[length - 1].next == run + length) ++length;
+        for (size_t k = 0; k < length; ++k) entries.push_back(run + k);
+        run = run[length - 1].next;
     }
     const size_t count = entries.size();
 
@@ -123,7 +119,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
                 has_main = facts.caret(i - 1) < 0 || has_main;
             else
                 has_main =
-                    last_main < count && compareItems(facts.item(last_main).data(),
+                    last_main < count && compareItems(entries[last_main]->description,
                                                       HeadingText(item.data(), caret).text) == 0;
             if (!has_main) {
                 const HeadingText text(item.data(), caret);
@@ -139,17 +135,18 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
                 size_t next = i + 1;
                 bool referenced = rec->references[0] != '\0';
                 for (; next < count &&
-                       (next == i + 1 ? facts.twinBefore(next)
-                                      : compareItems(item.data(), entries[next]->description) == 0);
+                       (next == i + 1
+                            ? facts.twinBefore(next)
+                            : compareItems(rec->description, entries[next]->description) == 0);
                      ++next)
                     referenced = referenced || entries[next]->references[0];
                 bool has_sub = false;
                 if (next < count && facts.caret(next) >= 0) {
                     const std::string_view below = facts.item(next);
                     const int below_caret = facts.caret(next);
-                    has_sub =
-                        (next == i + 1 && facts.headingMetBefore(next)) ||
-                        compareItems(HeadingText(below.data(), below_caret).text, item.data()) == 0;
+                    has_sub = (next == i + 1 && facts.headingMetBefore(next)) ||
+                              compareItems(HeadingText(below.data(), below_caret).text,
+                                           rec->description) == 0;
                 }
                 if (!referenced && !has_sub) report.finding(place, item, bare_main);
             }

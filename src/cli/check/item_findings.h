@@ -4,8 +4,9 @@
 #pragma once
 
 #include "entry.h"
+#include "hash_slots.h"
+#include "item_fold.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -14,8 +15,9 @@
 namespace kestralo {
 
 // The part of an item before its first caret, as the entry order takes a text.
+// A field of its own, zeros behind the text, as compareItems reads it.
 struct HeadingText {
-    char text[sizeof(Entry::description)];
+    char text[sizeof(Entry::description)] = {};
     HeadingText(const char* item, int caret);
 };
 
@@ -40,16 +42,6 @@ class ItemFacts {
     int nearTwin(size_t entry) const { return facts_[entry].near; }
     // Whether some item, or the heading of some sub-entry, equals `text` in the entry order.
     bool names(std::string_view text) const;
-
-    // The item text with its accents, case and runs of blanks aside, blanks around a caret
-    // too; each byte gives at most a blank and its weight. Zeros pad it to whole words.
-    struct Folded {
-        char bytes[2 * sizeof(Entry::description) + sizeof(std::uint64_t)];
-        size_t size = 0;
-        size_t heading_size = 0; // the heading's folded bytes: those before the first caret
-    };
-    // An item's bytes as words, zeros behind its end.
-    using ItemWords = std::array<std::uint64_t, 5>;
 
   private:
     struct Facts {
@@ -77,7 +69,7 @@ class ItemFacts {
     struct Pending {
         ItemWords words;
         unsigned char size;
-        Folded key;
+        FoldedItem key;
         std::uint64_t hash;
     };
 
@@ -88,9 +80,10 @@ class ItemFacts {
     void place(size_t i, const Pending& pending);
     // The slot that holds the nodes of a folded text, or the empty one where they would go.
     size_t slotOf(std::uint64_t hash, std::string_view fold) const;
-    // The first item, and the first node, of the form in a slot; -1 when there is none.
-    int firstItem(std::uint64_t held) const;
-    int firstNode(std::uint64_t held) const;
+    // The first item, and the first node, of the form whose slot holds `held`; -1 when
+    // there is none.
+    int firstItem(std::uint32_t held) const;
+    int firstNode(std::uint32_t held) const;
     // Adds `node` to the form of `slot`, whose hash is `hash`.
     void join(size_t slot, std::uint64_t hash, int node);
     bool isItem(int node) const { return static_cast<size_t>(node) < entries_.size(); }
@@ -102,9 +95,8 @@ class ItemFacts {
 
     std::span<const Entry* const> entries_;
     std::vector<Facts> facts_;
-    // A hash's high half and, below, a node + 1 or `group_bit` and a group; 0: empty.
-    std::vector<std::uint64_t> slots_;
-    size_t mask_ = 0;
+    // Of each folded form, a node + 1 or `group_bit` and a group.
+    HashSlots slots_;
     std::vector<Group> groups_;
     std::vector<Member> members_;
 };

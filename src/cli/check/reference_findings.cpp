@@ -31,29 +31,28 @@ std::span<const ReferenceNote> ReferenceFindings::of(const Entry& rec) {
     // field ends: its length varies from entry to entry.
     static_assert(offsetof(Entry, references) + field_words * sizeof(std::uint64_t) <=
                   sizeof(Entry));
-    Bytes16 low = loadBytes16(rec.references);
-    Bytes16 high = loadBytes16(rec.references + sizeof low);
+    constexpr size_t block = 16;
+    Bytes16 low = Bytes16::load(rec.references);
+    Bytes16 high = Bytes16::load(rec.references + block);
     const Bytes16 zero{};
-    const unsigned ends = byteMask(low == zero) | byteMask(high == zero) << 16;
-    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * sizeof(Bytes16);
-    const auto below = static_cast<unsigned char>(size);
-    low &= reinterpret_cast<Bytes16>(byte_places < below);
-    high &= reinterpret_cast<Bytes16>(byte_places + static_cast<unsigned char>(16) < below);
+    const unsigned ends = low.equal(zero).mask() | high.equal(zero).mask() << block;
+    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * block;
+    const Bytes16 below = Bytes16::every(static_cast<unsigned char>(size));
+    low = low & Bytes16::places().below(below);
+    high = high & (Bytes16::places() + Bytes16::every(block)).below(below);
     std::uint64_t words[field_words];
-    std::memcpy(words, &low, sizeof low);
-    std::memcpy(words + 2, &high, sizeof high);
+    low.store(words);
+    high.store(words + 2);
     // The words multiplied side by side: a field is short, and most are told apart here.
     std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
                          (words[2] * 0x165667B19E3779F9u) ^ (words[3] * 0xD6E8FEB86659FD93u);
     hash = hashFinish(hash ^ (hash >> 32), size);
-    const size_t mask = slots_.size() - 1;
-    size_t slot = hash & mask;
-    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
-        const std::uint64_t held = slots_[slot];
-        if (hashTag(held) != hashTag(hash)) continue;
-        const Outcome& known = outcomes_[static_cast<std::uint32_t>(held) - 1];
-        if (std::memcmp(known.words, words, sizeof words) == 0)
-            return {notes_.data() + known.first_note, known.notes};
+    const size_t slot = slots_.find(hash, [&](std::uint32_t held) {
+        return std::memcmp(outcomes_[held - 1].words, words, sizeof words) == 0;
+    });
+    if (const std::uint32_t held = slots_.value(slot)) {
+        const Outcome& known = outcomes_[held - 1];
+        return {notes_.data() + known.first_note, known.notes};
     }
     const auto first = static_cast<std::uint32_t>(notes_.size());
     work({rec.references, size});
@@ -62,8 +61,9 @@ std::span<const ReferenceNote> ReferenceFindings::of(const Entry& rec) {
     made.hash = hash;
     made.first_note = first;
     made.notes = static_cast<std::uint32_t>(notes_.size()) - first;
-    slots_[slot] = std::uint64_t{hashTag(hash)} << 32 | outcomes_.size();
-    if (2 * outcomes_.size() > slots_.size()) grow();
+    slots_.set(slot, hash, static_cast<std::uint32_t>(outcomes_.size()));
+    if (2 * outcomes_.size() > slots_.size())
+        slots_.grow([&](std::uint32_t held) { return outcomes_[held - 1].hash; });
     return {notes_.data() + first, notes_.size() - first};
 }
 
@@ -106,16 +106,6 @@ void ReferenceFindings::work(std::string_view field) {
     for (size_t t = 0; t < target_count; ++t)
         if (!items_.names(targets[t]))
             notes_.push_back({no_entry_before, targets[t], no_entry_after});
-}
-
-void ReferenceFindings::grow() {
-    slots_.assign(2 * slots_.size(), 0);
-    const size_t mask = slots_.size() - 1;
-    for (size_t o = 0; o < outcomes_.size(); ++o) {
-        size_t slot = outcomes_[o].hash & mask;
-        while (slots_[slot] != 0) slot = (slot + 1) & mask;
-        slots_[slot] = std::uint64_t{hashTag(outcomes_[o].hash)} << 32 | (o + 1);
-    }
 }
 
 } // namespace kestralo

@@ -2,6 +2,7 @@
 // repeat, single pages above all and the same see reference under several entries.
 #pragma once
 
+#include "hash_slots.h"
 #include "item_findings.h"
 #include "references.h"
 
@@ -40,10 +41,9 @@ class ReferenceFindings {
     };
 
     void work(std::string_view field);
-    void grow();
 
     const ItemFacts& items_;
-    std::vector<std::uint64_t> slots_; // a hash's high half and an outcome + 1; 0: empty
+    HashSlots slots_; // of each field, its outcome + 1
     std::vector<Outcome> outcomes_;
     std::vector<ReferenceNote> notes_;
     std::vector<Reference> refs_;

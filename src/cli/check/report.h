@@ -2,7 +2,7 @@
 // stream in large blocks: a finding costs a few copies and no formatting call.
 #pragma once
 
-#include "bytewords.h"
+#include "bytes8.h"
 
 #include <charconv>
 #include <cstdint>
@@ -93,7 +93,7 @@ class FindingReport {
         return at;
     }
     // Whether every byte of `word` is printable ASCII, from 0x20 to 0x7E.
-    static bool printableAscii(std::uint64_t word) { return firstUnprintable(word) == 0; }
+    static bool printableAscii(std::uint64_t word) { return Bytes8(word).firstUnprintable() == 0; }
 
     std::FILE* out_;
     std::string_view name_;

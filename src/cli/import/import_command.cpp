@@ -78,7 +78,8 @@ const InputFormat* formatOfFile(const char* path) {
 const Entry* holderOf(const Entry& added, const Entry* took) {
     const Entry* found = took;
     const size_t n = std::strlen(added.references);
-    for (const Entry* rec = took->next; rec && compareEntries(*rec, added) == 0; rec = rec->next) {
+    for (const Entry* rec = took->next;
+         rec && compareItems(rec->description, added.description) == 0; rec = rec->next) {
         const size_t length = std::strlen(rec->references);
         if (length >= n && std::memcmp(rec->references + length - n, added.references, n) == 0)
             found = rec;

@@ -1,6 +1,6 @@
 #include "indexlines.h"
 
-#include "bytewords.h"
+#include "bytes8.h"
 #include "filters.h"
 #include "store.h"
 
@@ -72,13 +72,11 @@ bool samePart(std::string_view a, std::string_view b) {
     return compareItems(p, q) == 0;
 }
 
-// Words of eight bytes (bytewords.h): what tells apart the texts of records fastest.
-// The eight bytes of a text at `start`, in the order of the bits: the first the lowest.
-constexpr bool words_in_order = std::endian::native == std::endian::little;
-template <size_t n> std::uint64_t wordAt(const char (&text)[n], size_t start) {
-    std::uint64_t word;
-    std::memcpy(&word, text + start, sizeof word);
-    return word;
+// Words of eight bytes (bytes8.h): what tells apart the texts of records fastest.
+// The eight bytes of a field at `start`, the first the lowest.
+template <size_t size> Bytes8 wordAt(const char (&text)[size], size_t start) {
+    static_assert(size >= sizeof(std::uint64_t));
+    return Bytes8::load(text + start);
 }
 
 using PartSpans = IndexLineWalk::PartSpans;
@@ -91,44 +89,39 @@ PartSpans partsOf(const char (&item)[sizeof(Entry::description)]) {
         packed |= (start | (end - start) << 8) << 16 * count++;
     };
     auto spans = [&] { return PartSpans{packed | static_cast<std::uint64_t>(count) << 48}; };
-    if constexpr (words_in_order) {
-        size_t start = 0;
-        for (size_t at = 0; at < sizeof item; at += 8) {
-            // The last word overlaps the one before: its bytes seen already are left out.
-            const size_t word_start = std::min(at, sizeof item - 8);
-            const std::uint64_t unseen = ~std::uint64_t{0} << 8 * (at - word_start);
-            const std::uint64_t word = wordAt(item, word_start);
-            const std::uint64_t end = firstZeroByte(word) & unseen;
-            std::uint64_t carets = zeroBytes(word ^ ('^' * every_byte)) & unseen;
-            if (end) carets &= (end & (~end + 1)) - 1; // those before the end
-            for (; carets && count < max_levels - 1; carets &= carets - 1) {
-                const size_t caret = word_start + static_cast<size_t>(std::countr_zero(carets)) / 8;
-                add(start, caret);
-                start = caret + 1;
-            }
-            if (end) {
-                add(start, word_start + static_cast<size_t>(std::countr_zero(end)) / 8);
-                return spans();
-            }
+    size_t start = 0;
+    for (size_t at = 0; at < sizeof item; at += 8) {
+        // The last word overlaps the one before: its bytes seen already are left out.
+        const size_t word_start = std::min(at, sizeof item - 8);
+        const std::uint64_t unseen = ~std::uint64_t{0} << 8 * (at - word_start);
+        const Bytes8 word = wordAt(item, word_start);
+        const std::uint64_t end = word.firstZero() & unseen;
+        std::uint64_t carets = word.equal('^') & unseen;
+        if (end) carets &= (end & (~end + 1)) - 1; // those before the end
+        for (; carets && count < max_levels - 1; carets &= carets - 1) {
+            const size_t caret = word_start + Bytes8::firstPlace(carets);
+            add(start, caret);
+            start = caret + 1;
+        }
+        if (end) {
+            add(start, word_start + Bytes8::firstPlace(end));
+            return spans();
         }
     }
     const ItemLevels levels = itemLevels(item);
     for (int level = 0; level < levels.count; ++level) {
-        const auto start = static_cast<size_t>(levels.part[level].data() - item);
-        add(start, start + levels.part[level].size());
+        const auto part_start = static_cast<size_t>(levels.part[level].data() - item);
+        add(part_start, part_start + levels.part[level].size());
     }
     return spans();
 }
 
 // The length of the text of a field of a record, read eight bytes at a time.
-template <size_t n> size_t textLength(const char (&text)[n]) {
-    static_assert(n >= 8);
-    if constexpr (words_in_order) {
-        for (size_t at = 0; at < n; at += 8) {
-            const size_t word_start = std::min(at, n - 8);
-            const std::uint64_t end = firstZeroByte(wordAt(text, word_start));
-            if (end) return word_start + static_cast<size_t>(std::countr_zero(end)) / 8;
-        }
+template <size_t size> size_t textLength(const char (&text)[size]) {
+    for (size_t at = 0; at < size; at += 8) {
+        const size_t word_start = std::min(at, size - 8);
+        const std::uint64_t end = wordAt(text, word_start).firstZero();
+        if (end) return word_start + Bytes8::firstPlace(end);
     }
     return std::strlen(text);
 }
@@ -144,20 +137,18 @@ struct ItemMatch {
 // most pairs.
 ItemMatch matchItems(const char (&a)[sizeof(Entry::description)],
                      const char (&b)[sizeof(Entry::description)]) {
-    if constexpr (words_in_order) {
-        for (size_t at = 0; at < sizeof a; at += 8) {
-            // The last word overlaps the one before, whose bytes are all equal, none zero.
-            const size_t start = std::min(at, sizeof a - 8);
-            const std::uint64_t x = wordAt(a, start), y = wordAt(b, start);
-            // The first byte that differs, or that ends the first text.
-            const std::uint64_t stop = (x ^ y) | firstZeroByte(x);
-            if (!stop) continue;
-            const size_t i = start + static_cast<size_t>(std::countr_zero(stop)) / 8;
-            if (a[i] == b[i]) return {true, i}; // both end here
-            if (differAt(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i])))
-                return {false, i};
-            return {compareItems(a, b) == 0, i};
-        }
+    for (size_t at = 0; at < sizeof a; at += 8) {
+        // The last word overlaps the one before, whose bytes are all equal, none zero.
+        const size_t start = std::min(at, sizeof a - 8);
+        const Bytes8 x = wordAt(a, start), y = wordAt(b, start);
+        // The first byte that differs, or that ends the first text.
+        const std::uint64_t stop = (x.bits() ^ y.bits()) | x.firstZero();
+        if (!stop) continue;
+        const size_t i = start + Bytes8::firstPlace(stop);
+        if (a[i] == b[i]) return {true, i}; // both end here
+        if (differAt(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i])))
+            return {false, i};
+        return {compareItems(a, b) == 0, i};
     }
     return {compareItems(a, b) == 0, 0};
 }

@@ -1,15 +1,13 @@
 #include "utf8text.h"
 
-#include "bytewords.h"
+#include "bytes16.h"
+#include "bytes8.h"
 #include "cp437.h"
 
 #include <array>
 #include <bit>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace kestralo {
 
@@ -59,36 +57,26 @@ int byteOf(char32_t c, const std::array<int16_t, 0x800>& two_byte) {
 
 // Whether the eight bytes at `p` are all ASCII.
 bool asciiWord(const char* p) {
-    return (wordAt(p) & high_bits) == 0;
+    return Bytes8::load(p).high() == 0;
 }
 
 // How many of the eight bytes of `word`, from the first in memory, are printable ASCII
 // (and no backslash with `escapes`). Every test below marks the first byte it holds for
 // exactly, so the lowest mark is the first byte that is not plain.
-unsigned plainBytes(uint64_t word, bool escapes) {
-    uint64_t stops = firstUnprintable(word);
-    if (escapes) stops |= firstZeroByte(word ^ every_byte * '\\');
-    if (!stops) return 8;
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<unsigned>(std::countr_zero(stops)) / 8;
-    return 0;
+unsigned plainBytes(Bytes8 word, bool escapes) {
+    std::uint64_t stops = word.firstUnprintable();
+    if (escapes) stops |= word.firstEqual('\\');
+    return stops ? Bytes8::firstPlace(stops) : 8;
 }
 
 // The plain bytes at the front of a block of quick_room bytes at `p`.
 unsigned plainBlock(const unsigned char* p, bool escapes) {
-#if defined(__SSE2__)
     static_assert(quick_room == 16);
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Compared as signed bytes, those from 0x80 on are below 0x20 too.
-    __m128i stops = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
-    if (escapes) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    const Bytes16 bytes = Bytes16::load(p);
+    Bytes16 stops = ~bytes.within(0x20, 0x7E);
+    if (escapes) stops = stops | bytes.equal(Bytes16::every('\\'));
+    const unsigned mask = stops.mask();
     return mask ? static_cast<unsigned>(std::countr_zero(mask)) : 16;
-#else
-    const unsigned front = plainBytes(wordAt(p), escapes);
-    return front < 8 ? front : 8 + plainBytes(wordAt(p + 8), escapes);
-#endif
 }
 
 } // namespace
@@ -169,7 +157,7 @@ size_t quickCp437Front(std::string_view text, bool escapes, size_t most, char* o
             i += plain;
             if (plain == quick_room) continue;
         } else if (i + 8 <= size) {
-            const unsigned plain = plainBytes(wordAt(p + i), escapes);
+            const unsigned plain = plainBytes(Bytes8::load(p + i), escapes);
             std::memcpy(out + n, p + i, 8);
             n += plain;
             i += plain;
