@@ -1,0 +1,525 @@
+// The item order on ICU's collation: each level's text lowercased, cut into parts at commas
+// and parentheses, filtered by the sort rule, and compared part by part (see collation.h).
+#include "collation.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/unistr.h>
+#include <unicode/usearch.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace kestralo {
+
+namespace {
+
+struct CloseCollator {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+struct CloseCaseMap {
+    void operator()(UCaseMap* case_map) const { ucasemap_close(case_map); }
+};
+struct CloseSearch {
+    void operator()(UStringSearch* search) const { usearch_close(search); }
+};
+using CollatorPointer = std::unique_ptr<UCollator, CloseCollator>;
+using CaseMapPointer = std::unique_ptr<UCaseMap, CloseCaseMap>;
+using SearchPointer = std::unique_ptr<UStringSearch, CloseSearch>;
+
+std::int32_t length32(std::size_t length) {
+    return static_cast<std::int32_t>(std::min<std::size_t>(length, INT32_MAX / 4));
+}
+
+// The characters that the sort rules treat as spaces and as hyphens.
+bool isSpaceUnit(char16_t unit) {
+    return unit == 0x20 || unit == 0xA0 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x202F ||
+           unit == 0x205F;
+}
+bool isHyphenUnit(char16_t unit) {
+    return unit == 0x2D || unit == 0x2010 || unit == 0x2011;
+}
+bool endsPart(char16_t unit) {
+    return unit == ',' || unit == '(';
+}
+
+// A level as written, cut at its sort form mark.
+struct SortFormSplit {
+    std::string_view sort; // what is compared: the sort form, or the shown text
+    std::string_view shown;
+    bool has_sort_form;
+};
+
+SortFormSplit splitSortForm(std::string_view level) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        if (level[i] != sort_form_mark) continue;
+        std::size_t run = 1;
+        while (i + run < level.size() && level[i + run] == sort_form_mark) ++run;
+        if (run % 2 == 1) {
+            std::string_view shown = level.substr(i + 1);
+            if (i == 0) return {shown, shown, false};
+            return {level.substr(0, i), shown, true};
+        }
+        i += run - 1;
+    }
+    return {level, level, false};
+}
+
+// `text` with each "@@" taken as one '@'.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (text[i] == sort_form_mark && i + 1 < text.size() && text[i + 1] == sort_form_mark) ++i;
+    }
+    return out;
+}
+
+void appendEscaped(std::string_view text, std::string& out) {
+    for (char c : text) {
+        out.push_back(c);
+        if (c == sort_form_mark) out.push_back(sort_form_mark);
+    }
+}
+
+// UTF-8 into UTF-16 (a byte that is not UTF-8 as U+FFFD), with each "@@" as one '@' when
+// `unescape` is set.
+void decodeUtf8(std::string_view text, bool unescape, std::u16string& out) {
+    out.clear();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::int32_t length = length32(text.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        const std::uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            out.push_back(byte);
+            ++i;
+            if (unescape && byte == sort_form_mark && i < length && bytes[i] == sort_form_mark) ++i;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) c = 0xFFFD;
+        if (U_IS_BMP(c)) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(U16_LEAD(c));
+            out.push_back(U16_TRAIL(c));
+        }
+    }
+}
+
+// One level made ready for comparing: its text lowercased as written, and its sort text
+// lowercased and filtered, the parts one after another.
+struct PreparedLevel {
+    std::string lower;
+    std::u16string decoded;
+    std::u16string parts;
+    std::vector<std::int32_t> part_ends; // where each part ends in `parts`
+};
+
+// Levels for compare (two) and for making keys, one set a thread, kept for their capacity.
+PreparedLevel& scratch(int which) {
+    thread_local PreparedLevel levels[3];
+    return levels[which];
+}
+
+// The levels of an item one after another, without copying.
+class LevelCursor {
+  public:
+    explicit LevelCursor(std::string_view item) : rest_(item) {}
+    bool next(std::string_view& level) {
+        if (done_) return false;
+        std::size_t at = rest_.find(level_separator);
+        if (at == std::string_view::npos) {
+            level = rest_;
+            done_ = true;
+        } else {
+            level = rest_.substr(0, at);
+            rest_ = rest_.substr(at + 1);
+        }
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// The lowercased level text as the keys hold it: each byte raised by one, so that no 0 byte
+// occurs (UTF-8 has no 0xFF; anything else that is not UTF-8 stays as distinct as it can).
+unsigned char raised(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == 0xFF ? byte : static_cast<unsigned char>(byte + 1);
+}
+
+int compareRaised(std::string_view a, std::string_view b) {
+    const std::size_t shared = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < shared; ++i) {
+        if (raised(a[i]) != raised(b[i])) return raised(a[i]) < raised(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+CollatorPointer openCollator(const std::string& language, UColAttributeValue strength,
+                             UColAttributeValue numeric) {
+    UErrorCode status = U_ZERO_ERROR;
+    CollatorPointer collator(ucol_open(language.c_str(), &status));
+    if (U_FAILURE(status)) return nullptr;
+    ucol_setAttribute(collator.get(), UCOL_STRENGTH, strength, &status);
+    ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, numeric, &status);
+    // The sort rules need spaces and punctuation weighed, whatever the language's default.
+    ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator.get(), UCOL_CASE_LEVEL, UCOL_OFF, &status);
+    ucol_setAttribute(collator.get(), UCOL_CASE_FIRST, UCOL_OFF, &status);
+    if (U_FAILURE(status)) return nullptr;
+    return collator;
+}
+
+} // namespace
+
+std::vector<std::string_view> splitLevels(std::string_view item) {
+    std::vector<std::string_view> levels;
+    LevelCursor cursor(item);
+    for (std::string_view level; cursor.next(level);) levels.push_back(level);
+    return levels;
+}
+
+LevelText readLevel(std::string_view level) {
+    SortFormSplit split = splitSortForm(level);
+    LevelText text;
+    text.shown = unescaped(split.shown);
+    text.sort = split.has_sort_form ? unescaped(split.sort) : text.shown;
+    text.has_sort_form = split.has_sort_form;
+    return text;
+}
+
+std::string writeLevel(std::string_view sort, std::string_view shown) {
+    while (!sort.empty() && sort.back() == sort_form_mark) sort.remove_suffix(1);
+    std::string level;
+    if (!sort.empty()) {
+        appendEscaped(sort, level);
+        level.push_back(sort_form_mark);
+    }
+    appendEscaped(shown, level);
+    return level;
+}
+
+std::optional<SortRule> parseSortRule(std::string_view name) {
+    if (name == "word") return SortRule::word_by_word;
+    if (name == "letter") return SortRule::letter_by_letter;
+    return std::nullopt;
+}
+
+std::string_view sortRuleName(SortRule rule) {
+    return rule == SortRule::letter_by_letter ? "letter" : "word";
+}
+
+const std::vector<std::string>& collationLanguages() {
+    static const std::vector<std::string> languages = [] {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0, n = ucol_countAvailable(); i < n; ++i) {
+            names.emplace_back(ucol_getAvailable(i));
+        }
+        return names;
+    }();
+    return languages;
+}
+
+std::optional<std::string> parseCollationLanguage(std::string_view tag) {
+    auto fold = [](char c) {
+        if (c == '-') return '_';
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    auto same = [&](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [&](char x, char y) { return fold(x) == fold(y); });
+    };
+    if (tag.empty() || same(tag, "none")) return std::string();
+    for (const std::string& name : collationLanguages()) {
+        if (same(tag, name)) return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<OrderSettings> parseOrderSettings(std::string_view sort_rule,
+                                                std::string_view language) {
+    std::optional<SortRule> rule = parseSortRule(sort_rule);
+    std::optional<std::string> name = parseCollationLanguage(language);
+    if (!rule || !name) return std::nullopt;
+    return OrderSettings{*rule, *name};
+}
+
+// What an order holds: the collators of its language and the lowercasing of its language.
+struct ItemOrder::Collators {
+    OrderSettings settings;
+    CollatorPointer order;   // tertiary strength, numeric digits: the parts of a level
+    CollatorPointer primary; // primary strength, digits one by one: the folding
+    CaseMapPointer lowercase;
+    bool turkic = false; // whose lowercasing of the ASCII 'I' is not 'i'
+
+    void lower(std::string_view text, std::string& out) const;
+    void prepare(std::string_view level, PreparedLevel& out) const;
+    int compareLevels(const PreparedLevel& a, const PreparedLevel& b) const;
+    void appendLevelKey(const PreparedLevel& level, std::string& key) const;
+};
+
+void ItemOrder::Collators::lower(std::string_view text, std::string& out) const {
+    const bool plain = std::none_of(text.begin(), text.end(), [&](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || (turkic && c == 'I');
+    });
+    if (plain) {
+        out.assign(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return;
+    }
+    out.resize(text.size() + text.size() / 2 + 16);
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = ucasemap_utf8ToLower(lowercase.get(), out.data(), length32(out.size()),
+                                               text.data(), length32(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(static_cast<std::size_t>(length));
+        status = U_ZERO_ERROR;
+        length = ucasemap_utf8ToLower(lowercase.get(), out.data(), length32(out.size()),
+                                      text.data(), length32(text.size()), &status);
+    }
+    if (U_FAILURE(status)) {
+        out.assign(text);
+        return;
+    }
+    out.resize(static_cast<std::size_t>(length));
+}
+
+void ItemOrder::Collators::prepare(std::string_view level, PreparedLevel& out) const {
+    lower(level, out.lower);
+    decodeUtf8(splitSortForm(out.lower).sort, true, out.decoded);
+    out.parts.clear();
+    out.part_ends.clear();
+    const bool letter_by_letter = settings.sort_rule == SortRule::letter_by_letter;
+    std::size_t part_start = 0;
+    auto end_part = [&] {
+        while (out.parts.size() > part_start && isSpaceUnit(out.parts.back())) {
+            out.parts.pop_back();
+        }
+        out.part_ends.push_back(static_cast<std::int32_t>(out.parts.size()));
+        part_start = out.parts.size();
+    };
+    for (char16_t unit : out.decoded) {
+        if (endsPart(unit)) {
+            end_part();
+            continue;
+        }
+        const bool hyphen = isHyphenUnit(unit);
+        if (hyphen || isSpaceUnit(unit)) {
+            if (letter_by_letter || out.parts.size() == part_start) continue;
+            if (hyphen) unit = u' ';
+        }
+        out.parts.push_back(unit);
+    }
+    end_part();
+}
+
+int ItemOrder::Collators::compareLevels(const PreparedLevel& a, const PreparedLevel& b) const {
+    const std::size_t shared = std::min(a.part_ends.size(), b.part_ends.size());
+    std::int32_t start_a = 0, start_b = 0;
+    for (std::size_t i = 0; i < shared; ++i) {
+        const std::int32_t end_a = a.part_ends[i], end_b = b.part_ends[i];
+        const UCollationResult result =
+            ucol_strcoll(order.get(), a.parts.data() + start_a, end_a - start_a,
+                         b.parts.data() + start_b, end_b - start_b);
+        if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        start_a = end_a;
+        start_b = end_b;
+    }
+    if (a.part_ends.size() != b.part_ends.size()) {
+        return a.part_ends.size() < b.part_ends.size() ? -1 : 1;
+    }
+    return compareRaised(a.lower, b.lower);
+}
+
+void ItemOrder::Collators::appendLevelKey(const PreparedLevel& level, std::string& key) const {
+    std::int32_t start = 0;
+    for (const std::int32_t end : level.part_ends) {
+        const std::size_t at = key.size();
+        std::int32_t room = (end - start) * 4 + 16;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            key.resize(at + static_cast<std::size_t>(room));
+            const std::int32_t length =
+                ucol_getSortKey(order.get(), level.parts.data() + start, end - start,
+                                reinterpret_cast<std::uint8_t*>(key.data() + at), room);
+            if (length <= room) {
+                key.resize(at + static_cast<std::size_t>(length));
+                break;
+            }
+            room = length;
+        }
+        // A failed key would leave no closing 0 byte; give it an empty one.
+        if (key.size() == at || key.back() != '\0') {
+            key.resize(at);
+            key.append("\x01\x01", 2).push_back('\0');
+        }
+        start = end;
+    }
+    key.push_back('\0');
+    for (char c : level.lower) key.push_back(static_cast<char>(raised(c)));
+    key.push_back('\0');
+}
+
+ItemOrder::ItemOrder(std::unique_ptr<Collators> collators) : collators_(std::move(collators)) {}
+ItemOrder::ItemOrder(ItemOrder&&) noexcept = default;
+ItemOrder& ItemOrder::operator=(ItemOrder&&) noexcept = default;
+ItemOrder::~ItemOrder() = default;
+
+std::optional<ItemOrder> ItemOrder::make(const OrderSettings& settings) {
+    std::optional<std::string> language = parseCollationLanguage(settings.language);
+    if (!language) return std::nullopt;
+    auto collators = std::make_unique<Collators>();
+    collators->settings = {settings.sort_rule, *language};
+    collators->order = openCollator(*language, UCOL_TERTIARY, UCOL_ON);
+    collators->primary = openCollator(*language, UCOL_PRIMARY, UCOL_OFF);
+    UErrorCode status = U_ZERO_ERROR;
+    collators->lowercase.reset(ucasemap_open(language->c_str(), 0, &status));
+    if (!collators->order || !collators->primary || U_FAILURE(status)) return std::nullopt;
+    const std::string_view base = std::string_view(*language).substr(0, language->find('_'));
+    collators->turkic = base == "tr" || base == "az";
+    return ItemOrder(std::move(collators));
+}
+
+const OrderSettings& ItemOrder::settings() const {
+    return collators_->settings;
+}
+
+int ItemOrder::compare(std::string_view a, std::string_view b) const {
+    PreparedLevel& level_a = scratch(0);
+    PreparedLevel& level_b = scratch(1);
+    LevelCursor cursor_a(a), cursor_b(b);
+    std::string_view text_a, text_b;
+    for (;;) {
+        const bool more_a = cursor_a.next(text_a), more_b = cursor_b.next(text_b);
+        if (!more_a || !more_b) return static_cast<int>(more_a) - static_cast<int>(more_b);
+        collators_->prepare(text_a, level_a);
+        collators_->prepare(text_b, level_b);
+        const int order = collators_->compareLevels(level_a, level_b);
+        if (order != 0) return order;
+    }
+}
+
+std::string ItemOrder::sortKey(std::string_view item) const {
+    std::string key;
+    appendSortKey(item, key);
+    return key;
+}
+
+void ItemOrder::appendSortKey(std::string_view item, std::string& key) const {
+    PreparedLevel& level = scratch(2);
+    LevelCursor cursor(item);
+    for (std::string_view text; cursor.next(text);) {
+        collators_->prepare(text, level);
+        collators_->appendLevelKey(level, key);
+    }
+    key.push_back('\0');
+}
+
+std::string ItemOrder::primaryKey(std::string_view text) const {
+    std::u16string utf16;
+    decodeUtf8(text, false, utf16);
+    std::string key(utf16.size() * 3 + 8, '\0');
+    std::int32_t length = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        length = ucol_getSortKey(collators_->primary.get(), utf16.data(), length32(utf16.size()),
+                                 reinterpret_cast<std::uint8_t*>(key.data()), length32(key.size()));
+        if (length <= length32(key.size())) break;
+        key.resize(static_cast<std::size_t>(length));
+    }
+    key.resize(static_cast<std::size_t>(std::max(length - 1, 0)));
+    return key;
+}
+
+bool ItemOrder::containsAtPrimary(std::string_view text, std::string_view pattern) const {
+    return PrimarySearch(*this, pattern).foundIn(text);
+}
+
+struct PrimarySearch::State {
+    const UCollator* collator;
+    std::u16string pattern;
+    std::u16string text;
+    SearchPointer search; // opened on the first text
+};
+
+PrimarySearch::PrimarySearch(const ItemOrder& order, std::string_view pattern)
+    : state_(std::make_unique<State>()) {
+    state_->collator = order.collators_->primary.get();
+    decodeUtf8(pattern, false, state_->pattern);
+}
+PrimarySearch::PrimarySearch(PrimarySearch&&) noexcept = default;
+PrimarySearch& PrimarySearch::operator=(PrimarySearch&&) noexcept = default;
+PrimarySearch::~PrimarySearch() = default;
+
+bool PrimarySearch::foundIn(std::string_view text) {
+    State& state = *state_;
+    if (state.pattern.empty()) return true;
+    decodeUtf8(text, false, state.text);
+    if (state.text.empty()) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    if (state.search) {
+        usearch_setText(state.search.get(), state.text.data(), length32(state.text.size()),
+                        &status);
+    } else {
+        state.search.reset(usearch_openFromCollator(
+            state.pattern.data(), length32(state.pattern.size()), state.text.data(),
+            length32(state.text.size()), state.collator, nullptr, &status));
+    }
+    if (U_FAILURE(status)) return false;
+    const std::int32_t at = usearch_first(state.search.get(), &status);
+    return U_SUCCESS(status) && at != USEARCH_DONE;
+}
+
+std::string normalizeNfc(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(text);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(length32(text.size()))));
+    std::string out;
+    if (U_FAILURE(status)) return utf16.toUTF8String(out);
+    icu::UnicodeString normal = nfc->normalize(utf16, status);
+    if (U_FAILURE(status)) return utf16.toUTF8String(out);
+    return normal.toUTF8String(out);
+}
+
+bool isAcceptableInItem(char32_t c) {
+    if (c > 0x10FFFF) return false;
+    const auto code = static_cast<UChar32>(c);
+    switch (u_charType(code)) {
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK: return false;
+    default: break;
+    }
+    const auto width =
+        static_cast<UEastAsianWidth>(u_getIntPropertyValue(code, UCHAR_EAST_ASIAN_WIDTH));
+    if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return false;
+    return !u_hasBinaryProperty(code, UCHAR_EMOJI_PRESENTATION) &&
+           !u_hasBinaryProperty(code, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+} // namespace kestralo
