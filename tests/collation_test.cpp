@@ -195,13 +195,13 @@ TEST(ItemOrder, EqualExactlyWhenOnlyCaseDiffers) {
     EXPECT_NE(letters.compare("New York", "New-York"), 0);
 }
 
-// Random items of the letters and signs where the rules part ways: compare agrees with the
-// keys, the order is total, equal means equal but for case, and the items of one heading
-// stand together.
+// Random items of the letters and signs where the rules part ways, and of plain letters and
+// digits only (which take a quicker way): compare agrees with the keys, the order is total,
+// equal means equal but for case, and the items of one heading stand together.
 TEST(ItemOrder, KeysAgreeWithCompareOnRandomItems) {
-    const std::vector<std::string> alphabet = {"a", "A", "b", "e", "E", "é", "É", " ", " ",
-                                               "-", ",", "(", ")", "^", "^", "@", "1", "9",
-                                               "0", "s", "ß", "æ", "Æ", "ł", "n", "ñ"};
+    const std::vector<std::string> signs = {"a", "A", "b", "e", "E", "é", "É", " ", " ",
+                                            "-", ",", "(", ")", "^", "^", "@", "1", "9",
+                                            "0", "s", "ß", "æ", "Æ", "ł", "n", "ñ"};
     auto lowered = [](std::string text) {
         const std::pair<std::string, std::string> capitals[] = {
             {"A", "a"}, {"E", "e"}, {"É", "é"}, {"Æ", "æ"}};
@@ -212,9 +212,12 @@ TEST(ItemOrder, KeysAgreeWithCompareOnRandomItems) {
         }
         return text;
     };
-    for (SortRule rule : {word, letter}) {
+    const std::vector<std::string> plain = {"a", "A", "b", "e", "E", "s", "1", "0", "9", " "};
+    int run = 0;
+    for (const auto& [rule, alphabet] : {std::pair{word, signs}, std::pair{letter, signs},
+                                         std::pair{word, plain}, std::pair{letter, plain}}) {
         ItemOrder order = orderOf(rule, "");
-        std::mt19937 random(rule == word ? 17 : 18);
+        std::mt19937 random(17 + run++);
         std::vector<std::string> items;
         for (int i = 0; i < 3000; ++i) {
             std::string item;

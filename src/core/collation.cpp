@@ -87,41 +87,75 @@ void appendEscaped(std::string_view text, std::string& out) {
     }
 }
 
-// UTF-8 into UTF-16 (a byte that is not UTF-8 as U+FFFD), with each "@@" as one '@' when
-// `unescape` is set.
-void decodeUtf8(std::string_view text, bool unescape, std::u16string& out) {
-    out.clear();
+// UTF-8 into UTF-16, a byte that is not UTF-8 as U+FFFD. No text is longer in UTF-16 units
+// than in UTF-8 bytes.
+void decodeUtf8(std::string_view text, std::u16string& out) {
+    out.resize(text.size());
+    char16_t* to = out.data();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::int32_t length = length32(text.size());
     std::int32_t i = 0;
     while (i < length) {
-        const std::uint8_t byte = bytes[i];
-        if (byte < 0x80) {
-            out.push_back(byte);
-            ++i;
-            if (unescape && byte == sort_form_mark && i < length && bytes[i] == sort_form_mark) ++i;
+        if (bytes[i] < 0x80) {
+            *to++ = bytes[i++];
             continue;
         }
         UChar32 c = 0;
         U8_NEXT(bytes, i, length, c);
         if (c < 0) c = 0xFFFD;
         if (U_IS_BMP(c)) {
-            out.push_back(static_cast<char16_t>(c));
+            *to++ = static_cast<char16_t>(c);
         } else {
-            out.push_back(U16_LEAD(c));
-            out.push_back(U16_TRAIL(c));
+            *to++ = U16_LEAD(c);
+            *to++ = U16_TRAIL(c);
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 // One level made ready for comparing: its text lowercased as written, and its sort text
 // lowercased and filtered, the parts one after another.
 struct PreparedLevel {
     std::string lower;
-    std::u16string decoded;
+    bool ascii = false;     // `lower` is plain ASCII
+    bool simple = false;    // and the one part of the level, holding no sign the rules act on
+    bool cut = false;       // the parts below are made
+    std::u16string decoded; // the sort text of a level that is not plain ASCII
     std::u16string parts;
     std::vector<std::int32_t> part_ends; // where each part ends in `parts`
 };
+
+// The parts of a lowercased sort text (bytes of ASCII or UTF-16 units) into `out`: "@@" as
+// one '@', cut at commas and opening parentheses, the spaces around each part dropped, and
+// spaces and hyphens as the sort rule has them.
+template <class Unit>
+void cutParts(const Unit* units, std::size_t count, bool letter_by_letter, PreparedLevel& out) {
+    out.parts.resize(count);
+    out.part_ends.clear();
+    char16_t* const begin = out.parts.data();
+    char16_t* to = begin;
+    char16_t* part_start = begin;
+    auto end_part = [&] {
+        while (to > part_start && isSpaceUnit(to[-1])) --to;
+        out.part_ends.push_back(static_cast<std::int32_t>(to - begin));
+        part_start = to;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        auto unit = static_cast<char16_t>(units[i]);
+        if (unit == sort_form_mark) {
+            if (i + 1 < count && units[i + 1] == sort_form_mark) ++i;
+        } else if (endsPart(unit)) {
+            end_part();
+            continue;
+        } else if (isHyphenUnit(unit) || isSpaceUnit(unit)) {
+            if (letter_by_letter || to == part_start) continue;
+            if (isHyphenUnit(unit)) unit = u' ';
+        }
+        *to++ = unit;
+    }
+    end_part();
+    out.parts.resize(static_cast<std::size_t>(to - begin));
+}
 
 // Levels for compare (two) and for making keys, one set a thread, kept for their capacity.
 PreparedLevel& scratch(int which) {
@@ -263,27 +297,52 @@ struct ItemOrder::Collators {
     CollatorPointer order;   // tertiary strength, numeric digits: the parts of a level
     CollatorPointer primary; // primary strength, digits one by one: the folding
     CaseMapPointer lowercase;
-    bool turkic = false; // whose lowercasing of the ASCII 'I' is not 'i'
+    // What each byte is to the lowercasing pass: a capital A to Z, a sign that the sort
+    // rule acts on, or one for ICU to lowercase (from 0x80 on, and 'I' in Turkish).
+    static constexpr unsigned kind_capital = 1, kind_sign = 2, kind_other = 4;
+    unsigned char byte_kinds[256] = {};
 
-    void lower(std::string_view text, std::string& out) const;
+    void setByteKinds(bool turkic);
+    void lower(std::string_view text, PreparedLevel& out) const;
     void prepare(std::string_view level, PreparedLevel& out) const;
-    int compareLevels(const PreparedLevel& a, const PreparedLevel& b) const;
-    void appendLevelKey(const PreparedLevel& level, std::string& key) const;
+    void cut(PreparedLevel& level) const;
+    int compareLevels(PreparedLevel& a, PreparedLevel& b) const;
+    void appendLevelKey(PreparedLevel& level, std::string& key) const;
 };
 
-void ItemOrder::Collators::lower(std::string_view text, std::string& out) const {
-    const bool plain = std::none_of(text.begin(), text.end(), [&](char c) {
-        return static_cast<unsigned char>(c) >= 0x80 || (turkic && c == 'I');
-    });
-    if (plain) {
-        out.assign(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+void ItemOrder::Collators::setByteKinds(bool turkic) {
+    for (int byte = 0; byte < 256; ++byte) {
+        unsigned kind = 0;
+        if (byte >= 'A' && byte <= 'Z') kind = kind_capital;
+        if (byte >= 0x80 || (turkic && byte == 'I')) kind = kind_other;
+        if (byte < 0x80 && (byte == sort_form_mark || endsPart(static_cast<char16_t>(byte)) ||
+                            isHyphenUnit(static_cast<char16_t>(byte)))) {
+            kind = kind_sign;
         }
-        return;
+        if (byte == ' ' && settings.sort_rule == SortRule::letter_by_letter) kind = kind_sign;
+        byte_kinds[byte] = static_cast<unsigned char>(kind);
     }
-    out.resize(text.size() + text.size() / 2 + 16);
+}
+
+// Lowercases `text` into `level.lower`, and tells whether it is plain ASCII and whether it is
+// also its own one part: no sign that the sort rule acts on, no space at either end.
+void ItemOrder::Collators::lower(std::string_view text, PreparedLevel& level) const {
+    std::string& out = level.lower;
+    // Plain ASCII, the common case, in one pass without branches.
+    out.resize(text.size());
+    char* to = out.data();
+    unsigned seen = 0;
+    for (const char c : text) {
+        const unsigned kind = byte_kinds[static_cast<unsigned char>(c)];
+        seen |= kind;
+        *to++ = static_cast<char>(c + ((kind & kind_capital) ? 'a' - 'A' : 0));
+    }
+    level.ascii = !(seen & kind_other);
+    level.simple = level.ascii && !(seen & kind_sign) &&
+                   (text.empty() || (text.front() != ' ' && text.back() != ' '));
+    if (level.ascii) return;
     UErrorCode status = U_ZERO_ERROR;
+    out.resize(text.size() + text.size() / 2 + 16);
     std::int32_t length = ucasemap_utf8ToLower(lowercase.get(), out.data(), length32(out.size()),
                                                text.data(), length32(text.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
@@ -300,35 +359,36 @@ void ItemOrder::Collators::lower(std::string_view text, std::string& out) const 
 }
 
 void ItemOrder::Collators::prepare(std::string_view level, PreparedLevel& out) const {
-    lower(level, out.lower);
-    decodeUtf8(splitSortForm(out.lower).sort, true, out.decoded);
-    out.parts.clear();
-    out.part_ends.clear();
-    const bool letter_by_letter = settings.sort_rule == SortRule::letter_by_letter;
-    std::size_t part_start = 0;
-    auto end_part = [&] {
-        while (out.parts.size() > part_start && isSpaceUnit(out.parts.back())) {
-            out.parts.pop_back();
-        }
-        out.part_ends.push_back(static_cast<std::int32_t>(out.parts.size()));
-        part_start = out.parts.size();
-    };
-    for (char16_t unit : out.decoded) {
-        if (endsPart(unit)) {
-            end_part();
-            continue;
-        }
-        const bool hyphen = isHyphenUnit(unit);
-        if (hyphen || isSpaceUnit(unit)) {
-            if (letter_by_letter || out.parts.size() == part_start) continue;
-            if (hyphen) unit = u' ';
-        }
-        out.parts.push_back(unit);
-    }
-    end_part();
+    lower(level, out);
+    out.cut = false;
 }
 
-int ItemOrder::Collators::compareLevels(const PreparedLevel& a, const PreparedLevel& b) const {
+void ItemOrder::Collators::cut(PreparedLevel& level) const {
+    if (level.cut) return;
+    level.cut = true;
+    const std::string_view sort = splitSortForm(level.lower).sort;
+    const bool letter_by_letter = settings.sort_rule == SortRule::letter_by_letter;
+    if (level.ascii) {
+        cutParts(reinterpret_cast<const unsigned char*>(sort.data()), sort.size(), letter_by_letter,
+                 level);
+    } else {
+        decodeUtf8(sort, level.decoded);
+        cutParts(level.decoded.data(), level.decoded.size(), letter_by_letter, level);
+    }
+}
+
+int ItemOrder::Collators::compareLevels(PreparedLevel& a, PreparedLevel& b) const {
+    if (a.simple && b.simple) {
+        // Each is its one part: ICU compares the UTF-8 as it is.
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult result =
+            ucol_strcollUTF8(order.get(), a.lower.data(), length32(a.lower.size()), b.lower.data(),
+                             length32(b.lower.size()), &status);
+        if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        return compareRaised(a.lower, b.lower);
+    }
+    cut(a);
+    cut(b);
     const std::size_t shared = std::min(a.part_ends.size(), b.part_ends.size());
     std::int32_t start_a = 0, start_b = 0;
     for (std::size_t i = 0; i < shared; ++i) {
@@ -346,7 +406,8 @@ int ItemOrder::Collators::compareLevels(const PreparedLevel& a, const PreparedLe
     return compareRaised(a.lower, b.lower);
 }
 
-void ItemOrder::Collators::appendLevelKey(const PreparedLevel& level, std::string& key) const {
+void ItemOrder::Collators::appendLevelKey(PreparedLevel& level, std::string& key) const {
+    cut(level);
     std::int32_t start = 0;
     for (const std::int32_t end : level.part_ends) {
         const std::size_t at = key.size();
@@ -370,7 +431,10 @@ void ItemOrder::Collators::appendLevelKey(const PreparedLevel& level, std::strin
         start = end;
     }
     key.push_back('\0');
-    for (char c : level.lower) key.push_back(static_cast<char>(raised(c)));
+    const std::size_t at = key.size();
+    key.resize(at + level.lower.size());
+    std::transform(level.lower.begin(), level.lower.end(), key.begin() + static_cast<long>(at),
+                   [](char c) { return static_cast<char>(raised(c)); });
     key.push_back('\0');
 }
 
@@ -390,7 +454,7 @@ std::optional<ItemOrder> ItemOrder::make(const OrderSettings& settings) {
     collators->lowercase.reset(ucasemap_open(language->c_str(), 0, &status));
     if (!collators->order || !collators->primary || U_FAILURE(status)) return std::nullopt;
     const std::string_view base = std::string_view(*language).substr(0, language->find('_'));
-    collators->turkic = base == "tr" || base == "az";
+    collators->setByteKinds(base == "tr" || base == "az");
     return ItemOrder(std::move(collators));
 }
 
@@ -431,7 +495,7 @@ void ItemOrder::appendSortKey(std::string_view item, std::string& key) const {
 
 std::string ItemOrder::primaryKey(std::string_view text) const {
     std::u16string utf16;
-    decodeUtf8(text, false, utf16);
+    decodeUtf8(text, utf16);
     std::string key(utf16.size() * 3 + 8, '\0');
     std::int32_t length = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -458,7 +522,7 @@ struct PrimarySearch::State {
 PrimarySearch::PrimarySearch(const ItemOrder& order, std::string_view pattern)
     : state_(std::make_unique<State>()) {
     state_->collator = order.collators_->primary.get();
-    decodeUtf8(pattern, false, state_->pattern);
+    decodeUtf8(pattern, state_->pattern);
 }
 PrimarySearch::PrimarySearch(PrimarySearch&&) noexcept = default;
 PrimarySearch& PrimarySearch::operator=(PrimarySearch&&) noexcept = default;
@@ -467,7 +531,7 @@ PrimarySearch::~PrimarySearch() = default;
 bool PrimarySearch::foundIn(std::string_view text) {
     State& state = *state_;
     if (state.pattern.empty()) return true;
-    decodeUtf8(text, false, state.text);
+    decodeUtf8(text, state.text);
     if (state.text.empty()) return false;
     UErrorCode status = U_ZERO_ERROR;
     if (state.search) {
