@@ -309,11 +309,40 @@ TEST(Folding, ContainsAtPrimary) {
         {"", "", "a", false},
         {"", "anything", "", true},
         {"", "Route 66", "6", true},
+        {"", "Aalborg", "a", true},
+        {"da", "Aalborg", "a", false}, // "aa" is a letter of its own, as "ch" is in Czech
+        {"cs", "chata", "c", false},
     };
     for (const Case& c : cases) {
         ItemOrder order = orderOf(word, c.language);
         EXPECT_EQ(order.containsAtPrimary(c.text, c.pattern), c.found)
             << c.language << ": " << c.pattern << " in " << c.text;
+    }
+}
+
+// Texts of printable ASCII may be searched without ICU where the language lets that match
+// as ICU's search does. Each text is searched again with a Cyrillic letter after it, which no
+// pattern here matches and which takes ICU's way; both must agree, in languages with the
+// quicker way and in those with letters of two characters or other equalities.
+TEST(Folding, AsciiTextsAreFoundAsIcuFindsThem) {
+    const std::string alphabet = "aAbcChHsSzZ iIyY-1";
+    auto draw = [&](std::mt19937& random, int longest) {
+        std::string text;
+        for (int n = static_cast<int>(random() % (longest + 1)); n > 0; --n) {
+            text += alphabet[random() % alphabet.size()];
+        }
+        return text;
+    };
+    for (const char* language : {"", "sv", "da", "cs", "hu", "tr", "lt", "cy"}) {
+        ItemOrder order = orderOf(word, language);
+        std::mt19937 random(5);
+        for (int n = 0; n < 400; ++n) {
+            std::string pattern = draw(random, 3);
+            std::string text = draw(random, 10);
+            PrimarySearch search(order, pattern);
+            ASSERT_EQ(search.foundIn(text), search.foundIn(text + "ж"))
+                << language << ": " << pattern << " in " << text;
+        }
     }
 }
 

@@ -8,11 +8,13 @@
 #include <unicode/ucol.h>
 #include <unicode/unistr.h>
 #include <unicode/usearch.h>
+#include <unicode/uset.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 
 namespace kestralo {
 
@@ -29,7 +31,11 @@ struct CloseSearch {
 };
 using CollatorPointer = std::unique_ptr<UCollator, CloseCollator>;
 using CaseMapPointer = std::unique_ptr<UCaseMap, CloseCaseMap>;
+struct CloseSet {
+    void operator()(USet* set) const { uset_close(set); }
+};
 using SearchPointer = std::unique_ptr<UStringSearch, CloseSearch>;
+using SetPointer = std::unique_ptr<USet, CloseSet>;
 
 std::int32_t length32(std::size_t length) {
     return static_cast<std::int32_t>(std::min<std::size_t>(length, INT32_MAX / 4));
@@ -200,6 +206,55 @@ int compareRaised(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+bool isPrintableAscii(char16_t unit) {
+    return unit >= 0x20 && unit <= 0x7E;
+}
+
+// `text` lowercased into `out` when it is printable ASCII only.
+bool lowerPrintableAscii(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return true;
+}
+
+// Whether texts of printable ASCII match at the collator's primary strength exactly where they
+// match ignoring case: each such character one weight of its own (its capital the same), none
+// in a contraction or an expansion. So it is in the root order; not where "aa" is one letter,
+// or "ch", or where 'I' is not the capital of 'i'.
+bool printableAsciiIsPlain(const UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    SetPointer contractions(uset_openEmpty()), expansions(uset_openEmpty());
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+                                      &status);
+    if (U_FAILURE(status)) return false;
+    for (std::int32_t i = 0, n = uset_getItemCount(contractions.get()); i < n; ++i) {
+        UChar32 start = 0, end = 0;
+        char16_t text[64];
+        UErrorCode item_status = U_ZERO_ERROR;
+        const std::int32_t length =
+            uset_getItem(contractions.get(), i, &start, &end, text, 64, &item_status);
+        if (length > 0 && U_SUCCESS(item_status) &&
+            std::all_of(text, text + length, isPrintableAscii)) {
+            return false;
+        }
+    }
+    for (char16_t a = 0x20; a <= 0x7E; ++a) {
+        if (uset_contains(expansions.get(), a)) return false;
+        for (char16_t b = 0x20; b <= 0x7E; ++b) {
+            const bool equal = ucol_strcoll(collator, &a, 1, &b, 1) == UCOL_EQUAL;
+            auto fold = [](char16_t unit) {
+                return unit >= 'A' && unit <= 'Z' ? static_cast<char16_t>(unit + 32) : unit;
+            };
+            if (equal != (fold(a) == fold(b))) return false;
+        }
+    }
+    return true;
+}
+
 CollatorPointer openCollator(const std::string& language, UColAttributeValue strength,
                              UColAttributeValue numeric) {
     UErrorCode status = U_ZERO_ERROR;
@@ -301,6 +356,15 @@ struct ItemOrder::Collators {
     // rule acts on, or one for ICU to lowercase (from 0x80 on, and 'I' in Turkish).
     static constexpr unsigned kind_capital = 1, kind_sign = 2, kind_other = 4;
     unsigned char byte_kinds[256] = {};
+
+    // Found out at the first search, since ICU takes some milliseconds to tell.
+    mutable std::once_flag plain_ascii_checked;
+    mutable bool plain_ascii = false;
+    bool plainAscii() const {
+        std::call_once(plain_ascii_checked,
+                       [this] { plain_ascii = printableAsciiIsPlain(primary.get()); });
+        return plain_ascii;
+    }
 
     void setByteKinds(bool turkic);
     void lower(std::string_view text, PreparedLevel& out) const;
@@ -517,12 +581,19 @@ struct PrimarySearch::State {
     std::u16string pattern;
     std::u16string text;
     SearchPointer search; // opened on the first text
+    // A pattern of printable ASCII in a language where that matches as its letters do,
+    // lowercased: found in a text of printable ASCII without ICU.
+    bool plain = false;
+    std::string lower_pattern;
+    std::string lower_text;
 };
 
 PrimarySearch::PrimarySearch(const ItemOrder& order, std::string_view pattern)
     : state_(std::make_unique<State>()) {
     state_->collator = order.collators_->primary.get();
     decodeUtf8(pattern, state_->pattern);
+    state_->plain =
+        lowerPrintableAscii(pattern, state_->lower_pattern) && order.collators_->plainAscii();
 }
 PrimarySearch::PrimarySearch(PrimarySearch&&) noexcept = default;
 PrimarySearch& PrimarySearch::operator=(PrimarySearch&&) noexcept = default;
@@ -531,6 +602,9 @@ PrimarySearch::~PrimarySearch() = default;
 bool PrimarySearch::foundIn(std::string_view text) {
     State& state = *state_;
     if (state.pattern.empty()) return true;
+    if (state.plain && lowerPrintableAscii(text, state.lower_text)) {
+        return state.lower_text.find(state.lower_pattern) != std::string::npos;
+    }
     decodeUtf8(text, state.text);
     if (state.text.empty()) return false;
     UErrorCode status = U_ZERO_ERROR;

@@ -119,7 +119,10 @@ class ItemOrder {
 };
 
 // A search for one pattern at primary strength over many texts. It uses the order's
-// collation, so the order must outlive it; one search serves one thread.
+// collation, so the order must outlive it; one search serves one thread. A pattern and a text
+// of printable ASCII are matched ignoring case without ICU's search where the language makes
+// that the same (no contraction such as "ch" or "aa", no letters weighed alike such as the
+// Lithuanian "i" and "y"); the order finds that out at its first search, in some milliseconds.
 class PrimarySearch {
   public:
     PrimarySearch(const ItemOrder& order, std::string_view pattern);
