@@ -39,6 +39,10 @@ struct OrderCase {
     std::vector<std::string> list;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OrderTable : public ::testing::TestWithParam<OrderCase> {};
 
 // Every item files before every one behind it, both ways round, by compare and by key.
@@ -388,6 +392,9 @@ TEST(Settings, ParseSortRulesAndLanguages) {
     EXPECT_FALSE(parseOrderSettings("word", "klingon"));
 
     EXPECT_FALSE(ItemOrder::make({word, "klingon"}));
+    const std::string version = orderOf(word, "sv").collationVersion();
+    EXPECT_FALSE(version.empty());
+    EXPECT_EQ(orderOf(letter, "sv").collationVersion(), version);
     std::optional<ItemOrder> order = ItemOrder::make({letter, "SV"});
     ASSERT_TRUE(order);
     EXPECT_EQ(order->settings().language, "sv");
@@ -401,6 +408,10 @@ struct LevelCase {
     std::string shown;
     bool has_sort_form;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Levels : public ::testing::TestWithParam<LevelCase> {};
 

@@ -11,6 +11,7 @@
 #include <unicode/uset.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
+#include <unicode/uversion.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -124,7 +125,9 @@ void decodeUtf8(std::string_view text, std::u16string& out) {
 struct PreparedLevel {
     std::string lower;
     bool ascii = false;     // `lower` is plain ASCII
-    bool simple = false;    // and the one part of the level, holding no sign the rules act on
+    bool sliced = false;    // and holds nothing that the sort rule leaves out or changes, so
+                            // that its parts are pieces of `lower`
+    bool whole = false;     // and is its own one part: no comma, parenthesis or end space
     bool cut = false;       // the parts below are made
     std::u16string decoded; // the sort text of a level that is not plain ASCII
     std::u16string parts;
@@ -162,6 +165,29 @@ void cutParts(const Unit* units, std::size_t count, bool letter_by_letter, Prepa
     end_part();
     out.parts.resize(static_cast<std::size_t>(to - begin));
 }
+
+// The parts of a lowercased level of plain ASCII that the sort rule leaves as it is, one after
+// another as pieces of it: cut at commas and opening parentheses, the spaces at their ends
+// left off, as cutParts makes them.
+class PieceCursor {
+  public:
+    explicit PieceCursor(std::string_view text) : rest_(text) {}
+    bool next(std::string_view& piece) {
+        if (done_) return false;
+        const auto end = std::find_if(rest_.begin(), rest_.end(),
+                                      [](char c) { return endsPart(static_cast<char16_t>(c)); });
+        piece = rest_.substr(0, static_cast<std::size_t>(end - rest_.begin()));
+        done_ = end == rest_.end();
+        if (!done_) rest_ = rest_.substr(piece.size() + 1);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+    bool done_ = false;
+};
 
 // Levels for compare (two) and for making keys, one set a thread, kept for their capacity.
 PreparedLevel& scratch(int which) {
@@ -352,9 +378,11 @@ struct ItemOrder::Collators {
     CollatorPointer order;   // tertiary strength, numeric digits: the parts of a level
     CollatorPointer primary; // primary strength, digits one by one: the folding
     CaseMapPointer lowercase;
-    // What each byte is to the lowercasing pass: a capital A to Z, a sign that the sort
-    // rule acts on, or one for ICU to lowercase (from 0x80 on, and 'I' in Turkish).
-    static constexpr unsigned kind_capital = 1, kind_sign = 2, kind_other = 4;
+    // What each byte is to the lowercasing pass: a capital A to Z, a character that the sort
+    // rule leaves out or changes (the sort form mark, a hyphen, a space letter by letter), or
+    // one for ICU to lowercase (from 0x80 on, and 'I' in Turkish); and a comma or an opening
+    // parenthesis, which ends a part.
+    static constexpr unsigned kind_capital = 1, kind_changed = 2, kind_other = 4, kind_cut = 8;
     unsigned char byte_kinds[256] = {};
 
     // Found out at the first search, since ICU takes some milliseconds to tell.
@@ -379,17 +407,15 @@ void ItemOrder::Collators::setByteKinds(bool turkic) {
         unsigned kind = 0;
         if (byte >= 'A' && byte <= 'Z') kind = kind_capital;
         if (byte >= 0x80 || (turkic && byte == 'I')) kind = kind_other;
-        if (byte < 0x80 && (byte == sort_form_mark || endsPart(static_cast<char16_t>(byte)) ||
-                            isHyphenUnit(static_cast<char16_t>(byte)))) {
-            kind = kind_sign;
-        }
-        if (byte == ' ' && settings.sort_rule == SortRule::letter_by_letter) kind = kind_sign;
+        if (byte == sort_form_mark || byte == '-') kind = kind_changed;
+        if (endsPart(static_cast<char16_t>(byte))) kind = kind_cut;
+        if (byte == ' ' && settings.sort_rule == SortRule::letter_by_letter) kind = kind_changed;
         byte_kinds[byte] = static_cast<unsigned char>(kind);
     }
 }
 
-// Lowercases `text` into `level.lower`, and tells whether it is plain ASCII and whether it is
-// also its own one part: no sign that the sort rule acts on, no space at either end.
+// Lowercases `text` into `level.lower`, and tells whether it is plain ASCII and whether its
+// parts are pieces of it.
 void ItemOrder::Collators::lower(std::string_view text, PreparedLevel& level) const {
     std::string& out = level.lower;
     // Plain ASCII, the common case, in one pass without branches.
@@ -402,8 +428,9 @@ void ItemOrder::Collators::lower(std::string_view text, PreparedLevel& level) co
         *to++ = static_cast<char>(c + ((kind & kind_capital) ? 'a' - 'A' : 0));
     }
     level.ascii = !(seen & kind_other);
-    level.simple = level.ascii && !(seen & kind_sign) &&
-                   (text.empty() || (text.front() != ' ' && text.back() != ' '));
+    level.sliced = level.ascii && !(seen & kind_changed);
+    level.whole = level.sliced && !(seen & kind_cut) &&
+                  (text.empty() || (text.front() != ' ' && text.back() != ' '));
     if (level.ascii) return;
     UErrorCode status = U_ZERO_ERROR;
     out.resize(text.size() + text.size() / 2 + 16);
@@ -442,14 +469,30 @@ void ItemOrder::Collators::cut(PreparedLevel& level) const {
 }
 
 int ItemOrder::Collators::compareLevels(PreparedLevel& a, PreparedLevel& b) const {
-    if (a.simple && b.simple) {
-        // Each is its one part: ICU compares the UTF-8 as it is.
+    if (a.whole && b.whole) {
         UErrorCode status = U_ZERO_ERROR;
         const UCollationResult result =
             ucol_strcollUTF8(order.get(), a.lower.data(), length32(a.lower.size()), b.lower.data(),
                              length32(b.lower.size()), &status);
         if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
         return compareRaised(a.lower, b.lower);
+    }
+    if (a.sliced && b.sliced) {
+        // ICU compares the pieces as they are, as far as they are equal.
+        PieceCursor pieces_a(a.lower), pieces_b(b.lower);
+        std::string_view piece_a, piece_b;
+        for (;;) {
+            const bool more_a = pieces_a.next(piece_a), more_b = pieces_b.next(piece_b);
+            if (!more_a || !more_b) {
+                if (more_a != more_b) return more_a ? 1 : -1;
+                return compareRaised(a.lower, b.lower);
+            }
+            UErrorCode status = U_ZERO_ERROR;
+            const UCollationResult result =
+                ucol_strcollUTF8(order.get(), piece_a.data(), length32(piece_a.size()),
+                                 piece_b.data(), length32(piece_b.size()), &status);
+            if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        }
     }
     cut(a);
     cut(b);
@@ -524,6 +567,14 @@ std::optional<ItemOrder> ItemOrder::make(const OrderSettings& settings) {
 
 const OrderSettings& ItemOrder::settings() const {
     return collators_->settings;
+}
+
+std::string ItemOrder::collationVersion() const {
+    UVersionInfo version;
+    ucol_getVersion(collators_->order.get(), version);
+    char text[U_MAX_VERSION_STRING_LENGTH] = {};
+    u_versionToString(version, text);
+    return text;
 }
 
 int ItemOrder::compare(std::string_view a, std::string_view b) const {

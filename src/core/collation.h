@@ -86,6 +86,9 @@ class ItemOrder {
     ~ItemOrder();
 
     const OrderSettings& settings() const;
+    // ICU's version of the collation in use ("153.112.35.37", say): with the same settings,
+    // items in order under one version are in order under another of the same number.
+    std::string collationVersion() const;
 
     // Below zero, zero or above zero as item `a` files before, with or after item `b`; the
     // same as comparing their sort keys.
