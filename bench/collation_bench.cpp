@@ -131,7 +131,11 @@ std::vector<std::pair<std::size_t, std::size_t>> pairs(const ItemSet& set, bool 
     return out;
 }
 
-void BM_SortKey(benchmark::State& state) {
+// The work on the first 1,000 items only, which stay in the caches: what the order itself
+// costs, without the misses of reaching texts spread over a large heap.
+constexpr std::size_t cached_items = 1000;
+
+void keyBench(benchmark::State& state, std::size_t items) {
     const ItemSet& set = itemSet(static_cast<int>(state.range(0)));
     std::string key;
     std::size_t i = 0;
@@ -139,14 +143,26 @@ void BM_SortKey(benchmark::State& state) {
         key.clear();
         order().appendSortKey(set.items[i], key);
         benchmark::DoNotOptimize(key.data());
-        if (++i == set.items.size()) i = 0;
+        if (++i == items) i = 0;
     }
     label(state, set);
 }
 
-void compareBench(benchmark::State& state, bool neighbours) {
+void BM_SortKey(benchmark::State& state) {
+    keyBench(state, item_count);
+}
+void BM_SortKeyCached(benchmark::State& state) {
+    keyBench(state, cached_items);
+}
+
+void compareBench(benchmark::State& state, bool neighbours, std::size_t items = item_count) {
     const ItemSet& set = itemSet(static_cast<int>(state.range(0)));
-    const auto chosen = pairs(set, neighbours);
+    auto chosen = pairs(set, neighbours);
+    if (items < chosen.size()) {
+        // Pairs of the first items, in the same proportions of near and far.
+        std::erase_if(chosen,
+                      [&](auto pair) { return pair.first >= items || pair.second >= items; });
+    }
     std::size_t i = 0;
     for (auto _ : state) {
         const auto [a, b] = chosen[i];
@@ -173,6 +189,9 @@ void BM_CompareRandomPairs(benchmark::State& state) {
 }
 void BM_CompareNeighbours(benchmark::State& state) {
     compareBench(state, true);
+}
+void BM_CompareCachedRandomPairs(benchmark::State& state) {
+    compareBench(state, false, cached_items);
 }
 void BM_KeyCompareRandomPairs(benchmark::State& state) {
     keyCompareBench(state, false);
@@ -242,8 +261,10 @@ void BM_PlainScanAll(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SortKey)->Arg(0)->Arg(1);
+BENCHMARK(BM_SortKeyCached)->Arg(0)->Arg(1);
 BENCHMARK(BM_CompareRandomPairs)->Arg(0)->Arg(1);
 BENCHMARK(BM_CompareNeighbours)->Arg(0)->Arg(1);
+BENCHMARK(BM_CompareCachedRandomPairs)->Arg(0)->Arg(1);
 BENCHMARK(BM_KeyCompareRandomPairs)->Arg(0)->Arg(1);
 BENCHMARK(BM_KeyCompareNeighbours)->Arg(0)->Arg(1);
 BENCHMARK(BM_Cp437CompareRandomPairs);
