@@ -15,3 +15,9 @@ if(KESTRALO_BENCH)
   add_executable(kestralo_peers ${CMAKE_SOURCE_DIR}/bench/peers.cpp)
   target_link_libraries(kestralo_peers PRIVATE kestralo_everything)
 endif()
+
+# The item order on ICU's collation at 1,000,000 items: sort keys, compares, sorting, find.
+if(KESTRALO_BENCH)
+  add_executable(kestralo_collation_bench ${CMAKE_SOURCE_DIR}/bench/collation_bench.cpp)
+  target_link_libraries(kestralo_collation_bench PRIVATE kestralo_everything benchmark::benchmark)
+endif()

@@ -1,0 +1,714 @@
+// The item order on ICU's collation: each level's text lowercased, cut into parts at commas
+// and parentheses, filtered by the sort rule, and compared part by part (see collation.h).
+#include "collation.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/unistr.h>
+#include <unicode/usearch.h>
+#include <unicode/uset.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+#include <unicode/uversion.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+
+namespace kestralo {
+
+namespace {
+
+struct CloseCollator {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+struct CloseCaseMap {
+    void operator()(UCaseMap* case_map) const { ucasemap_close(case_map); }
+};
+struct CloseSearch {
+    void operator()(UStringSearch* search) const { usearch_close(search); }
+};
+using CollatorPointer = std::unique_ptr<UCollator, CloseCollator>;
+using CaseMapPointer = std::unique_ptr<UCaseMap, CloseCaseMap>;
+struct CloseSet {
+    void operator()(USet* set) const { uset_close(set); }
+};
+using SearchPointer = std::unique_ptr<UStringSearch, CloseSearch>;
+using SetPointer = std::unique_ptr<USet, CloseSet>;
+
+std::int32_t length32(std::size_t length) {
+    return static_cast<std::int32_t>(std::min<std::size_t>(length, INT32_MAX / 4));
+}
+
+// The characters that the sort rules treat as spaces and as hyphens.
+bool isSpaceUnit(char16_t unit) {
+    return unit == 0x20 || unit == 0xA0 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x202F ||
+           unit == 0x205F;
+}
+bool isHyphenUnit(char16_t unit) {
+    return unit == 0x2D || unit == 0x2010 || unit == 0x2011;
+}
+bool endsPart(char16_t unit) {
+    return unit == ',' || unit == '(';
+}
+
+// A level as written, cut at its sort form mark.
+struct SortFormSplit {
+    std::string_view sort; // what is compared: the sort form, or the shown text
+    std::string_view shown;
+    bool has_sort_form;
+};
+
+SortFormSplit splitSortForm(std::string_view level) {
+    for (std::size_t i = 0; i < level.size(); ++i) {
+        if (level[i] != sort_form_mark) continue;
+        std::size_t run = 1;
+        while (i + run < level.size() && level[i + run] == sort_form_mark) ++run;
+        if (run % 2 == 1) {
+            std::string_view shown = level.substr(i + 1);
+            if (i == 0) return {shown, shown, false};
+            return {level.substr(0, i), shown, true};
+        }
+        i += run - 1;
+    }
+    return {level, level, false};
+}
+
+// `text` with each "@@" taken as one '@'.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out.push_back(text[i]);
+        if (text[i] == sort_form_mark && i + 1 < text.size() && text[i + 1] == sort_form_mark) ++i;
+    }
+    return out;
+}
+
+void appendEscaped(std::string_view text, std::string& out) {
+    for (char c : text) {
+        out.push_back(c);
+        if (c == sort_form_mark) out.push_back(sort_form_mark);
+    }
+}
+
+// UTF-8 into UTF-16, a byte that is not UTF-8 as U+FFFD. No text is longer in UTF-16 units
+// than in UTF-8 bytes.
+void decodeUtf8(std::string_view text, std::u16string& out) {
+    out.resize(text.size());
+    char16_t* to = out.data();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::int32_t length = length32(text.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        if (bytes[i] < 0x80) {
+            *to++ = bytes[i++];
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) c = 0xFFFD;
+        if (U_IS_BMP(c)) {
+            *to++ = static_cast<char16_t>(c);
+        } else {
+            *to++ = U16_LEAD(c);
+            *to++ = U16_TRAIL(c);
+        }
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+// One level made ready for comparing: its text lowercased as written, and its sort text
+// lowercased and filtered, the parts one after another.
+struct PreparedLevel {
+    std::string lower;
+    bool ascii = false;     // `lower` is plain ASCII
+    bool sliced = false;    // and holds nothing that the sort rule leaves out or changes, so
+                            // that its parts are pieces of `lower`
+    bool whole = false;     // and is its own one part: no comma, parenthesis or end space
+    bool cut = false;       // the parts below are made
+    std::u16string decoded; // the sort text of a level that is not plain ASCII
+    std::u16string parts;
+    std::vector<std::int32_t> part_ends; // where each part ends in `parts`
+};
+
+// The parts of a lowercased sort text (bytes of ASCII or UTF-16 units) into `out`: "@@" as
+// one '@', cut at commas and opening parentheses, the spaces around each part dropped, and
+// spaces and hyphens as the sort rule has them.
+template <class Unit>
+void cutParts(const Unit* units, std::size_t count, bool letter_by_letter, PreparedLevel& out) {
+    out.parts.resize(count);
+    out.part_ends.clear();
+    char16_t* const begin = out.parts.data();
+    char16_t* to = begin;
+    char16_t* part_start = begin;
+    auto end_part = [&] {
+        while (to > part_start && isSpaceUnit(to[-1])) --to;
+        out.part_ends.push_back(static_cast<std::int32_t>(to - begin));
+        part_start = to;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        auto unit = static_cast<char16_t>(units[i]);
+        if (unit == sort_form_mark) {
+            if (i + 1 < count && units[i + 1] == sort_form_mark) ++i;
+        } else if (endsPart(unit)) {
+            end_part();
+            continue;
+        } else if (isHyphenUnit(unit) || isSpaceUnit(unit)) {
+            if (letter_by_letter || to == part_start) continue;
+            if (isHyphenUnit(unit)) unit = u' ';
+        }
+        *to++ = unit;
+    }
+    end_part();
+    out.parts.resize(static_cast<std::size_t>(to - begin));
+}
+
+// The parts of a lowercased level of plain ASCII that the sort rule leaves as it is, one after
+// another as pieces of it: cut at commas and opening parentheses, the spaces at their ends
+// left off, as cutParts makes them.
+class PieceCursor {
+  public:
+    explicit PieceCursor(std::string_view text) : rest_(text) {}
+    bool next(std::string_view& piece) {
+        if (done_) return false;
+        const auto end = std::find_if(rest_.begin(), rest_.end(),
+                                      [](char c) { return endsPart(static_cast<char16_t>(c)); });
+        piece = rest_.substr(0, static_cast<std::size_t>(end - rest_.begin()));
+        done_ = end == rest_.end();
+        if (!done_) rest_ = rest_.substr(piece.size() + 1);
+        while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+        while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// Levels for compare (two) and for making keys, one set a thread, kept for their capacity.
+PreparedLevel& scratch(int which) {
+    thread_local PreparedLevel levels[3];
+    return levels[which];
+}
+
+// The levels of an item one after another, without copying.
+class LevelCursor {
+  public:
+    explicit LevelCursor(std::string_view item) : rest_(item) {}
+    bool next(std::string_view& level) {
+        if (done_) return false;
+        std::size_t at = rest_.find(level_separator);
+        if (at == std::string_view::npos) {
+            level = rest_;
+            done_ = true;
+        } else {
+            level = rest_.substr(0, at);
+            rest_ = rest_.substr(at + 1);
+        }
+        return true;
+    }
+
+  private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// The lowercased level text as the keys hold it: each byte raised by one, so that no 0 byte
+// occurs (UTF-8 has no 0xFF; anything else that is not UTF-8 stays as distinct as it can).
+unsigned char raised(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == 0xFF ? byte : static_cast<unsigned char>(byte + 1);
+}
+
+int compareRaised(std::string_view a, std::string_view b) {
+    const std::size_t shared = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < shared; ++i) {
+        if (raised(a[i]) != raised(b[i])) return raised(a[i]) < raised(b[i]) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool isPrintableAscii(char16_t unit) {
+    return unit >= 0x20 && unit <= 0x7E;
+}
+
+// `text` lowercased into `out` when it is printable ASCII only.
+bool lowerPrintableAscii(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
+        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return true;
+}
+
+// Whether texts of printable ASCII match at the collator's primary strength exactly where they
+// match ignoring case: each such character one weight of its own (its capital the same), none
+// in a contraction or an expansion. So it is in the root order; not where "aa" is one letter,
+// or "ch", or where 'I' is not the capital of 'i'.
+bool printableAsciiIsPlain(const UCollator* collator) {
+    UErrorCode status = U_ZERO_ERROR;
+    SetPointer contractions(uset_openEmpty()), expansions(uset_openEmpty());
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+                                      &status);
+    if (U_FAILURE(status)) return false;
+    for (std::int32_t i = 0, n = uset_getItemCount(contractions.get()); i < n; ++i) {
+        UChar32 start = 0, end = 0;
+        char16_t text[64];
+        UErrorCode item_status = U_ZERO_ERROR;
+        const std::int32_t length =
+            uset_getItem(contractions.get(), i, &start, &end, text, 64, &item_status);
+        if (length > 0 && U_SUCCESS(item_status) &&
+            std::all_of(text, text + length, isPrintableAscii)) {
+            return false;
+        }
+    }
+    for (char16_t a = 0x20; a <= 0x7E; ++a) {
+        if (uset_contains(expansions.get(), a)) return false;
+        for (char16_t b = 0x20; b <= 0x7E; ++b) {
+            const bool equal = ucol_strcoll(collator, &a, 1, &b, 1) == UCOL_EQUAL;
+            auto fold = [](char16_t unit) {
+                return unit >= 'A' && unit <= 'Z' ? static_cast<char16_t>(unit + 32) : unit;
+            };
+            if (equal != (fold(a) == fold(b))) return false;
+        }
+    }
+    return true;
+}
+
+CollatorPointer openCollator(const std::string& language, UColAttributeValue strength,
+                             UColAttributeValue numeric) {
+    UErrorCode status = U_ZERO_ERROR;
+    CollatorPointer collator(ucol_open(language.c_str(), &status));
+    if (U_FAILURE(status)) return nullptr;
+    ucol_setAttribute(collator.get(), UCOL_STRENGTH, strength, &status);
+    ucol_setAttribute(collator.get(), UCOL_NUMERIC_COLLATION, numeric, &status);
+    // The sort rules need spaces and punctuation weighed, whatever the language's default.
+    ucol_setAttribute(collator.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    ucol_setAttribute(collator.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator.get(), UCOL_CASE_LEVEL, UCOL_OFF, &status);
+    ucol_setAttribute(collator.get(), UCOL_CASE_FIRST, UCOL_OFF, &status);
+    if (U_FAILURE(status)) return nullptr;
+    return collator;
+}
+
+} // namespace
+
+std::vector<std::string_view> splitLevels(std::string_view item) {
+    std::vector<std::string_view> levels;
+    LevelCursor cursor(item);
+    for (std::string_view level; cursor.next(level);) levels.push_back(level);
+    return levels;
+}
+
+LevelText readLevel(std::string_view level) {
+    SortFormSplit split = splitSortForm(level);
+    LevelText text;
+    text.shown = unescaped(split.shown);
+    text.sort = split.has_sort_form ? unescaped(split.sort) : text.shown;
+    text.has_sort_form = split.has_sort_form;
+    return text;
+}
+
+std::string writeLevel(std::string_view sort, std::string_view shown) {
+    while (!sort.empty() && sort.back() == sort_form_mark) sort.remove_suffix(1);
+    std::string level;
+    if (!sort.empty()) {
+        appendEscaped(sort, level);
+        level.push_back(sort_form_mark);
+    }
+    appendEscaped(shown, level);
+    return level;
+}
+
+std::optional<SortRule> parseSortRule(std::string_view name) {
+    if (name == "word") return SortRule::word_by_word;
+    if (name == "letter") return SortRule::letter_by_letter;
+    return std::nullopt;
+}
+
+std::string_view sortRuleName(SortRule rule) {
+    return rule == SortRule::letter_by_letter ? "letter" : "word";
+}
+
+const std::vector<std::string>& collationLanguages() {
+    static const std::vector<std::string> languages = [] {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0, n = ucol_countAvailable(); i < n; ++i) {
+            names.emplace_back(ucol_getAvailable(i));
+        }
+        return names;
+    }();
+    return languages;
+}
+
+std::optional<std::string> parseCollationLanguage(std::string_view tag) {
+    auto fold = [](char c) {
+        if (c == '-') return '_';
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    auto same = [&](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [&](char x, char y) { return fold(x) == fold(y); });
+    };
+    if (tag.empty() || same(tag, "none")) return std::string();
+    for (const std::string& name : collationLanguages()) {
+        if (same(tag, name)) return name;
+    }
+    return std::nullopt;
+}
+
+std::optional<OrderSettings> parseOrderSettings(std::string_view sort_rule,
+                                                std::string_view language) {
+    std::optional<SortRule> rule = parseSortRule(sort_rule);
+    std::optional<std::string> name = parseCollationLanguage(language);
+    if (!rule || !name) return std::nullopt;
+    return OrderSettings{*rule, *name};
+}
+
+// What an order holds: the collators of its language and the lowercasing of its language.
+struct ItemOrder::Collators {
+    OrderSettings settings;
+    CollatorPointer order;   // tertiary strength, numeric digits: the parts of a level
+    CollatorPointer primary; // primary strength, digits one by one: the folding
+    CaseMapPointer lowercase;
+    // What each byte is to the lowercasing pass: a capital A to Z, a character that the sort
+    // rule leaves out or changes (the sort form mark, a hyphen, a space letter by letter), or
+    // one for ICU to lowercase (from 0x80 on, and 'I' in Turkish); and a comma or an opening
+    // parenthesis, which ends a part.
+    static constexpr unsigned kind_capital = 1, kind_changed = 2, kind_other = 4, kind_cut = 8;
+    unsigned char byte_kinds[256] = {};
+
+    // Found out at the first search, since ICU takes some milliseconds to tell.
+    mutable std::once_flag plain_ascii_checked;
+    mutable bool plain_ascii = false;
+    bool plainAscii() const {
+        std::call_once(plain_ascii_checked,
+                       [this] { plain_ascii = printableAsciiIsPlain(primary.get()); });
+        return plain_ascii;
+    }
+
+    void setByteKinds(bool turkic);
+    void lower(std::string_view text, PreparedLevel& out) const;
+    void prepare(std::string_view level, PreparedLevel& out) const;
+    void cut(PreparedLevel& level) const;
+    int compareLevels(PreparedLevel& a, PreparedLevel& b) const;
+    void appendLevelKey(PreparedLevel& level, std::string& key) const;
+};
+
+void ItemOrder::Collators::setByteKinds(bool turkic) {
+    for (int byte = 0; byte < 256; ++byte) {
+        unsigned kind = 0;
+        if (byte >= 'A' && byte <= 'Z') kind = kind_capital;
+        if (byte >= 0x80 || (turkic && byte == 'I')) kind = kind_other;
+        if (byte == sort_form_mark || byte == '-') kind = kind_changed;
+        if (endsPart(static_cast<char16_t>(byte))) kind = kind_cut;
+        if (byte == ' ' && settings.sort_rule == SortRule::letter_by_letter) kind = kind_changed;
+        byte_kinds[byte] = static_cast<unsigned char>(kind);
+    }
+}
+
+// Lowercases `text` into `level.lower`, and tells whether it is plain ASCII and whether its
+// parts are pieces of it.
+void ItemOrder::Collators::lower(std::string_view text, PreparedLevel& level) const {
+    std::string& out = level.lower;
+    // Plain ASCII, the common case, in one pass without branches.
+    out.resize(text.size());
+    char* to = out.data();
+    unsigned seen = 0;
+    for (const char c : text) {
+        const unsigned kind = byte_kinds[static_cast<unsigned char>(c)];
+        seen |= kind;
+        *to++ = static_cast<char>(c + ((kind & kind_capital) ? 'a' - 'A' : 0));
+    }
+    level.ascii = !(seen & kind_other);
+    level.sliced = level.ascii && !(seen & kind_changed);
+    level.whole = level.sliced && !(seen & kind_cut) &&
+                  (text.empty() || (text.front() != ' ' && text.back() != ' '));
+    if (level.ascii) return;
+    UErrorCode status = U_ZERO_ERROR;
+    out.resize(text.size() + text.size() / 2 + 16);
+    std::int32_t length = ucasemap_utf8ToLower(lowercase.get(), out.data(), length32(out.size()),
+                                               text.data(), length32(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(static_cast<std::size_t>(length));
+        status = U_ZERO_ERROR;
+        length = ucasemap_utf8ToLower(lowercase.get(), out.data(), length32(out.size()),
+                                      text.data(), length32(text.size()), &status);
+    }
+    if (U_FAILURE(status)) {
+        out.assign(text);
+        return;
+    }
+    out.resize(static_cast<std::size_t>(length));
+}
+
+void ItemOrder::Collators::prepare(std::string_view level, PreparedLevel& out) const {
+    lower(level, out);
+    out.cut = false;
+}
+
+void ItemOrder::Collators::cut(PreparedLevel& level) const {
+    if (level.cut) return;
+    level.cut = true;
+    const std::string_view sort = splitSortForm(level.lower).sort;
+    const bool letter_by_letter = settings.sort_rule == SortRule::letter_by_letter;
+    if (level.ascii) {
+        cutParts(reinterpret_cast<const unsigned char*>(sort.data()), sort.size(), letter_by_letter,
+                 level);
+    } else {
+        decodeUtf8(sort, level.decoded);
+        cutParts(level.decoded.data(), level.decoded.size(), letter_by_letter, level);
+    }
+}
+
+int ItemOrder::Collators::compareLevels(PreparedLevel& a, PreparedLevel& b) const {
+    if (a.whole && b.whole) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UCollationResult result =
+            ucol_strcollUTF8(order.get(), a.lower.data(), length32(a.lower.size()), b.lower.data(),
+                             length32(b.lower.size()), &status);
+        if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        return compareRaised(a.lower, b.lower);
+    }
+    if (a.sliced && b.sliced) {
+        // ICU compares the pieces as they are, as far as they are equal.
+        PieceCursor pieces_a(a.lower), pieces_b(b.lower);
+        std::string_view piece_a, piece_b;
+        for (;;) {
+            const bool more_a = pieces_a.next(piece_a), more_b = pieces_b.next(piece_b);
+            if (!more_a || !more_b) {
+                if (more_a != more_b) return more_a ? 1 : -1;
+                return compareRaised(a.lower, b.lower);
+            }
+            UErrorCode status = U_ZERO_ERROR;
+            const UCollationResult result =
+                ucol_strcollUTF8(order.get(), piece_a.data(), length32(piece_a.size()),
+                                 piece_b.data(), length32(piece_b.size()), &status);
+            if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        }
+    }
+    cut(a);
+    cut(b);
+    const std::size_t shared = std::min(a.part_ends.size(), b.part_ends.size());
+    std::int32_t start_a = 0, start_b = 0;
+    for (std::size_t i = 0; i < shared; ++i) {
+        const std::int32_t end_a = a.part_ends[i], end_b = b.part_ends[i];
+        const UCollationResult result =
+            ucol_strcoll(order.get(), a.parts.data() + start_a, end_a - start_a,
+                         b.parts.data() + start_b, end_b - start_b);
+        if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        start_a = end_a;
+        start_b = end_b;
+    }
+    if (a.part_ends.size() != b.part_ends.size()) {
+        return a.part_ends.size() < b.part_ends.size() ? -1 : 1;
+    }
+    return compareRaised(a.lower, b.lower);
+}
+
+void ItemOrder::Collators::appendLevelKey(PreparedLevel& level, std::string& key) const {
+    cut(level);
+    std::int32_t start = 0;
+    for (const std::int32_t end : level.part_ends) {
+        const std::size_t at = key.size();
+        std::int32_t room = (end - start) * 4 + 16;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            key.resize(at + static_cast<std::size_t>(room));
+            const std::int32_t length =
+                ucol_getSortKey(order.get(), level.parts.data() + start, end - start,
+                                reinterpret_cast<std::uint8_t*>(key.data() + at), room);
+            if (length <= room) {
+                key.resize(at + static_cast<std::size_t>(length));
+                break;
+            }
+            room = length;
+        }
+        // A failed key would leave no closing 0 byte; give it an empty one.
+        if (key.size() == at || key.back() != '\0') {
+            key.resize(at);
+            key.append("\x01\x01", 2).push_back('\0');
+        }
+        start = end;
+    }
+    key.push_back('\0');
+    const std::size_t at = key.size();
+    key.resize(at + level.lower.size());
+    std::transform(level.lower.begin(), level.lower.end(), key.begin() + static_cast<long>(at),
+                   [](char c) { return static_cast<char>(raised(c)); });
+    key.push_back('\0');
+}
+
+ItemOrder::ItemOrder(std::unique_ptr<Collators> collators) : collators_(std::move(collators)) {}
+ItemOrder::ItemOrder(ItemOrder&&) noexcept = default;
+ItemOrder& ItemOrder::operator=(ItemOrder&&) noexcept = default;
+ItemOrder::~ItemOrder() = default;
+
+std::optional<ItemOrder> ItemOrder::make(const OrderSettings& settings) {
+    std::optional<std::string> language = parseCollationLanguage(settings.language);
+    if (!language) return std::nullopt;
+    auto collators = std::make_unique<Collators>();
+    collators->settings = {settings.sort_rule, *language};
+    collators->order = openCollator(*language, UCOL_TERTIARY, UCOL_ON);
+    collators->primary = openCollator(*language, UCOL_PRIMARY, UCOL_OFF);
+    UErrorCode status = U_ZERO_ERROR;
+    collators->lowercase.reset(ucasemap_open(language->c_str(), 0, &status));
+    if (!collators->order || !collators->primary || U_FAILURE(status)) return std::nullopt;
+    const std::string_view base = std::string_view(*language).substr(0, language->find('_'));
+    collators->setByteKinds(base == "tr" || base == "az");
+    return ItemOrder(std::move(collators));
+}
+
+const OrderSettings& ItemOrder::settings() const {
+    return collators_->settings;
+}
+
+std::string ItemOrder::collationVersion() const {
+    UVersionInfo version;
+    ucol_getVersion(collators_->order.get(), version);
+    char text[U_MAX_VERSION_STRING_LENGTH] = {};
+    u_versionToString(version, text);
+    return text;
+}
+
+int ItemOrder::compare(std::string_view a, std::string_view b) const {
+    PreparedLevel& level_a = scratch(0);
+    PreparedLevel& level_b = scratch(1);
+    LevelCursor cursor_a(a), cursor_b(b);
+    std::string_view text_a, text_b;
+    for (;;) {
+        const bool more_a = cursor_a.next(text_a), more_b = cursor_b.next(text_b);
+        if (!more_a || !more_b) return static_cast<int>(more_a) - static_cast<int>(more_b);
+        collators_->prepare(text_a, level_a);
+        collators_->prepare(text_b, level_b);
+        const int order = collators_->compareLevels(level_a, level_b);
+        if (order != 0) return order;
+    }
+}
+
+std::string ItemOrder::sortKey(std::string_view item) const {
+    std::string key;
+    appendSortKey(item, key);
+    return key;
+}
+
+void ItemOrder::appendSortKey(std::string_view item, std::string& key) const {
+    PreparedLevel& level = scratch(2);
+    LevelCursor cursor(item);
+    for (std::string_view text; cursor.next(text);) {
+        collators_->prepare(text, level);
+        collators_->appendLevelKey(level, key);
+    }
+    key.push_back('\0');
+}
+
+std::string ItemOrder::primaryKey(std::string_view text) const {
+    std::u16string utf16;
+    decodeUtf8(text, utf16);
+    std::string key(utf16.size() * 3 + 8, '\0');
+    std::int32_t length = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        length = ucol_getSortKey(collators_->primary.get(), utf16.data(), length32(utf16.size()),
+                                 reinterpret_cast<std::uint8_t*>(key.data()), length32(key.size()));
+        if (length <= length32(key.size())) break;
+        key.resize(static_cast<std::size_t>(length));
+    }
+    key.resize(static_cast<std::size_t>(std::max(length - 1, 0)));
+    return key;
+}
+
+bool ItemOrder::containsAtPrimary(std::string_view text, std::string_view pattern) const {
+    return PrimarySearch(*this, pattern).foundIn(text);
+}
+
+struct PrimarySearch::State {
+    const UCollator* collator;
+    std::u16string pattern;
+    std::u16string text;
+    SearchPointer search; // opened on the first text
+    // A pattern of printable ASCII in a language where that matches as its letters do,
+    // lowercased: found in a text of printable ASCII without ICU.
+    bool plain = false;
+    std::string lower_pattern;
+    std::string lower_text;
+};
+
+PrimarySearch::PrimarySearch(const ItemOrder& order, std::string_view pattern)
+    : state_(std::make_unique<State>()) {
+    state_->collator = order.collators_->primary.get();
+    decodeUtf8(pattern, state_->pattern);
+    state_->plain =
+        lowerPrintableAscii(pattern, state_->lower_pattern) && order.collators_->plainAscii();
+}
+PrimarySearch::PrimarySearch(PrimarySearch&&) noexcept = default;
+PrimarySearch& PrimarySearch::operator=(PrimarySearch&&) noexcept = default;
+PrimarySearch::~PrimarySearch() = default;
+
+bool PrimarySearch::foundIn(std::string_view text) {
+    State& state = *state_;
+    if (state.pattern.empty()) return true;
+    if (state.plain && lowerPrintableAscii(text, state.lower_text)) {
+        return state.lower_text.find(state.lower_pattern) != std::string::npos;
+    }
+    decodeUtf8(text, state.text);
+    if (state.text.empty()) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    if (state.search) {
+        usearch_setText(state.search.get(), state.text.data(), length32(state.text.size()),
+                        &status);
+    } else {
+        state.search.reset(usearch_openFromCollator(
+            state.pattern.data(), length32(state.pattern.size()), state.text.data(),
+            length32(state.text.size()), state.collator, nullptr, &status));
+    }
+    if (U_FAILURE(status)) return false;
+    const std::int32_t at = usearch_first(state.search.get(), &status);
+    return U_SUCCESS(status) && at != USEARCH_DONE;
+}
+
+std::string normalizeNfc(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::string(text);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<std::int32_t>(length32(text.size()))));
+    std::string out;
+    if (U_FAILURE(status)) return utf16.toUTF8String(out);
+    icu::UnicodeString normal = nfc->normalize(utf16, status);
+    if (U_FAILURE(status)) return utf16.toUTF8String(out);
+    return normal.toUTF8String(out);
+}
+
+bool isAcceptableInItem(char32_t c) {
+    if (c > 0x10FFFF) return false;
+    const auto code = static_cast<UChar32>(c);
+    switch (u_charType(code)) {
+    case U_UNASSIGNED:
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_COMBINING_SPACING_MARK: return false;
+    default: break;
+    }
+    const auto width =
+        static_cast<UEastAsianWidth>(u_getIntPropertyValue(code, UCHAR_EAST_ASIAN_WIDTH));
+    if (width == U_EA_WIDE || width == U_EA_FULLWIDTH) return false;
+    return !u_hasBinaryProperty(code, UCHAR_EMOJI_PRESENTATION) &&
+           !u_hasBinaryProperty(code, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+} // namespace kestralo
