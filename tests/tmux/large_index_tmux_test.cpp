@@ -1,11 +1,13 @@
 // A large index in the real terminal: the messages that announce loading and saving
 // are on the screen while the work goes on, and the count is shown in full.
+#include "file_bytes.h"
 #include "tmux_harness.h"
 
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 
+using kestralo::test::readFile;
 using kestralo::test::Tmux;
 
 namespace {
@@ -28,11 +30,12 @@ TEST(TerminalLargeIndex, LoadingAndSavingAreAnnouncedAndTheCountShownInFull) {
     Tmux t;
     writeLargeIndex(t.directory / "BOOK.IDX", 1234567);
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    // The messages of loading and saving may come and go between two looks at the pane:
+    // the bytes the program writes to the terminal hold them all the same.
+    t.recordOutput(t.directory / "output.log");
     t.keys({"l"});
     ASSERT_TRUE(t.waitFor("DISK FILES"));
     t.keys({"Enter"});
-    // Both texts in one look at the screen: a second look may come after the load.
-    EXPECT_TRUE(t.waitFor("Loading...", "Please wait.")) << t.capture();
     ASSERT_TRUE(t.waitFor("Total Entries: 1234567", 120000)) << t.capture();
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
     EXPECT_EQ(t.line(2).find("Total Entries: 1234567"), 57u) << t.line(2); // columns 58 to 79
@@ -42,8 +45,11 @@ TEST(TerminalLargeIndex, LoadingAndSavingAreAnnouncedAndTheCountShownInFull) {
     t.keys({"Enter"});
     ASSERT_TRUE(t.waitFor("Existing file will be replaced."));
     t.keys({"Enter"});
-    EXPECT_TRUE(t.waitFor("Saving...")) << t.capture();
     ASSERT_TRUE(t.waitFor("MAIN MENU", 120000)) << t.capture();
+    const std::string output = readFile(t.directory / "output.log");
+    EXPECT_NE(output.find("Loading..."), std::string::npos);
+    EXPECT_NE(output.find("Please wait."), std::string::npos);
+    EXPECT_NE(output.find("Saving..."), std::string::npos);
     t.keys({"q"});
     EXPECT_EQ(t.waitExit(), 0);
 }

@@ -132,16 +132,6 @@ bool Tmux::waitFor(const std::string& text, int timeout_ms) const {
     return false;
 }
 
-bool Tmux::waitFor(const std::string& text, const std::string& also, int timeout_ms) const {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        const std::string screen = capture();
-        if (screen.find(text) != std::string::npos && screen.find(also) != std::string::npos)
-            return true;
-        sleepMs(20);
-    }
-    return false;
-}
-
 int Tmux::waitExit(int timeout_ms) const {
     for (int waited = 0; waited < timeout_ms; waited += 20) {
         std::ifstream in(directory / ".exit-status");

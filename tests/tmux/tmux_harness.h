@@ -36,8 +36,6 @@ struct Tmux {
     std::string capture(bool colours = false) const;
     // Waits until the pane shows `text`; false after `timeout_ms`.
     bool waitFor(const std::string& text, int timeout_ms = 5000) const;
-    // Waits until one capture of the pane shows both texts; false after `timeout_ms`.
-    bool waitFor(const std::string& text, const std::string& also, int timeout_ms = 5000) const;
     // Waits for the program to end; its exit status, or -1 after `timeout_ms`.
     int waitExit(int timeout_ms = 5000) const;
     // The program's process id, once it runs.
