@@ -9,7 +9,9 @@
 #include "store.h"
 
 #include <algorithm>
+#include <array>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
@@ -204,10 +206,14 @@ void BM_KeyCompareNeighbours(benchmark::State& state) {
 void BM_Cp437CompareRandomPairs(benchmark::State& state) {
     const ItemSet& set = itemSet(0);
     const auto chosen = pairs(set, false);
+    // The items as the record holds them: a field of 36 bytes, zeros behind the text.
+    std::vector<std::array<char, sizeof(Entry::description)>> fields(set.cp437.size());
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        std::strncpy(fields[k].data(), set.cp437[k].c_str(), fields[k].size() - 1);
     std::size_t i = 0;
     for (auto _ : state) {
         const auto [a, b] = chosen[i];
-        benchmark::DoNotOptimize(compareItems(set.cp437[a].c_str(), set.cp437[b].c_str()));
+        benchmark::DoNotOptimize(compareItems(fields[a], fields[b]));
         if (++i == chosen.size()) i = 0;
     }
 }
