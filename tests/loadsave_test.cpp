@@ -416,6 +416,59 @@ TEST_F(Load, CutShortFileLoadsItsWholeRecordsAndCountsAsChanged) {
     }
 }
 
+// A rewrite in place that did not finish left the file half rewritten and beside it the
+// saved copy of its old contents: Load and Merge offer to put the copy back first.
+TEST_F(Load, SavedCopyOfAnUnfinishedSaveIsOfferedByLoadAndMerge) {
+    const std::string before = indexBytes("r|", {"a|1", "b|2"});
+    const std::string half = indexBytes("r|", {"a|1", "x|9"});
+    const std::string copy = ".kestralo-saved-BOOK.IDX";
+    for (bool merge : {false, true}) {
+        for (char answer : {'y', 'n'}) {
+            SCOPED_TRACE(std::string(merge ? "Merge, " : "Load, ") + answer);
+            keys.keys.clear();
+            keys.tones.clear();
+            dir.write("BOOK.IDX", half);
+            dir.write(copy, before);
+            dir.write("MINE.IDX", indexBytes("m|", {"mine|5"}));
+            const auto open_book = [&] {
+                if (merge) {
+                    load("mine");
+                    keys.type("u").type("m").type("book").ch(key::enter);
+                } else {
+                    load("book");
+                }
+            };
+            open_book();
+            Snapshot asked = run();
+            EXPECT_NE(asked.screen.find("A save did not finish. Put back the saved copy? (y/n)"),
+                      std::string::npos)
+                << asked.screen;
+            EXPECT_NE(asked.screen.find(" UNFINISHED SAVE "), std::string::npos);
+            EXPECT_EQ(textAt(18, 7, 16), "File :  BOOK.IDX");
+            EXPECT_NE(asked.screen.find("Press 'y' for yes or 'n' for no."), std::string::npos);
+            EXPECT_EQ(keys.beeps(), 1);
+
+            keys.keys.clear();
+            open_book();
+            keys.type("x").ch(answer); // only y or n answers
+            Snapshot shot = run();
+            Strings list = answer == 'y' ? Strings{"a|1", "b|2"} : Strings{"a|1", "x|9"};
+            if (merge) {
+                list.push_back("mine|5");
+                std::sort(list.begin(), list.end());
+            }
+            EXPECT_EQ(shot.list, list);
+            EXPECT_EQ(shot.invariants, "");
+            EXPECT_EQ(dir.read("BOOK.IDX"), answer == 'y' ? before : half);
+            EXPECT_EQ(fs::exists(dir.path / copy), answer == 'n');
+            if (answer == 'n') {
+                EXPECT_EQ(dir.read(copy), before);
+            }
+            fs::remove(dir.path / copy);
+        }
+    }
+}
+
 TEST_F(Load, MissingFileLeavesTheListButTakesTheName) {
     dir.write("A.IDX", indexBytes("o|", {"old|1"}));
     fs::create_directory(dir.path / "X.IDX");

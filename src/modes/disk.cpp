@@ -6,8 +6,10 @@
 #include "dosfs.h"
 #include "editor.h"
 #include "indexfile.h"
+#include "keys.h"
 #include "messages.h"
 #include "recovery.h"
+#include "saved_copy.h"
 #include "screen.h"
 #include "store.h"
 
@@ -52,6 +54,35 @@ void showName(const std::string& name) {
     } else {
         cprintf("%.*s%c", slot_width - 1, name.c_str(), cut_sign);
     }
+}
+
+// The question about a saved copy that a rewrite of the file in place left; true for y.
+bool askToPutBack(const char* filename) {
+    constexpr Place place{13, 5};
+    clearMiddle();
+    drawBox("UNFINISHED SAVE", place, 56, 5, box_colours::window);
+    drawInputMask("File :", place);
+    gotoxy(place.left + 13, place.top + 2);
+    textattr(attr_field);
+    cputs(filename);
+    putMessage(Msg::put_back_saved_copy);
+    putPrompt(Msg::answer_yes_or_no);
+    beep(250);
+    for (;;) {
+        const Key k = getKey();
+        if (k == 'y' || k == 'Y') return true;
+        if (k == 'n' || k == 'N') return false;
+    }
+}
+
+// Before a file is read: a saved copy left by a rewrite that did not finish holds its
+// contents from before, which y puts back and n leaves on disk, the file read as it is.
+// False when the copy was to be put back and could not be.
+bool offerSavedCopy(const char* filename) {
+    const std::string path = hostPath(filename);
+    if (!savedCopyOf(path) || !askToPutBack(filename) || restoreSavedCopy(path)) return true;
+    showMessage(Msg::saved_copy_not_put_back);
+    return false;
 }
 
 } // namespace
@@ -213,6 +244,7 @@ bool saveFile(ProgramState& state) {
 }
 
 FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
+    if (!offerSavedCopy(filename)) return nullptr;
     FilePtr fp = openIndex(filename);
     if (!fp) {
         showMessage(Msg::file_not_found);
