@@ -1,6 +1,7 @@
 #include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "indexfile.h"
+#include "process_run.h"
 #include "store.h"
 #include "store_testing.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestralo;
 using namespace kestralo::test;
@@ -102,6 +104,71 @@ TEST_F(Save, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(dir.read("BOOK.IDX"), old);
     EXPECT_EQ(shot.warnflag, 1);
     EXPECT_EQ(leftoverTemps(), 0);
+}
+
+// A link that another user planted in a sticky shared directory leads the save nowhere:
+// refused in words of its own, the file it points at left alone and nothing asked.
+TEST_F(Save, LinkPlantedByAnotherUserIsRefused) {
+    if (!canActAsNobody()) GTEST_SKIP() << "planting another user's link takes root and setpriv";
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    fs::create_directory(dir.path / "shared");
+    ASSERT_EQ(chmod((dir.path / "shared").c_str(), 01777), 0);
+    dir.write("VICTIM.IDX", "precious");
+    Running maker =
+        start(asNobody({"/bin/ln", "-s", (dir.path / "VICTIM.IDX").string(), "shared/BOOK.IDX"}));
+    const Finished made = finish(maker);
+    ASSERT_TRUE(made.exited && made.status == 0) << made.err;
+    enterEntries({"new|2"});
+    keys.type("s").type("shared/book").ch(key::enter);
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("Refused: a link planted by another user."), std::string::npos)
+        << shot.screen;
+    EXPECT_EQ(keys.beeps(), 1); // the message alone: no question first
+    EXPECT_EQ(dir.read("VICTIM.IDX"), "precious");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "shared" / "BOOK.IDX"));
+    EXPECT_EQ(shot.warnflag, 1);
+}
+
+// The question before a save over a link names the file the link leads to, cut with the
+// sign in the last column where it is longer than the field.
+TEST_F(Save, ReplaceQuestionNamesTheTargetOfALink) {
+    for (const char* directory : {"d", "a-directory-with-a-name-long-enough-to-be-cut"}) {
+        SCOPED_TRACE(directory);
+        fs::create_directory(dir.path / directory);
+        const fs::path target = dir.path / directory / "REAL.IDX";
+        dir.write((fs::path(directory) / "REAL.IDX").string(), indexBytes("old|1", {"old|1"}));
+        fs::remove(dir.path / "LINK.IDX");
+        fs::create_symlink(target, dir.path / "LINK.IDX");
+        std::string shown = target.string();
+        if (shown.size() > 36) shown = shown.substr(0, 35) + "\xAF";
+        for (const bool changed : {false, true}) {
+            keys.keys.clear();
+            if (changed) load("link");
+            enterEntries({"new|2"});
+            keys.type("s").type(changed ? "" : "link").ch(key::enter);
+            bool done = !changed; // someone else's save, made while Save asks for the name
+            script.each_key = [&] {
+                if (done || rowText(5).find(" SAVE ") == std::string::npos) return;
+                dir.write((fs::path(directory) / "REAL.IDX").string(),
+                          indexBytes("theirs|3", {"old|1", "theirs|3"}));
+                done = true;
+            };
+            Snapshot asked = run();
+            script.each_key = nullptr;
+            EXPECT_NE(asked.screen.find(changed ? "WARNING: File changed by someone else"
+                                                : "WARNING: Existing file will be replaced."),
+                      std::string::npos)
+                << asked.screen;
+            EXPECT_EQ(textAt(18, 8, 8 + 36),
+                      "Link to:" + shown + std::string(36 - shown.size(), ' '));
+        }
+        // A plain file is named by nothing more.
+        keys.keys.clear();
+        enterEntries({"new|2"});
+        keys.type("s").type((fs::path(directory) / "REAL").string()).ch(key::enter);
+        run();
+        EXPECT_EQ(textAt(18, 8, 8), "        ");
+    }
 }
 
 TEST_F(Save, ReplacedFileKeepsItsPermissions) {

@@ -7,6 +7,7 @@
 #include "editor.h"
 #include "indexfile.h"
 #include "keys.h"
+#include "links.h"
 #include "messages.h"
 #include "recovery.h"
 #include "saved_copy.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -83,6 +85,45 @@ bool offerSavedCopy(const char* filename) {
     if (!savedCopyOf(path) || !askToPutBack(filename) || restoreSavedCopy(path)) return true;
     showMessage(Msg::saved_copy_not_put_back);
     return false;
+}
+
+// Beneath the name in the Save requester, the file that a link of that name leads to, in
+// code page 437 ('?' for what it lacks), cut with the sign in the last column when it is
+// longer than the field.
+void showLinkTarget(const std::string& target) {
+    constexpr Place place{13, 5};
+    constexpr size_t field_width = 36;
+    std::string text;
+    char32_t c;
+    for (size_t at = 0, took; (took = decodeUtf8(std::string_view(target).substr(at), c)) != 0;
+         at += took) {
+        const int byte = unicodeToCp437(c);
+        text += static_cast<char>(byte < 0 ? '?' : byte);
+    }
+    if (text.size() > field_width) text = text.substr(0, field_width - 1) + cut_sign;
+    textattr(attr_label);
+    gotoxy(place.left + 5, place.top + 3);
+    cputs(getMessage(Msg::link_to));
+    gotoxy(place.left + 13, place.top + 3);
+    cputs(text.c_str());
+}
+
+// What a save writes: the list into the file at `path`, which is to be as `expect` says.
+struct SaveOutcome {
+    WriteResult result = write_cannot_open;
+    ReplaceFailure failure = replace_ok; // why it could not be opened
+    FileStamp stamp;                     // the file as saved
+};
+
+SaveOutcome writeList(const ProgramState& state, const std::string& path,
+                      const ReplaceExpectation& expect) {
+    SaveOutcome outcome;
+    ReplaceFile file;
+    if (replaceOpenPath(file, path, expect))
+        outcome.result = writeIndexInto(file, state.list.first, &state.recent);
+    outcome.failure = file.failure;
+    outcome.stamp = file.stamp;
+    return outcome;
 }
 
 } // namespace
@@ -214,10 +255,15 @@ int confirmReplace(const char* filename) {
 
 // Asks before an existing index file is replaced, in words of their own when someone
 // else changed it since this program loaded or saved it; 1 to go on.
+// A link of that name is named with the question; one that a save may not follow is
+// refused by the save itself, unasked.
 int replaceCheck(const SeenFile& seen, const char* filename) {
-    if (dosWritable(filename) && changedSinceSeen(seen, filename))
+    const LinkFacts link = inspectLink(hostPath(filename));
+    if (!link.refused_link.empty() || !dosWritable(filename)) return 1;
+    if (link.is_link) showLinkTarget(link.target);
+    if (changedSinceSeen(seen, filename))
         return askConfirmation(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
-    return confirmReplace(filename);
+    return askConfirmation(Msg::warning, Msg::file_will_be_replaced);
 }
 
 bool saveFile(ProgramState& state) {
@@ -231,14 +277,17 @@ bool saveFile(ProgramState& state) {
     putMessage(Msg::saving);
     putPrompt(Msg::please_wait);
     presentNow();
-    FileStamp saved;
-    switch (writeIndex(state.filename, state.list.first, &state.recent, &saved)) {
+    const SaveOutcome outcome = writeList(state, hostPath(state.filename), {});
+    switch (outcome.result) {
     case write_done:
-        remember(state.seen_file, state.filename, saved);
+        remember(state.seen_file, state.filename, outcome.stamp);
         state.unsaved_changes = false;
         removeRecoveryFile(state);
         return true;
-    case write_cannot_open: showMessage(Msg::cannot_open_file); return false;
+    case write_cannot_open:
+        showMessage(outcome.failure == replace_foreign_link ? Msg::foreign_link_refused
+                                                            : Msg::cannot_open_file);
+        return false;
     default: showMessage(Msg::disk_full); return false;
     }
 }

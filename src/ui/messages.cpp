@@ -81,6 +81,8 @@ constexpr NamedText table[] = {
     {Msg::listing_over_index, "Error: An index file. The listing needs another name."},
     {Msg::put_back_saved_copy, "A save did not finish. Put back the saved copy? (y/n)"},
     {Msg::saved_copy_not_put_back, "The saved copy could not be put back."},
+    {Msg::foreign_link_refused, "Refused: a link planted by another user."},
+    {Msg::link_to, "Link to:"},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

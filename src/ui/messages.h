@@ -67,9 +67,11 @@ enum class Msg : int {
     listing_over_index,
     put_back_saved_copy,
     saved_copy_not_put_back,
+    foreign_link_refused,
+    link_to,
 };
 
-inline constexpr int message_count = 61;
+inline constexpr int message_count = 63;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
