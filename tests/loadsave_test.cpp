@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kestralo;
@@ -320,6 +322,39 @@ TEST_F(SharedIndex, OwnSavesAreNoChangeBySomeoneElse) {
     runWhile([] {});
     EXPECT_FALSE(warned("WARNING: File changed by someone else since it was loaded."));
     EXPECT_EQ(dir.read("LINKED.IDX"), indexBytes("c|3", {"a|1", "b|2", "c|3", "old|1"}));
+}
+
+// A command-line merge into the index that holds its lock, having read the file, while this
+// program saves: the save waits for the lock, finds the merge in the file and asks again;
+// Esc keeps the merge.
+TEST_F(SharedIndex, SaveWaitsForAnImportHoldingTheLockAndLosesNoMerge) {
+    dir.write("BOOK.IDX", indexBytes("old|1", {"old|1"}));
+    ASSERT_EQ(mkfifo("in.csv", 0600), 0);
+    load();
+    enterEntries({"mine|2"});
+    keys.type("s").ch(key::enter).ch(key::enter).ch(key::escape);
+    Running import;
+    std::thread feeder;
+    keys.before_key = [&] {
+        screens.push_back(screenText());
+        if (import.pid >= 0 || !warned("WARNING: Existing file will be replaced.")) return;
+        import = start({program_path, "import", "--merge", "-o", "BOOK.IDX", "in.csv"});
+        // The import opens its input once it has locked and read the index.
+        const int input = open("in.csv", O_WRONLY);
+        feeder = std::thread([input] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the save waits
+            EXPECT_EQ(write(input, "Fig,6\n", 6), 6);
+            close(input);
+        });
+    };
+    runProgram(keys);
+    keys.before_key = nullptr;
+    ASSERT_GE(import.pid, 0) << "the save asked nothing";
+    feeder.join();
+    const Finished done = finish(import);
+    EXPECT_TRUE(done.exited && done.status == 0) << done.err;
+    EXPECT_TRUE(warned("WARNING: File changed by someone else since it was loaded."));
+    EXPECT_EQ(dir.read("BOOK.IDX"), indexBytes("old|1", {"Fig|6", "old|1"}));
 }
 
 using Load = FilesTest;

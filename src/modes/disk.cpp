@@ -5,6 +5,7 @@
 #include "cp437.h"
 #include "dosfs.h"
 #include "editor.h"
+#include "file_lock.h"
 #include "indexfile.h"
 #include "keys.h"
 #include "links.h"
@@ -254,14 +255,14 @@ int confirmReplace(const char* filename) {
 }
 
 // Asks before an existing index file is replaced, in words of their own when someone
-// else changed it since this program loaded or saved it; 1 to go on.
-// A link of that name is named with the question; one that a save may not follow is
-// refused by the save itself, unasked.
-int replaceCheck(const SeenFile& seen, const char* filename) {
+// else changed it since this program loaded or saved it, or since the last question
+// (`changed_meanwhile`); 1 to go on. A link of that name is named with the question; one
+// that a save may not follow is refused by the save itself, unasked.
+int replaceCheck(const SeenFile& seen, const char* filename, bool changed_meanwhile) {
     const LinkFacts link = inspectLink(hostPath(filename));
     if (!link.refused_link.empty() || !dosWritable(filename)) return 1;
     if (link.is_link) showLinkTarget(link.target);
-    if (changedSinceSeen(seen, filename))
+    if (changed_meanwhile || changedSinceSeen(seen, filename))
         return askConfirmation(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
     return askConfirmation(Msg::warning, Msg::file_will_be_replaced);
 }
@@ -273,22 +274,40 @@ bool saveFile(ProgramState& state) {
     }
     if (!getFilename(state.filename, {13, 5}, FileRequest::save, state.editor)) return false;
     putFilename(state.filename, 1, attr_frame);
-    if (!replaceCheck(state.seen_file, state.filename)) return false;
-    putMessage(Msg::saving);
-    putPrompt(Msg::please_wait);
-    presentNow();
-    const SaveOutcome outcome = writeList(state, hostPath(state.filename), {});
-    switch (outcome.result) {
-    case write_done:
-        remember(state.seen_file, state.filename, outcome.stamp);
-        state.unsaved_changes = false;
-        removeRecoveryFile(state);
-        return true;
-    case write_cannot_open:
-        showMessage(outcome.failure == replace_foreign_link ? Msg::foreign_link_refused
-                                                            : Msg::cannot_open_file);
-        return false;
-    default: showMessage(Msg::disk_full); return false;
+    const std::string path = hostPath(state.filename);
+    for (bool changed_meanwhile = false;; changed_meanwhile = true) {
+        // The question is about the file as it is now, and only that file is replaced.
+        FileStamp asked;
+        const ReplaceExpectation expect =
+            stampPath(path, asked) ? ReplaceExpectation{ReplaceExpectation::same_file, asked}
+                                   : ReplaceExpectation{ReplaceExpectation::no_file, {}};
+        if (!replaceCheck(state.seen_file, state.filename, changed_meanwhile)) return false;
+        putMessage(Msg::saving);
+        putPrompt(Msg::please_wait);
+        presentNow();
+        // The index file's lock, as an import takes it from reading the file to replacing
+        // it: a change that one made since the question is found under the lock, not lost.
+        // No file is opened through a link that the save refuses.
+        FileLock lock;
+        if (inspectLink(path).refused_link.empty()) lockFile(lock, path);
+        const SaveOutcome outcome = writeList(state, path, expect);
+        if (outcome.result == write_cannot_open && outcome.failure == replace_changed) continue;
+        switch (outcome.result) {
+        case write_done:
+            remember(state.seen_file, state.filename, outcome.stamp);
+            state.unsaved_changes = false;
+            removeRecoveryFile(state);
+            return true;
+        case write_cannot_open:
+            showMessage(outcome.failure == replace_foreign_link ? Msg::foreign_link_refused
+                                                                : Msg::cannot_open_file);
+            return false;
+        default:
+            // A change that came while the file was written is asked about again, too.
+            if (outcome.failure == replace_changed) continue;
+            showMessage(Msg::disk_full);
+            return false;
+        }
     }
 }
 
