@@ -1,17 +1,21 @@
 #include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "indexfile.h"
+#include "process_run.h"
 #include "store.h"
 #include "store_testing.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kestralo;
 using namespace kestralo::test;
@@ -102,6 +106,71 @@ TEST_F(Save, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(dir.read("BOOK.IDX"), old);
     EXPECT_EQ(shot.warnflag, 1);
     EXPECT_EQ(leftoverTemps(), 0);
+}
+
+// A link that another user planted in a sticky shared directory leads the save nowhere:
+// refused in words of its own, the file it points at left alone and nothing asked.
+TEST_F(Save, LinkPlantedByAnotherUserIsRefused) {
+    if (!canActAsNobody()) GTEST_SKIP() << "planting another user's link takes root and setpriv";
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    fs::create_directory(dir.path / "shared");
+    ASSERT_EQ(chmod((dir.path / "shared").c_str(), 01777), 0);
+    dir.write("VICTIM.IDX", "precious");
+    Running maker =
+        start(asNobody({"/bin/ln", "-s", (dir.path / "VICTIM.IDX").string(), "shared/BOOK.IDX"}));
+    const Finished made = finish(maker);
+    ASSERT_TRUE(made.exited && made.status == 0) << made.err;
+    enterEntries({"new|2"});
+    keys.type("s").type("shared/book").ch(key::enter);
+    Snapshot shot = run();
+    EXPECT_NE(shot.screen.find("Refused: a link planted by another user."), std::string::npos)
+        << shot.screen;
+    EXPECT_EQ(keys.beeps(), 1); // the message alone: no question first
+    EXPECT_EQ(dir.read("VICTIM.IDX"), "precious");
+    EXPECT_TRUE(fs::is_symlink(dir.path / "shared" / "BOOK.IDX"));
+    EXPECT_EQ(shot.warnflag, 1);
+}
+
+// The question before a save over a link names the file the link leads to, cut with the
+// sign in the last column where it is longer than the field.
+TEST_F(Save, ReplaceQuestionNamesTheTargetOfALink) {
+    for (const char* directory : {"d", "a-directory-with-a-name-long-enough-to-be-cut"}) {
+        SCOPED_TRACE(directory);
+        fs::create_directory(dir.path / directory);
+        const fs::path target = dir.path / directory / "REAL.IDX";
+        dir.write((fs::path(directory) / "REAL.IDX").string(), indexBytes("old|1", {"old|1"}));
+        fs::remove(dir.path / "LINK.IDX");
+        fs::create_symlink(target, dir.path / "LINK.IDX");
+        std::string shown = target.string();
+        if (shown.size() > 36) shown = shown.substr(0, 35) + "\xAF";
+        for (const bool changed : {false, true}) {
+            keys.keys.clear();
+            if (changed) load("link");
+            enterEntries({"new|2"});
+            keys.type("s").type(changed ? "" : "link").ch(key::enter);
+            bool done = !changed; // someone else's save, made while Save asks for the name
+            script.each_key = [&] {
+                if (done || rowText(5).find(" SAVE ") == std::string::npos) return;
+                dir.write((fs::path(directory) / "REAL.IDX").string(),
+                          indexBytes("theirs|3", {"old|1", "theirs|3"}));
+                done = true;
+            };
+            Snapshot asked = run();
+            script.each_key = nullptr;
+            EXPECT_NE(asked.screen.find(changed ? "WARNING: File changed by someone else"
+                                                : "WARNING: Existing file will be replaced."),
+                      std::string::npos)
+                << asked.screen;
+            EXPECT_EQ(textAt(18, 8, 8 + 36),
+                      "Link to:" + shown + std::string(36 - shown.size(), ' '));
+        }
+        // A plain file is named by nothing more.
+        keys.keys.clear();
+        enterEntries({"new|2"});
+        keys.type("s").type((fs::path(directory) / "REAL").string()).ch(key::enter);
+        run();
+        EXPECT_EQ(textAt(18, 8, 8), "        ");
+    }
 }
 
 TEST_F(Save, ReplacedFileKeepsItsPermissions) {
@@ -253,6 +322,39 @@ TEST_F(SharedIndex, OwnSavesAreNoChangeBySomeoneElse) {
     runWhile([] {});
     EXPECT_FALSE(warned("WARNING: File changed by someone else since it was loaded."));
     EXPECT_EQ(dir.read("LINKED.IDX"), indexBytes("c|3", {"a|1", "b|2", "c|3", "old|1"}));
+}
+
+// A command-line merge into the index that holds its lock, having read the file, while this
+// program saves: the save waits for the lock, finds the merge in the file and asks again;
+// Esc keeps the merge.
+TEST_F(SharedIndex, SaveWaitsForAnImportHoldingTheLockAndLosesNoMerge) {
+    dir.write("BOOK.IDX", indexBytes("old|1", {"old|1"}));
+    ASSERT_EQ(mkfifo("in.csv", 0600), 0);
+    load();
+    enterEntries({"mine|2"});
+    keys.type("s").ch(key::enter).ch(key::enter).ch(key::escape);
+    Running import;
+    std::thread feeder;
+    keys.before_key = [&] {
+        screens.push_back(screenText());
+        if (import.pid >= 0 || !warned("WARNING: Existing file will be replaced.")) return;
+        import = start({program_path, "import", "--merge", "-o", "BOOK.IDX", "in.csv"});
+        // The import opens its input once it has locked and read the index.
+        const int input = open("in.csv", O_WRONLY);
+        feeder = std::thread([input] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the save waits
+            EXPECT_EQ(write(input, "Fig,6\n", 6), 6);
+            close(input);
+        });
+    };
+    runProgram(keys);
+    keys.before_key = nullptr;
+    ASSERT_GE(import.pid, 0) << "the save asked nothing";
+    feeder.join();
+    const Finished done = finish(import);
+    EXPECT_TRUE(done.exited && done.status == 0) << done.err;
+    EXPECT_TRUE(warned("WARNING: File changed by someone else since it was loaded."));
+    EXPECT_EQ(dir.read("BOOK.IDX"), indexBytes("old|1", {"Fig|6", "old|1"}));
 }
 
 using Load = FilesTest;
@@ -413,6 +515,59 @@ TEST_F(Load, CutShortFileLoadsItsWholeRecordsAndCountsAsChanged) {
         keys.ch(' ').type("s").ch(key::enter).ch(key::enter);
         EXPECT_EQ(run().warnflag, 0);
         EXPECT_EQ(dir.read("BOOK.IDX"), indexBytes("r|", whole));
+    }
+}
+
+// A rewrite in place that did not finish left the file half rewritten and beside it the
+// saved copy of its old contents: Load and Merge offer to put the copy back first.
+TEST_F(Load, SavedCopyOfAnUnfinishedSaveIsOfferedByLoadAndMerge) {
+    const std::string before = indexBytes("r|", {"a|1", "b|2"});
+    const std::string half = indexBytes("r|", {"a|1", "x|9"});
+    const std::string copy = ".kestralo-saved-BOOK.IDX";
+    for (bool merge : {false, true}) {
+        for (char answer : {'y', 'n'}) {
+            SCOPED_TRACE(std::string(merge ? "Merge, " : "Load, ") + answer);
+            keys.keys.clear();
+            keys.tones.clear();
+            dir.write("BOOK.IDX", half);
+            dir.write(copy, before);
+            dir.write("MINE.IDX", indexBytes("m|", {"mine|5"}));
+            const auto open_book = [&] {
+                if (merge) {
+                    load("mine");
+                    keys.type("u").type("m").type("book").ch(key::enter);
+                } else {
+                    load("book");
+                }
+            };
+            open_book();
+            Snapshot asked = run();
+            EXPECT_NE(asked.screen.find("A save did not finish. Put back the saved copy? (y/n)"),
+                      std::string::npos)
+                << asked.screen;
+            EXPECT_NE(asked.screen.find(" UNFINISHED SAVE "), std::string::npos);
+            EXPECT_EQ(textAt(18, 7, 16), "File :  BOOK.IDX");
+            EXPECT_NE(asked.screen.find("Press 'y' for yes or 'n' for no."), std::string::npos);
+            EXPECT_EQ(keys.beeps(), 1);
+
+            keys.keys.clear();
+            open_book();
+            keys.type("x").ch(answer); // only y or n answers
+            Snapshot shot = run();
+            Strings list = answer == 'y' ? Strings{"a|1", "b|2"} : Strings{"a|1", "x|9"};
+            if (merge) {
+                list.push_back("mine|5");
+                std::sort(list.begin(), list.end());
+            }
+            EXPECT_EQ(shot.list, list);
+            EXPECT_EQ(shot.invariants, "");
+            EXPECT_EQ(dir.read("BOOK.IDX"), answer == 'y' ? before : half);
+            EXPECT_EQ(fs::exists(dir.path / copy), answer == 'n');
+            if (answer == 'n') {
+                EXPECT_EQ(dir.read(copy), before);
+            }
+            fs::remove(dir.path / copy);
+        }
     }
 }
 

@@ -5,14 +5,19 @@
 #include "cp437.h"
 #include "dosfs.h"
 #include "editor.h"
+#include "file_lock.h"
 #include "indexfile.h"
+#include "keys.h"
+#include "links.h"
 #include "messages.h"
 #include "recovery.h"
+#include "saved_copy.h"
 #include "screen.h"
 #include "store.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -52,6 +57,74 @@ void showName(const std::string& name) {
     } else {
         cprintf("%.*s%c", slot_width - 1, name.c_str(), cut_sign);
     }
+}
+
+// The question about a saved copy that a rewrite of the file in place left; true for y.
+bool askToPutBack(const char* filename) {
+    constexpr Place place{13, 5};
+    clearMiddle();
+    drawBox("UNFINISHED SAVE", place, 56, 5, box_colours::window);
+    drawInputMask("File :", place);
+    gotoxy(place.left + 13, place.top + 2);
+    textattr(attr_field);
+    cputs(filename);
+    putMessage(Msg::put_back_saved_copy);
+    putPrompt(Msg::answer_yes_or_no);
+    beep(250);
+    for (;;) {
+        const Key k = getKey();
+        if (k == 'y' || k == 'Y') return true;
+        if (k == 'n' || k == 'N') return false;
+    }
+}
+
+// Before a file is read: a saved copy left by a rewrite that did not finish holds its
+// contents from before, which y puts back and n leaves on disk, the file read as it is.
+// False when the copy was to be put back and could not be.
+bool offerSavedCopy(const char* filename) {
+    const std::string path = hostPath(filename);
+    if (!savedCopyOf(path) || !askToPutBack(filename) || restoreSavedCopy(path)) return true;
+    showMessage(Msg::saved_copy_not_put_back);
+    return false;
+}
+
+// Beneath the name in the Save requester, the file that a link of that name leads to, in
+// code page 437 ('?' for what it lacks), cut with the sign in the last column when it is
+// longer than the field.
+void showLinkTarget(const std::string& target) {
+    constexpr Place place{13, 5};
+    constexpr size_t field_width = 36;
+    std::string text;
+    char32_t c;
+    for (size_t at = 0, took; (took = decodeUtf8(std::string_view(target).substr(at), c)) != 0;
+         at += took) {
+        const int byte = unicodeToCp437(c);
+        text += static_cast<char>(byte < 0 ? '?' : byte);
+    }
+    if (text.size() > field_width) text = text.substr(0, field_width - 1) + cut_sign;
+    textattr(attr_label);
+    gotoxy(place.left + 5, place.top + 3);
+    cputs(getMessage(Msg::link_to));
+    gotoxy(place.left + 13, place.top + 3);
+    cputs(text.c_str());
+}
+
+// What a save writes: the list into the file at `path`, which is to be as `expect` says.
+struct SaveOutcome {
+    WriteResult result = write_cannot_open;
+    ReplaceFailure failure = replace_ok; // why it could not be opened
+    FileStamp stamp;                     // the file as saved
+};
+
+SaveOutcome writeList(const ProgramState& state, const std::string& path,
+                      const ReplaceExpectation& expect) {
+    SaveOutcome outcome;
+    ReplaceFile file;
+    if (replaceOpenPath(file, path, expect))
+        outcome.result = writeIndexInto(file, state.list.first, &state.recent);
+    outcome.failure = file.failure;
+    outcome.stamp = file.stamp;
+    return outcome;
 }
 
 } // namespace
@@ -182,11 +255,16 @@ int confirmReplace(const char* filename) {
 }
 
 // Asks before an existing index file is replaced, in words of their own when someone
-// else changed it since this program loaded or saved it; 1 to go on.
-int replaceCheck(const SeenFile& seen, const char* filename) {
-    if (dosWritable(filename) && changedSinceSeen(seen, filename))
+// else changed it since this program loaded or saved it, or since the last question
+// (`changed_meanwhile`); 1 to go on. A link of that name is named with the question; one
+// that a save may not follow is refused by the save itself, unasked.
+int replaceCheck(const SeenFile& seen, const char* filename, bool changed_meanwhile) {
+    const LinkFacts link = inspectLink(hostPath(filename));
+    if (!link.refused_link.empty() || !dosWritable(filename)) return 1;
+    if (link.is_link) showLinkTarget(link.target);
+    if (changed_meanwhile || changedSinceSeen(seen, filename))
         return askConfirmation(Msg::warning, Msg::changed_since_loaded, Msg::keep_or_replace);
-    return confirmReplace(filename);
+    return askConfirmation(Msg::warning, Msg::file_will_be_replaced);
 }
 
 bool saveFile(ProgramState& state) {
@@ -196,23 +274,45 @@ bool saveFile(ProgramState& state) {
     }
     if (!getFilename(state.filename, {13, 5}, FileRequest::save, state.editor)) return false;
     putFilename(state.filename, 1, attr_frame);
-    if (!replaceCheck(state.seen_file, state.filename)) return false;
-    putMessage(Msg::saving);
-    putPrompt(Msg::please_wait);
-    presentNow();
-    FileStamp saved;
-    switch (writeIndex(state.filename, state.list.first, &state.recent, &saved)) {
-    case write_done:
-        remember(state.seen_file, state.filename, saved);
-        state.unsaved_changes = false;
-        removeRecoveryFile(state);
-        return true;
-    case write_cannot_open: showMessage(Msg::cannot_open_file); return false;
-    default: showMessage(Msg::disk_full); return false;
+    const std::string path = hostPath(state.filename);
+    for (bool changed_meanwhile = false;; changed_meanwhile = true) {
+        // The question is about the file as it is now, and only that file is replaced.
+        FileStamp asked;
+        const ReplaceExpectation expect =
+            stampPath(path, asked) ? ReplaceExpectation{ReplaceExpectation::same_file, asked}
+                                   : ReplaceExpectation{ReplaceExpectation::no_file, {}};
+        if (!replaceCheck(state.seen_file, state.filename, changed_meanwhile)) return false;
+        putMessage(Msg::saving);
+        putPrompt(Msg::please_wait);
+        presentNow();
+        // The index file's lock, as an import takes it from reading the file to replacing
+        // it: a change that one made since the question is found under the lock, not lost.
+        // No file is opened through a link that the save refuses.
+        FileLock lock;
+        if (inspectLink(path).refused_link.empty()) lockFile(lock, path);
+        const SaveOutcome outcome = writeList(state, path, expect);
+        if (outcome.result == write_cannot_open && outcome.failure == replace_changed) continue;
+        switch (outcome.result) {
+        case write_done:
+            remember(state.seen_file, state.filename, outcome.stamp);
+            state.unsaved_changes = false;
+            removeRecoveryFile(state);
+            return true;
+        case write_cannot_open:
+            showMessage(outcome.failure == replace_foreign_link ? Msg::foreign_link_refused
+                                                                : Msg::cannot_open_file);
+            return false;
+        default:
+            // A change that came while the file was written is asked about again, too.
+            if (outcome.failure == replace_changed) continue;
+            showMessage(Msg::disk_full);
+            return false;
+        }
     }
 }
 
 FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
+    if (!offerSavedCopy(filename)) return nullptr;
     FilePtr fp = openIndex(filename);
     if (!fp) {
         showMessage(Msg::file_not_found);

@@ -79,6 +79,10 @@ constexpr NamedText table[] = {
     {Msg::load_kept_changes, "Unsaved changes were kept in this file. Load it? (y/n)"},
     {Msg::file_cut_short, "File cut short: its partial last record is left out."},
     {Msg::listing_over_index, "Error: An index file. The listing needs another name."},
+    {Msg::put_back_saved_copy, "A save did not finish. Put back the saved copy? (y/n)"},
+    {Msg::saved_copy_not_put_back, "The saved copy could not be put back."},
+    {Msg::foreign_link_refused, "Refused: a link planted by another user."},
+    {Msg::link_to, "Link to:"},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -65,9 +65,13 @@ enum class Msg : int {
     load_kept_changes,
     file_cut_short,
     listing_over_index,
+    put_back_saved_copy,
+    saved_copy_not_put_back,
+    foreign_link_refused,
+    link_to,
 };
 
-inline constexpr int message_count = 59;
+inline constexpr int message_count = 63;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
