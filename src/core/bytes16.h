@@ -1,8 +1,8 @@
 // Sixteen bytes side by side, as the vector unit takes them: tests and masks of sixteen
 // bytes at once. Every step of sixteen bytes in the program goes through Bytes16, which is
 // the SSE2 form where the machine has SSE2 and the plain form everywhere else (or where
-// KESTRALO_PLAIN_BYTES16 is defined). Both forms are always compiled, so that the tests hold
-// each of them to a loop over the bytes.
+// KESTRALO_PLAIN_BYTES16 is defined). The plain form is compiled on every machine, so that
+// the tests hold both forms to a loop over the bytes.
 #pragma once
 
 #include <cstddef>
