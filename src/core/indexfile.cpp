@@ -4,9 +4,8 @@
 #include "merge.h"
 #include "store.h"
 
-#include "bytes16.h"
+#include "cp437.h"
 
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -14,9 +13,8 @@ namespace kestralo {
 
 namespace {
 
-constexpr int item_bytes = sizeof(Entry::description);
-constexpr int refs_bytes = sizeof(Entry::references);
-static_assert(item_bytes + refs_bytes == record_bytes);
+constexpr int item_bytes = classic_item_bytes;
+constexpr int refs_bytes = classic_pages_bytes;
 
 // The whole records left in a stream, read a chunk at a time.
 struct RecordChunks {
@@ -54,31 +52,41 @@ struct RecordChunks {
     }
 };
 
-// A field of `Size` bytes (17 to 48) holding `text`: at most Size - 1 characters, then
-// zeros, whatever the bytes behind the text's end. Sixteen bytes at a time, without a
-// branch on where the text ends.
-template <int size> void packField(const char* text, unsigned char* out) {
-    static_assert(size > 16 && size <= 48);
-    constexpr int count = size > 32 ? 3 : 2;
-    constexpr int at[3] = {0, count == 3 ? 16 : size - 16, size - 16};
-    Bytes16 blocks[count];
-    unsigned long long zeros = 1ull << (size - 1); // the field's last byte always ends it
-    for (int i = 0; i < count; ++i) {
-        blocks[i] = Bytes16::load(text + at[i]);
-        zeros |= static_cast<unsigned long long>(blocks[i].equal(Bytes16{}).mask()) << at[i];
+// A field of `size` bytes holding `text` in code page 437, zeros behind it; false when the
+// text has a character without a code page 437 glyph or takes the whole field.
+bool packField(std::string_view text, unsigned char* out, int size) {
+    std::memset(out, 0, static_cast<size_t>(size));
+    int at = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        char32_t c;
+        pos += decodeUtf8(text.substr(pos), c);
+        const int byte = cp437ByteOf(c);
+        if (byte <= 0 || at == size - 1) return false;
+        out[at++] = static_cast<unsigned char>(byte);
     }
-    const Bytes16 end = Bytes16::every(static_cast<unsigned char>(std::countr_zero(zeros)));
-    for (int i = 0; i < count; ++i) {
-        const Bytes16 places = Bytes16::places() + Bytes16::every(at[i]);
-        (blocks[i] & places.below(end)).store(out + at[i]);
-    }
+    return true;
+}
+
+std::string unpackField(const unsigned char* packed, int size) {
+    const auto* text = reinterpret_cast<const char*>(packed);
+    return cp437ToUtf8(std::string_view(text, strnlen(text, static_cast<size_t>(size - 1))));
 }
 
 } // namespace
 
-void packRecord(const Entry* rec, unsigned char* out) {
-    packField<item_bytes>(rec->description, out);
-    packField<refs_bytes>(rec->references, out + item_bytes);
+bool packRecord(const Entry* rec, unsigned char* out) {
+    return packField(rec->description, out, item_bytes) &&
+           packField(rec->references, out + item_bytes, refs_bytes);
+}
+
+bool fitsRecord(const Entry& rec) {
+    unsigned char bytes[record_bytes];
+    return packRecord(&rec, bytes);
+}
+
+void unpackRecord(const unsigned char* packed, Entry& rec) {
+    rec.description = unpackField(packed, item_bytes);
+    rec.references = unpackField(packed + item_bytes, refs_bytes);
 }
 
 FilePtr openIndex(const char* dosname) {
@@ -89,16 +97,17 @@ FilePtr openIndex(const char* dosname) {
     return fp;
 }
 
-ReadResult readSignature(std::FILE* fp) {
+ReadResult readSignature(std::FILE* fp, IndexHead* head) {
     char buffer[signature_bytes];
     if (std::fread(buffer, 1, signature_bytes, fp) != signature_bytes) return read_short;
+    if (head) *head = IndexHead{};
     return std::memcmp(buffer, file_signature, 7) == 0 ? read_done : read_foreign;
 }
 
-bool readRecord(std::FILE* fp, Entry* rec) {
+bool readRecord(std::FILE* fp, Entry* rec, IndexFormat) {
     unsigned char bytes[record_bytes];
     if (std::fread(bytes, 1, record_bytes, fp) != record_bytes) return false;
-    unpackTexts(bytes, *rec);
+    unpackRecord(bytes, *rec);
     return true;
 }
 
@@ -124,22 +133,27 @@ template <class Take> ReadResult readRuns(std::FILE* fp, Take take) {
 
 } // namespace
 
-ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total) {
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat) {
     bool sorted = true;
     const ReadResult result = readRuns(fp, [&](std::span<Entry> run, const unsigned char* bytes) {
-        appendRun(list, run, bytes, sorted);
+        for (Entry& rec : run) {
+            unpackRecord(bytes, rec);
+            bytes += record_bytes;
+            if (sorted && list.last) sorted = compareItems(list.last->description, rec.description) <= 0;
+            appendRecord(list, &rec);
+        }
         if (total) *total += static_cast<int>(run.size());
     });
     if (!sorted) sortList(list);
     return result;
 }
 
-ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total) {
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat) {
     std::vector<Entry*> records;
     const ReadResult result =
         readRuns(fp, [&records](std::span<Entry> run, const unsigned char* bytes) {
             for (Entry& rec : run) {
-                unpackTexts(bytes, rec);
+                unpackRecord(bytes, rec);
                 bytes += record_bytes;
                 records.push_back(&rec);
             }
@@ -151,14 +165,27 @@ ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total) {
 
 namespace {
 
-WriteResult writeRecords(ReplaceFile& file, const Entry* first, const Entry* recent,
+bool defaultSettings(const OrderSettings& settings) {
+    return settings.sort_rule == SortRule::word_by_word && settings.language.empty();
+}
+
+// The place (1 for the first) of the first entry that does not fit the classic layout, the
+// recent one counting as 0; -1 when all fit.
+long firstMisfit(const Entry* first, const Entry* recent) {
+    if (recent && !fitsRecord(*recent)) return 0;
+    long place = 1;
+    for (const Entry* e = first; e; e = e->next, ++place)
+        if (!fitsRecord(*e)) return place;
+    return -1;
+}
+
+WriteResult writeClassic(ReplaceFile& file, const Entry* first, const Entry* recent,
                          FileStamp* saved) {
     if (!replaceWrite(file, file_signature, signature_bytes)) return write_failed;
     // Each record is packed straight into the bytes on their way to the file.
     auto write = [&file](const Entry* rec) {
         unsigned char* bytes = replaceRoom(file, record_bytes);
-        if (bytes) packRecord(rec, bytes);
-        return bytes != nullptr;
+        return bytes && packRecord(rec, bytes);
     };
     if (!write(recent)) return write_failed;
     for (const Entry* e = first; e; e = e->next)
@@ -168,23 +195,48 @@ WriteResult writeRecords(ReplaceFile& file, const Entry* first, const Entry* rec
     return write_done;
 }
 
+WriteResult writeLong(ReplaceFile&, const Entry*, const Entry*, const OrderSettings&,
+                      FileStamp*) {
+    return write_failed;
+}
+
+WriteResult writeRecords(ReplaceFile& file, const Entry* first, const Entry* recent,
+                         FileStamp* saved, const IndexWrite& how) {
+    const bool classic = defaultSettings(how.settings) && firstMisfit(first, recent) < 0;
+    if (how.written) *how.written = classic ? IndexFormat::classic : IndexFormat::long_format;
+    return classic ? writeClassic(file, first, recent, saved)
+                   : writeLong(file, first, recent, how.settings, saved);
+}
+
 } // namespace
 
 WriteResult writeIndex(const char* dosname, const Entry* first, const Entry* recent,
-                       FileStamp* saved) {
+                       FileStamp* saved, const IndexWrite& how) {
     ReplaceFile file;
     if (!replaceOpen(file, dosname)) return write_cannot_open;
-    return writeRecords(file, first, recent, saved);
+    return writeRecords(file, first, recent, saved, how);
 }
 
-WriteResult writeIndexPath(const std::string& path, const Entry* first, const Entry* recent) {
+WriteResult writeIndexPath(const std::string& path, const Entry* first, const Entry* recent,
+                           const IndexWrite& how) {
     ReplaceFile file;
     if (!replaceOpenPath(file, path)) return write_cannot_open;
-    return writeRecords(file, first, recent, nullptr);
+    return writeRecords(file, first, recent, nullptr, how);
 }
 
-WriteResult writeIndexInto(ReplaceFile& file, const Entry* first, const Entry* recent) {
-    return writeRecords(file, first, recent, nullptr);
+WriteResult writeIndexInto(ReplaceFile& file, const Entry* first, const Entry* recent,
+                           const IndexWrite& how) {
+    return writeRecords(file, first, recent, nullptr, how);
+}
+
+WriteResult writeClassicIndexPath(const std::string& path, const Entry* first,
+                                  const Entry* recent, long* misfit) {
+    const long place = firstMisfit(first, recent);
+    if (misfit) *misfit = place;
+    if (place >= 0) return write_failed;
+    ReplaceFile file;
+    if (!replaceOpenPath(file, path)) return write_cannot_open;
+    return writeClassic(file, first, recent, nullptr);
 }
 
 } // namespace kestralo

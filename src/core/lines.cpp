@@ -1,9 +1,10 @@
 #include "lines.h"
 
+#include "collation.h"
+#include "item_text.h"
 #include "store.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 namespace kestralo {
@@ -18,8 +19,22 @@ constexpr auto dots = [] {
     return table;
 }();
 
-constexpr char ditto[] = "   ''               ";
-constexpr char indent[] = "     ";
+constexpr std::string_view ditto = "   ''               ";
+
+// Head, then the leader and the references ending in the line's last column; a line too
+// long for that has the references behind a blank, cut at the edge.
+std::string withTail(std::string head, std::string_view references) {
+    if (!references.empty()) {
+        const size_t head_chars = charCount(head), references_chars = charCount(references);
+        if (head_chars + references_chars < line_width) {
+            head += leaderDots(head_chars, references_chars);
+        } else {
+            head += ' ';
+        }
+        head += references;
+    }
+    return cutWithMark(head, line_width);
+}
 
 } // namespace
 
@@ -28,57 +43,51 @@ std::string_view leaderDots(size_t head, size_t references) {
     return std::string_view(dots.data() + (head % 2), line_width - head - references);
 }
 
-namespace {
-
-// Head, then the leader and the references ending in the line's last column.
-void appendTail(char* string, const char* references) {
-    if (!references[0]) return;
-    size_t head = std::strlen(string);
-    std::string_view dotted = leaderDots(head, std::strlen(references));
-    std::memcpy(string + head, dotted.data(), dotted.size());
-    std::strcpy(string + head + dotted.size(), references);
+std::string_view leadingLevels(std::string_view item, int levels) {
+    size_t end = 0;
+    for (int level = 0; level < levels; ++level) {
+        end = item.find('^', level == 0 ? 0 : end + 1);
+        if (end == std::string_view::npos) return item;
+    }
+    return item.substr(0, end);
 }
 
-} // namespace
+int sharedLevels(std::string_view a, std::string_view b) {
+    const int most = std::min(levelCount(a), levelCount(b));
+    int shared = 0;
+    while (shared < most &&
+           compareItems(leadingLevels(a, shared + 1), leadingLevels(b, shared + 1)) == 0)
+        ++shared;
+    return shared;
+}
 
-bool subEntryHeading(const Entry* rec, char* heading) {
-    const char* caret = std::strchr(rec->description, '^');
-    if (!caret || caret == rec->description) return false;
-    const size_t length = static_cast<size_t>(caret - rec->description);
-    std::memcpy(heading, rec->description, length);
-    heading[length] = '\0';
+bool subEntryHeading(const Entry* rec, std::string& heading) {
+    const std::string_view item = rec->description;
+    const size_t caret = item.rfind('^');
+    if (caret == std::string_view::npos || item.find('^') == 0) return false;
+    heading.assign(item.substr(0, caret));
     return true;
 }
 
-bool orphanHeading(const Entry* rec, char* heading) {
+bool orphanHeading(const Entry* rec, std::string& heading) {
     if (!subEntryHeading(rec, heading)) return false;
     if (!rec->prior) return true;
-    // The prior entry's item up to its caret, if it has one, beside the heading, each in a
-    // field of its own, zeros behind it.
-    char before[sizeof rec->description] = {};
-    const char* prior = rec->prior->description;
-    std::memcpy(before, prior, std::strcspn(prior, "^"));
-    char own[sizeof rec->description] = {};
-    std::memcpy(own, heading, std::strlen(heading));
-    return compareItems(before, own) != 0;
+    const int above = levelCount(rec->description) - 1;
+    return sharedLevels(rec->prior->description, rec->description) < above;
 }
 
-void makeRawLine(const Entry* rec, char* string) {
-    std::strcpy(string, rec->description);
-    appendTail(string, rec->references);
+std::string makeRawLine(const Entry* rec) {
+    return withTail(rec->description, rec->references);
 }
 
-void makeFormattedLine(const Entry* rec, char* string) {
-    const char* caret = std::strchr(rec->description, '^');
-    if (rec->prior && compareItems(rec->prior->description, rec->description) == 0) {
-        std::strcpy(string, ditto);
-    } else if (caret) {
-        std::strcpy(string, indent);
-        std::strcat(string, caret + 1);
-    } else {
-        std::strcpy(string, rec->description);
-    }
-    appendTail(string, rec->references);
+std::string makeFormattedLine(const Entry* rec) {
+    const std::string_view item = rec->description;
+    if (rec->prior && compareItems(rec->prior->description, item) == 0)
+        return withTail(std::string(ditto), rec->references);
+    const std::vector<std::string_view> levels = splitLevels(item);
+    std::string head(level_indent * (levels.size() - 1), ' ');
+    head += readLevel(levels.back()).shown;
+    return withTail(std::move(head), rec->references);
 }
 
 } // namespace kestralo

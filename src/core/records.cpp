@@ -30,10 +30,17 @@ namespace {
 
 constexpr int slab_records = 2048;
 
+// Room for records, constructed one by one as they are handed out.
 struct Slab {
     Slab* newer;
-    Entry records[slab_records];
+    alignas(Entry) unsigned char room[slab_records * sizeof(Entry)];
+    Entry* at(int i) { return reinterpret_cast<Entry*>(room) + i; }
 };
+
+// A freed record's room holds the next spare one.
+Entry*& spareLink(Entry* rec) {
+    return *reinterpret_cast<Entry**>(rec);
+}
 
 // Every record handed out and not yet freed comes from one of these slabs, oldest first.
 // Records are handed out from `current` on; the slabs after it are unused. A freed
@@ -61,7 +68,7 @@ bool slabWithRoom() {
     if (!next) {
         next = new (std::nothrow) Slab;
         if (!next) return false;
-        KESTRALO_POISON(next->records, sizeof next->records);
+        KESTRALO_POISON(next->room, sizeof next->room);
         next->newer = nullptr;
         (pool.current ? pool.current->newer : pool.oldest) = next;
     }
@@ -73,11 +80,11 @@ bool slabWithRoom() {
 Entry* takeRecord() {
     if (Entry* rec = pool.spare) {
         KESTRALO_UNPOISON(rec, sizeof *rec);
-        pool.spare = rec->next;
+        pool.spare = spareLink(rec);
         return rec;
     }
     if (!slabWithRoom()) return nullptr;
-    Entry* rec = &pool.current->records[pool.used++];
+    Entry* rec = pool.current->at(pool.used++);
     KESTRALO_UNPOISON(rec, sizeof *rec);
     return rec;
 }
@@ -85,7 +92,7 @@ Entry* takeRecord() {
 // Every record is free: all slabs are unused again, none is walked record by record.
 void recycleSlabs() {
     for (Slab* slab = pool.oldest; slab && slab != pool.current->newer; slab = slab->newer)
-        KESTRALO_POISON(slab->records, sizeof slab->records);
+        KESTRALO_POISON(slab->room, sizeof slab->room);
     pool.current = nullptr;
     pool.used = 0;
     pool.spare = nullptr;
@@ -100,10 +107,7 @@ Entry* newRecord() {
     if (allocations_left > 0) --allocations_left;
     Entry* rec = takeRecord();
     if (!rec) return nullptr;
-    // Copied from a zeroed record: assigning Entry{} compiles to a string store,
-    // slow for one small record at a time.
-    static const Entry zeroed{};
-    std::memcpy(rec, &zeroed, sizeof *rec);
+    new (rec) Entry{};
     ++allocations_made;
     ++pool.live;
     return rec;
@@ -119,8 +123,9 @@ std::span<Entry> newRecords(int wanted) {
     }
     if (!slabWithRoom()) return {};
     const int run = std::min(wanted, slab_records - pool.used);
-    Entry* records = &pool.current->records[pool.used];
+    Entry* records = pool.current->at(pool.used);
     KESTRALO_UNPOISON(records, run * sizeof *records);
+    for (int i = 0; i < run; ++i) new (records + i) Entry{};
     pool.used += run;
     pool.live += run;
     allocations_made += run;
@@ -131,11 +136,12 @@ std::span<Entry> newRecords(int wanted) {
 
 void freeRecord(Entry* rec) {
     if (!rec) return;
+    rec->~Entry();
     if (--pool.live == 0) {
         recycleSlabs();
         return;
     }
-    rec->next = pool.spare;
+    spareLink(rec) = pool.spare;
     pool.spare = rec;
     KESTRALO_POISON(rec, sizeof *rec);
 }
@@ -147,6 +153,11 @@ long liveRecords() {
 void freeList(EntryList& list) {
     // Entries are distinct live records, so a list as long as the live count holds them all.
     if (list.size == pool.live && pool.live > 0) {
+        for (Entry* rec = list.first; rec;) {
+            Entry* next = rec->next;
+            rec->~Entry();
+            rec = next;
+        }
         recycleSlabs();
     } else {
         for (Entry* rec = list.first; rec;) {
@@ -178,7 +189,7 @@ void releaseRecordMemory() {
     if (pool.live != 0) return;
     while (Slab* slab = pool.oldest) {
         pool.oldest = slab->newer;
-        KESTRALO_UNPOISON(slab->records, sizeof slab->records);
+        KESTRALO_UNPOISON(slab->room, sizeof slab->room);
         delete slab;
     }
     pool = Pool{};

@@ -5,6 +5,7 @@
 #include "cp437.h"
 #include "dosfs.h"
 #include "editor.h"
+#include "item_text.h"
 #include "file_lock.h"
 #include "indexfile.h"
 #include "keys.h"
@@ -197,6 +198,21 @@ int strRequester(const char* title, const char* label, char* string, Place place
     EditorExit exitcode = editText(string, {place.left + 13, place.top + 2, size, attr_field},
                                    column, EditMode::requester, editor);
     if (exitcode == EditorExit::esc || !string[0]) return 0;
+    return static_cast<int>(exitcode);
+}
+
+int strRequester(const char* title, const char* label, std::string& text, Place place, int size,
+                 int max_chars, Msg mess, EditorSettings& editor) {
+    int column = static_cast<int>(charCount(text));
+    putMessage(mess);
+    putPrompt(Msg::cancel_or_continue);
+    clearMiddle();
+    drawBox(title, place, 56, 5, box_colours::window);
+    drawInputMask(label, place);
+    textattr(attr_field);
+    EditorExit exitcode = editText(text, {place.left + 13, place.top + 2, size, attr_field},
+                                   max_chars, column, EditMode::requester, editor);
+    if (exitcode == EditorExit::esc || text.empty()) return 0;
     return static_cast<int>(exitcode);
 }
 

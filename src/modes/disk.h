@@ -30,6 +30,9 @@ void moveCursor(int& col, int& row);
 void drawInputMask(const char* label, Place place);
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
                  Msg mess, EditorSettings& editor);
+// The same for a UTF-8 text of up to `max_chars` characters, in a field `size` cells wide.
+int strRequester(const char* title, const char* label, std::string& text, Place place, int size,
+                 int max_chars, Msg mess, EditorSettings& editor);
 
 // Reads and checks an index file's signature; 0 once a bad one has been shown.
 int checkSignature(std::FILE* fp);

@@ -43,7 +43,6 @@ int readBrowseKey(LineStyle style) {
 }
 
 int showPage(Entry*& rec, LineStyle style) {
-    char string[81];
     textattr(attr_field);
     clearMiddle();
     if (!rec) return 0;
@@ -51,13 +50,10 @@ int showPage(Entry*& rec, LineStyle style) {
     do {
         ++line;
         // A sub-entry without its heading before it shows its whole item, caret included.
-        char heading[36];
-        if (style == LineStyle::raw || orphanHeading(rec, heading))
-            makeRawLine(rec, string);
-        else
-            makeFormattedLine(rec, string);
+        std::string heading;
+        const bool raw = style == LineStyle::raw || orphanHeading(rec, heading);
         gotoxy(6, 3 + line);
-        cputs(string);
+        showText(raw ? makeRawLine(rec) : makeFormattedLine(rec));
         rec = rec->next;
     } while (rec && line < page_lines);
     return line;
@@ -73,7 +69,8 @@ Entry* windBack(Entry* last, Entry* rec, int line) {
 }
 
 Entry* getPointer(const EntryList& list, int letter) {
-    return firstFrom(list, orderKey(static_cast<unsigned char>(letter)));
+    const char text[2] = {static_cast<char>(letter), '\0'};
+    return firstFrom(list, text);
 }
 
 void display(ProgramState& state) {

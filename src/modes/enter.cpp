@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "item_text.h"
 #include "lines.h"
 #include "messages.h"
 #include "screen.h"
@@ -87,16 +88,15 @@ FieldMove calcEditField(EditorExit exitcode, int fieldnum) {
 FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
                       EditorSettings& editor) {
     int fieldnum = 1;
-    int column = place.left + 13;
+    int column = 0;
     FieldMove move;
     textattr(attr_field);
     do {
         EditorExit exitcode =
-            fieldnum == 1
-                ? editText(rec->description, {place.left + 13, place.top + 3, 36, attr_field},
-                           column, mode, editor)
-                : editText(rec->references, {place.left + 13, place.top + 6, 30, attr_field},
-                           column, mode, editor);
+            fieldnum == 1 ? editText(rec->description, {place.left + 13, place.top + 3, 36, attr_field},
+                                     item_max_chars, column, mode, editor)
+                          : editText(rec->references, {place.left + 13, place.top + 6, 30, attr_field},
+                                     pages_max_chars, column, mode, editor);
         move = next_move(exitcode, fieldnum);
         fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
     } while (move == FieldMove::item || move == FieldMove::pages);
@@ -110,9 +110,8 @@ FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor) {
 
 void enter(ProgramState& state) {
     constexpr Place place{13, 5};
-    Entry record{}; // zeroed, so no byte of a saved entry is left undefined
+    Entry record{};
     Entry* temp = &record;
-    char string[81];
     bool last_box_drawn = false;
     FormResult answer;
 
@@ -131,14 +130,18 @@ void enter(ProgramState& state) {
                 last_box_drawn = true;
             }
             drawLastMask({3, 17});
-            makeRawLine(&state.recent, string);
             textattr(attr_field);
-            cputs(string);
+            showText(makeRawLine(&state.recent));
         }
         answer = enterRecord(temp, place, state.editor);
         if (answer != FormResult::store) continue;
-        if (!temp->description[0]) {
+        if (temp->description.empty()) {
             showMessage(Msg::no_item);
+            putMessage(Msg::data_entry_mode);
+            continue;
+        }
+        if (levelCount(temp->description) > max_levels) {
+            showMessage(Msg::too_many_levels);
             putMessage(Msg::data_entry_mode);
             continue;
         }
@@ -161,9 +164,9 @@ void enter(ProgramState& state) {
 void fillEnterMask(const Entry* rec, Place place) {
     textattr(attr_field);
     gotoxy(place.left + 13, place.top + 3);
-    cputs(rec->description);
+    showText(cutWithMark(rec->description, 35));
     gotoxy(place.left + 13, place.top + 6);
-    cputs(rec->references);
+    showText(cutWithMark(rec->references, 29));
 }
 
 } // namespace kestralo

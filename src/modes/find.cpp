@@ -9,7 +9,6 @@
 #include "editor.h"
 #include "enter.h"
 #include "filters.h"
-#include "findfilter.h"
 #include "messages.h"
 #include "screen.h"
 #include "store.h"
@@ -39,33 +38,13 @@ int readMatchKey() {
     }
 }
 
-namespace {
-
-// The search text folded once, with the quick test of its first two letters.
-struct Needle {
-    Folded folded;
-    QuickTest quick;
-};
-
-Needle makeNeedle(const char* substr) {
-    Needle n{};
-    n.folded = fold(substr, 36);
-    n.quick = makeQuickTest(n.folded.weights, n.folded.length);
-    return n;
-}
-
-} // namespace
-
 // The first entry from `record` on, in the direction `flow`, whose item text or
-// references contain `substr`.
-Entry* findText(const char* substr, Entry* record, SearchDirection flow) {
-    const Needle needle = makeNeedle(substr);
+// references contain `substr`, matched as the order's first level sees letters.
+Entry* findText(std::string_view substr, Entry* record, SearchDirection flow) {
+    if (substr.empty()) return record;
+    PrimarySearch search(entryOrder(), substr);
     while (record) {
-        const unsigned hits = mayHold(*record, needle.quick);
-        if (((hits & hit_item) &&
-             holds(fold(record->description, sizeof record->description), needle.folded)) ||
-            ((hits & hit_references) &&
-             holds(fold(record->references, sizeof record->references), needle.folded)))
+        if (search.foundIn(record->description) || search.foundIn(record->references))
             return record;
         record = flow == SearchDirection::forward ? record->next : record->prior;
     }
@@ -73,7 +52,7 @@ Entry* findText(const char* substr, Entry* record, SearchDirection flow) {
 }
 
 void find(ProgramState& state) {
-    char string[36] = {};
+    std::string string;
     const Place place{13, 5};
     SearchDirection flow = SearchDirection::forward;
     bool match_shown = false; // the result box is drawn; a miss after it turns round
@@ -85,7 +64,8 @@ void find(ProgramState& state) {
         return;
     }
     answer =
-        strRequester("FIND", "Text :", string, place, 36, Msg::enter_search_text, state.editor);
+        strRequester("FIND", "Text :", string, place, 36, item_max_chars, Msg::enter_search_text,
+                     state.editor);
     if (!answer) return;
 
     while (answer) {

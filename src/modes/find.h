@@ -4,6 +4,8 @@
 #include "enter.h"
 #include "entry.h"
 
+#include <string_view>
+
 namespace kestralo {
 
 void find(ProgramState& state);
@@ -14,6 +16,6 @@ inline constexpr int leave = 1, edit = 2, forward = 3, back = 4;
 int readMatchKey();
 // Which way a search walks the list: along next or along prior.
 enum class SearchDirection { forward, backward };
-Entry* findText(const char* substr, Entry* record, SearchDirection flow);
+Entry* findText(std::string_view substr, Entry* record, SearchDirection flow);
 
 } // namespace kestralo

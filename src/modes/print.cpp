@@ -1,6 +1,7 @@
 #include "print.h"
 
 #include "console.h"
+#include "cp437.h"
 #include "disk.h"
 #include "editor.h"
 #include "filters.h"
@@ -114,14 +115,10 @@ void diskJob(ProgramState& state) {
 // returns the entry after it.
 const Entry* putEntryLine(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
                           bool printer) {
-    char string[81];
     showProgress(itemnum, printer);
     ++itemnum;
-    if (style == LineStyle::formatted)
-        makeFormattedLine(rec, string);
-    else
-        makeRawLine(rec, string);
-    putTextLine(fp, margin, {string});
+    putTextLine(fp, margin,
+                {style == LineStyle::formatted ? makeFormattedLine(rec) : makeRawLine(rec)});
     return rec->next;
 }
 
@@ -134,12 +131,12 @@ int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const cha
     putPrompt(Msg::stop_printing_key);
     printHeader(fp, head_lines);
     if (name[0]) {
-        putTextLine(fp, margin, {"  * * ", name, " * *"});
+        putTextLine(fp, margin, {"  * * ", cp437ToUtf8(name), " * *"});
         line = first_text_line + 1;
     } else {
         line = first_text_line;
     }
-    putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", text, "\""});
+    putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", cp437ToUtf8(text), "\""});
     std::fputc('\n', fp);
     line += 2;
     const bool printer = isPrinter(fp);
@@ -426,13 +423,13 @@ void drawAbortMask(Place place) {
 // ---- The listings ----
 
 void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style) {
-    char heading[36];
+    std::string heading;
     int page = 1, itemnum = 1, line;
     putMessage(Msg::blank);
     putPrompt(Msg::stop_printing_key);
     printHeader(fp, head_lines);
     if (name[0]) {
-        putTextLine(fp, margin, {"  * * ", name, " * *"});
+        putTextLine(fp, margin, {"  * * ", cp437ToUtf8(name), " * *"});
         std::fputc('\n', fp);
         line = first_text_line + 2;
     } else {
@@ -465,14 +462,17 @@ void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize,
     formFeed(fp, page, line, pagesize);
 }
 
+// The filter texts are typed in code page 437; the entries hold UTF-8.
 int printPage(std::FILE* fp, const Entry* rec, const char* page, const char* name, int pagesize) {
+    const std::string wanted = cp437ToUtf8(page);
     return printMatches(fp, rec, "PAGE", page, name, pagesize,
-                        [page](const Entry* r) { return pageMatches(r, page); });
+                        [&wanted](const Entry* r) { return pageMatches(r, wanted); });
 }
 
 int printItem(std::FILE* fp, const Entry* rec, const char* substr, const char* name, int pagesize) {
+    const std::string wanted = cp437ToUtf8(substr);
     return printMatches(fp, rec, "ITEM", substr, name, pagesize,
-                        [substr](const Entry* r) { return itemMatches(r, substr); });
+                        [&wanted](const Entry* r) { return itemMatches(r, wanted); });
 }
 
 } // namespace kestralo

@@ -3,6 +3,8 @@
 
 #include "keys.h"
 
+#include <string>
+
 namespace kestralo {
 
 // Exit codes of editText; the values are fixed.
@@ -51,6 +53,11 @@ enum class EditMode {
 // Edits `text` in `field` with the cursor at screen column `column`, which follows the
 // cursor, until an exit key that `mode` takes; returns its exit code.
 EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor);
+// Edits the UTF-8 text `text` of at most `max_chars` characters in `field`, with the
+// cursor at character `column` of the text, which follows the cursor, until an exit key
+// that `mode` takes; returns its exit code.
+EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
+                    EditorSettings& editor);
 // The cursor of the insert mode: underline to insert, block to overwrite.
 void setCursorType(InsertMode mode);
 

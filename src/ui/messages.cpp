@@ -83,6 +83,8 @@ constexpr NamedText table[] = {
     {Msg::saved_copy_not_put_back, "The saved copy could not be put back."},
     {Msg::foreign_link_refused, "Refused: a link planted by another user."},
     {Msg::link_to, "Link to:"},
+    {Msg::saved_long_format, "Saved in the long format, which older programs cannot read."},
+    {Msg::too_many_levels, "An item has four levels at most."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -69,9 +69,11 @@ enum class Msg : int {
     saved_copy_not_put_back,
     foreign_link_refused,
     link_to,
+    saved_long_format,
+    too_many_levels,
 };
 
-inline constexpr int message_count = 63;
+inline constexpr int message_count = 65;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);

@@ -1,6 +1,8 @@
 // The fixed screen layout and the drawing primitives every mode paints with.
 #pragma once
 
+#include <string_view>
+
 namespace kestralo {
 
 // Attributes of the layout.
@@ -38,6 +40,8 @@ struct Place {
 extern const unsigned char box_char[12];
 
 void cputRepeated(char ch, int attr, int num);
+// UTF-8 text at the cursor, one cell a character, in the current attribute.
+void showText(std::string_view text);
 void putVerticalRun(char ch, int colors, int num);
 void clearRect(int col1, int row1, int col2, int row2, int color);
 void clearMiddle();

@@ -2,6 +2,10 @@
 // its PC glyphs, so that no byte of the model ever reaches the terminal as a control code.
 #include "cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace kestralo {
 
 const char32_t cp437_to_unicode[256] = {
@@ -104,6 +108,19 @@ int unicodeToCp437(char32_t c) {
     for (int byte = 0x80; byte <= 0xFE; ++byte)
         if (cp437_to_unicode[byte] == c) return byte;
     return -1;
+}
+
+int cp437ByteOf(char32_t c) {
+    if (c >= 0x20 && c <= 0x7E) return static_cast<int>(c);
+    static const auto bytes_by_glyph = [] {
+        std::array<std::pair<char32_t, int>, 255> table{};
+        for (int byte = 1; byte < 256; ++byte) table[byte - 1] = {cp437_to_unicode[byte], byte};
+        std::sort(table.begin(), table.end());
+        return table;
+    }();
+    const auto found = std::lower_bound(bytes_by_glyph.begin(), bytes_by_glyph.end(),
+                                        std::pair<char32_t, int>{c, 0});
+    return found != bytes_by_glyph.end() && found->first == c ? found->second : -1;
 }
 
 namespace {

@@ -26,6 +26,10 @@ std::size_t decodeUtf8(std::string_view s, char32_t& c);
 // quotes to '\'', curly double quotes to '"', no-break space to ' '); -1 when there is none.
 int unicodeToCp437(char32_t c);
 
+// The code page 437 byte (1 to 255) whose glyph is exactly `c`, without the folds of
+// unicodeToCp437; -1 when there is none.
+int cp437ByteOf(char32_t c);
+
 // The precomposed character for a base letter followed by a combining mark (U+0300..U+036F),
 // where code page 437 holds that letter; 0 when there is none.
 char32_t composeWithMark(char32_t base, char32_t mark);

@@ -1,8 +1,7 @@
-// The bytes of a listing on their way out of the program. Listing code writes code
-// page 437 bytes, one byte a column, and a line feed at the end of each line; the text
-// file and the printer convert them where they leave: every byte as its glyph (a
-// control byte as its PC glyph, as the screen shows it), every line end as the
-// reader's line end.
+// The bytes of a listing on their way out of the program. Listing code writes UTF-8 text
+// and a line feed at the end of each line; the text file and the printer convert them
+// where they leave: every character as itself (a control byte as its PC glyph, as the
+// screen shows it), every line end as the reader's line end.
 //
 // A line feed inside a text must print as a glyph, not end the line, so texts are
 // written with putText: it puts the byte 0, which no text can hold, before each line
@@ -31,6 +30,7 @@ struct ListingEncoder {
     Charset charset = Charset::utf8;
     std::string_view line_end = "\n";
     bool glyph_next = false; // a 0 ended the last chunk
+    std::string pending;     // the bytes of a character that the last chunk ended inside
 
     void encode(std::string_view bytes, std::string& out);
 };

@@ -14,7 +14,7 @@ namespace {
 struct TextFile {
     ReplaceFile file;
     bool failed = false;
-    ListingEncoder encoder{Charset::utf8, "\r\n"};
+    ListingEncoder encoder{Charset::utf8, "\r\n", false, {}};
     std::string out;
 };
 
