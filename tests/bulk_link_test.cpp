@@ -2,7 +2,6 @@
 // them one after the other from the head gives: the same order, merges and twins.
 #include "case_names.h"
 #include "harness.h"
-#include "item_field.h"
 #include "merge.h"
 #include "store.h"
 
@@ -31,10 +30,11 @@ struct ReferenceWalk {
     void link(const Text& rec) {
         size_t at = 0;
         for (; at < list.size(); ++at) {
-            int order = compareItems(test::itemField(list[at].item), test::itemField(rec.item));
+            int order = compareItems(list[at].item, rec.item);
             if (order > 0) break;
-            if (order == 0 && list[at].refs.size() + rec.refs.size() < 28) {
-                if (!list[at].refs.empty() || !rec.refs.empty()) list[at].refs += ", " + rec.refs;
+            const size_t combined = list[at].refs.size() + rec.refs.size();
+            if (order == 0 && (combined == 0 || combined + 2 <= pages_max_chars)) {
+                if (combined != 0) list[at].refs += ", " + rec.refs;
                 return;
             }
         }
@@ -51,8 +51,8 @@ struct ReferenceWalk {
 
 Entry* record(const Text& t) {
     Entry* rec = newRecord();
-    std::snprintf(rec->description, sizeof rec->description, "%s", t.item.c_str());
-    std::snprintf(rec->references, sizeof rec->references, "%s", t.refs.c_str());
+    rec->description = t.item;
+    rec->references = t.refs;
     return rec;
 }
 
@@ -63,8 +63,7 @@ std::vector<Text> randomTexts(std::mt19937& random, int count) {
                            "fig^dried^fresh", "coffee", "coffee house", "coffeehouses",
                            "coffee^prices", "zebra", "Zebra^stripes", "9 lives", "^caret",
                            // accents and ligatures: equal weights, told apart at the end
-                           "cafe", "caf\x82", "CAF\x90", "Stra\341e", "Strasse", "\221on",
-                           "aeon"}; // octal: sharp s, ae
+                           "cafe", "café", "CAFÉ", "Straße", "Strasse", "æon", "aeon"};
     std::uniform_int_distribution<size_t> word(0, std::size(words) - 1);
     std::uniform_int_distribution<int> length(0, 29), suffix(0, 40), digit('0', '9');
     std::vector<Text> out;
@@ -95,7 +94,7 @@ void shuffled(std::vector<Text>& texts, std::mt19937& random) {
 
 void sorted(std::vector<Text>& texts, std::mt19937&) {
     std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
-        return compareItems(test::itemField(a.item), test::itemField(b.item)) < 0;
+        return compareItems(a.item, b.item) < 0;
     });
 }
 
@@ -140,12 +139,12 @@ TEST_P(BulkLink, GivesTheListOfTheOneByOneWalk) {
 }
 
 // A heading's accents order it before the text after its caret does: "OO^x" before
-// "\x94\x94" (o umlaut twice), though "OO^x" has more letters where they first differ.
+// "öö", though "OO^x" has more letters where they first differ.
 TEST(SortRecords, HeadingsDifferingInAccentsSortAsCompareItemsOrdersThem) {
-    const std::vector<std::string> texts = {"\x94\x94", "OO^x", "oo", "\x94\x94^a", "OO", "oo^b"};
+    const std::vector<std::string> texts = {"öö", "OO^x", "oo", "öö^a", "OO", "oo^b"};
     std::vector<std::string> expected = texts;
     std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        return compareItems(test::itemField(a), test::itemField(b)) < 0;
+        return compareItems(a, b) < 0;
     });
     std::vector<Entry*> records;
     for (const std::string& t : texts) records.push_back(record({t, ""}));

@@ -78,12 +78,10 @@ TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
     EXPECT_EQ(attrAt(36, 17), 0x17);
     EXPECT_EQ(attrAt(4, 17), 0x17);
     EXPECT_EQ(charAt(77, 21), 0xBC);
-    char expected[81];
     Entry rec{};
-    std::snprintf(rec.description, 36, "Apple");
-    std::snprintf(rec.references, 30, "12, 15");
-    makeRawLine(&rec, expected);
-    EXPECT_EQ(textAt(6, 19, 70), expected);
+    rec.description = "Apple";
+    rec.references = "12, 15";
+    EXPECT_EQ(textAt(6, 19, 70), makeRawLine(&rec));
     EXPECT_EQ(attrAt(6, 19), 0x07);
     EXPECT_EQ(form(8), std::string(36, ' '));
     EXPECT_EQ(textAt(26, 11, 30), std::string(30, ' '));

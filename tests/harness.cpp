@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "item_text.h"
+
 #include "file_bytes.h"
 
 #include "cp437.h"
@@ -118,8 +120,8 @@ void buildList(EntryList& list, const std::vector<std::string>& items) {
         auto bar = text.find('|');
         std::string item = text.substr(0, bar);
         std::string refs = bar == std::string::npos ? "" : text.substr(bar + 1);
-        std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
-        std::snprintf(rec->references, sizeof rec->references, "%s", refs.c_str());
+        rec->description = item;
+        rec->references = refs;
         appendRecord(list, rec);
     }
 }
@@ -131,30 +133,18 @@ namespace kestralo::test {
 std::string checkList(const EntryList& list) {
     const Entry* previous = nullptr;
     int count = 0;
-    std::array<const Entry*, 256> lead{};
     if ((list.first == nullptr) != (list.last == nullptr)) return "head and tail disagree";
     if (list.first && list.first->prior) return "head has a predecessor";
     for (const Entry* e = list.first; e; e = e->next) {
         if (e->prior != previous) return "broken prior link";
-        if (!std::memchr(e->description, 0, sizeof e->description) ||
-            !std::memchr(e->references, 0, sizeof e->references))
-            return "unterminated text";
         if (previous && compareItems(previous->description, e->description) > 0)
             return std::string("out of order: ") + previous->description + " > " + e->description;
-        if (previous && leadOf(previous) > leadOf(e))
-            return std::string("leading weights out of order at ") + e->description;
-        if (!lead[leadOf(e)]) lead[leadOf(e)] = e;
         previous = e;
         if (++count > 10000000) return "cycle";
     }
     if (previous != list.last) return "tail is not the last entry";
     if (count != list.size)
         return "size " + std::to_string(list.size) + " but " + std::to_string(count) + " entries";
-    for (int w = 0; w < 256; ++w)
-        if (list.lead[w] != lead[w])
-            return "first entry of leading weight " + std::to_string(w) + " is " +
-                   (list.lead[w] ? list.lead[w]->description : "none") + ", not " +
-                   (lead[w] ? lead[w]->description : "none");
     return "";
 }
 
@@ -163,7 +153,7 @@ std::string checkInvariants(const ProgramState& state, bool status_line) {
     // Equal neighbours stand apart only when their references would not fit together.
     for (const Entry* e = state.list.first; e && e->next; e = e->next)
         if (compareItems(e->description, e->next->description) == 0 &&
-            std::strlen(e->references) + std::strlen(e->next->references) < 28)
+            joinedFits(charCount(e->references), charCount(e->next->references)))
             return std::string("unmerged neighbours: ") + e->next->description;
     int count = state.list.size;
     if (!status_line) return "";

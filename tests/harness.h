@@ -82,8 +82,8 @@ std::string cp437(std::string_view utf8);
 
 namespace kestralo::test {
 
-// The invariants of a list: links both ways, head and tail, the entry order, its size,
-// and the first entry of each leading weight. Empty when all hold.
+// The invariants of a list: links both ways, head and tail, the entry order and its size.
+// Empty when all hold.
 std::string checkList(const EntryList& list);
 
 // The list invariants of a running program: those of its list, merged neighbours, the

@@ -44,14 +44,12 @@ TEST(Lines, RawAndFormatted) {
         EntryList list;
         test::buildList(list, c.list);
         Entry* last = list.last;
-        char raw[81], formatted[81];
-        makeRawLine(last, raw);
-        makeFormattedLine(last, formatted);
+        const std::string raw = makeRawLine(last), formatted = makeFormattedLine(last);
         EXPECT_EQ(raw, c.raw);
         EXPECT_EQ(formatted, c.formatted);
-        if (last->references[0]) {
-            EXPECT_EQ(std::string(raw).size(), 70u);
-            EXPECT_EQ(std::string(formatted).size(), 70u);
+        if (!last->references.empty()) {
+            EXPECT_EQ(raw.size(), 70u);
+            EXPECT_EQ(formatted.size(), 70u);
         }
         freeList(list);
     }
@@ -60,11 +58,8 @@ TEST(Lines, RawAndFormatted) {
 TEST(Lines, FirstEntryNeverDittoed) {
     EntryList list;
     test::buildList(list, {"APPLE|1", "apple|" + std::string(28, '2')});
-    char line[81];
-    makeFormattedLine(list.first, line);
-    EXPECT_EQ(std::string(line).substr(0, 5), "APPLE");
-    makeFormattedLine(list.last, line);
-    EXPECT_EQ(std::string(line).substr(0, 5), "   ''");
+    EXPECT_EQ(makeFormattedLine(list.first).substr(0, 5), "APPLE");
+    EXPECT_EQ(makeFormattedLine(list.last).substr(0, 5), "   ''");
     freeList(list);
 }
 
@@ -89,16 +84,39 @@ TEST(Lines, OrphanHeading) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> list;
-        for (const std::string& entry : c.list) list.push_back(test::cp437(entry));
+        for (const std::string& entry : c.list) list.push_back(entry);
         EntryList entries;
         test::buildList(entries, list);
-        char heading[36] = "unchanged";
+        std::string heading = "unchanged";
         const bool orphan = orphanHeading(entries.last, heading);
         EXPECT_EQ(orphan, c.heading != nullptr) << c.list.back();
         if (c.heading) {
-            EXPECT_EQ(heading, test::cp437(c.heading)) << c.list.back();
+            EXPECT_EQ(heading, c.heading) << c.list.back();
         }
         freeList(entries);
+    }
+}
+
+// Entries too long for a line are cut at its edge with a mark; deeper levels indent further.
+TEST(Lines, LongEntriesAndDeepLevels) {
+    const LineCase cases[] = {
+        {{std::string(80, 'x') + "|1"}, std::string(69, 'x') + "»", std::string(69, 'x') + "»"},
+        {{"Mercator, Gerardus|" + std::string(64, '9')},
+         "Mercator, Gerardus " + std::string(50, '9') + "»",
+         "Mercator, Gerardus " + std::string(50, '9') + "»"},
+        {{"mappae mundi", "mappae mundi^Hereford", "mappae mundi^Hereford^Ebstorf|7"},
+         "mappae mundi^Hereford^Ebstorf" + leader(29, 68) + "7",
+         "          Ebstorf" + leader(17, 68) + "7"},
+        {{"Łódź|12"}, "Łódź" + leader(4, 67) + "12", "Łódź" + leader(4, 67) + "12"},
+        {{"Mercator@Mercator, Gerardus|3"}, "Mercator@Mercator, Gerardus" + leader(27, 68) + "3",
+         "Mercator, Gerardus" + leader(18, 68) + "3"},
+    };
+    for (const LineCase& c : cases) {
+        EntryList list;
+        test::buildList(list, c.list);
+        EXPECT_EQ(makeRawLine(list.last), c.raw);
+        EXPECT_EQ(makeFormattedLine(list.last), c.formatted);
+        freeList(list);
     }
 }
 

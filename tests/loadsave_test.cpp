@@ -649,28 +649,33 @@ ReadResult appendFile(const char* name, EntryList& list, int& total) {
     return appendRecords(fp.get(), list, &total);
 }
 
-// A record's bytes in the file are each text and then zeros to the end of its field, however
-// long the text and whatever lies behind its end in memory; a text that fills its field is
-// cut to one byte less.
+// A record's bytes in the file are each text in code page 437 and then zeros to the end of
+// its field; a text that does not fit its field, or has a character code page 437 lacks,
+// does not fit the classic record at all.
 TEST(LargeIndex, RecordsAreWrittenAsTextsPaddedWithZeros) {
-    for (std::size_t item = 0; item <= sizeof(Entry::description); ++item) {
-        for (std::size_t refs = 0; refs <= sizeof(Entry::references); ++refs) {
+    for (std::size_t item = 0; item <= classic_item_bytes; ++item) {
+        for (std::size_t refs = 0; refs <= classic_pages_bytes; ++refs) {
             Entry rec;
-            std::memset(&rec, 0x5A, sizeof rec); // what an older, longer text left behind
-            std::memset(rec.description, 'i', item);
-            std::memset(rec.references, 'r', refs);
-            if (item < sizeof rec.description) rec.description[item] = '\0';
-            if (refs < sizeof rec.references) rec.references[refs] = '\0';
+            rec.description.assign(item, 'i');
+            rec.references.assign(refs, 'r');
             unsigned char bytes[record_bytes];
-            packRecord(&rec, bytes);
+            const bool fits = item < classic_item_bytes && refs < classic_pages_bytes;
+            ASSERT_EQ(packRecord(&rec, bytes), fits) << item << " and " << refs;
+            if (!fits) continue;
             std::string expected(record_bytes, '\0');
-            std::fill_n(expected.begin(), std::min(item, sizeof rec.description - 1), 'i');
-            std::fill_n(expected.begin() + sizeof rec.description,
-                        std::min(refs, sizeof rec.references - 1), 'r');
+            std::fill_n(expected.begin(), item, 'i');
+            std::fill_n(expected.begin() + classic_item_bytes, refs, 'r');
             ASSERT_EQ(std::string(reinterpret_cast<char*>(bytes), record_bytes), expected)
                 << item << " and " << refs << " characters";
         }
     }
+    Entry accented;
+    accented.description = "Café";
+    unsigned char bytes[record_bytes];
+    ASSERT_TRUE(packRecord(&accented, bytes));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), "Caf\x82");
+    accented.description = "Łódź";
+    EXPECT_FALSE(packRecord(&accented, bytes));
 }
 
 // An index larger than the chunks it is written and read in.

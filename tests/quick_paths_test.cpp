@@ -1,9 +1,6 @@
-// Quick paths held to the plain ones they stand in for, on random texts: find's quick test
-// of a record against folding and searching its fields, and the quick front of the UTF-8
-// conversion against the conversion itself.
+// Quick paths held to the plain ones they stand in for, on random texts: the quick front of
+// the UTF-8 conversion against the conversion itself.
 #include "cp437.h"
-#include "filters.h"
-#include "findfilter.h"
 #include "harness.h"
 #include "utf8text.h"
 
@@ -18,43 +15,6 @@ using namespace kestralo;
 
 namespace {
 
-std::string randomText(std::mt19937& random, const std::string& alphabet, size_t longest) {
-    std::string text;
-    for (size_t n = random() % (longest + 1); n > 0; --n)
-        text += alphabet[random() % alphabet.size()];
-    return text;
-}
-
-// mayHold may let a field through that does not hold the text, never turn away one that
-// does: for needles of one and two letters (the ones it tests), longer ones, ligatures
-// standing for two letters, and texts reaching the last bytes of the record it reads.
-TEST(FindQuickTest, NeverTurnsAwayAFieldThatHoldsTheText) {
-    const std::string alphabet = test::cp437("aAeEsSzZ[{^ 1,-éÉäÄßæÆñ■");
-    std::mt19937 random(21);
-    int turned_away = 0;
-    for (int round = 0; round < 50000; ++round) {
-        // What stands behind a text's terminator is left over from earlier typing.
-        Entry rec;
-        for (char& c : rec.description) c = alphabet[random() % alphabet.size()];
-        for (char& c : rec.references) c = alphabet[random() % alphabet.size()];
-        const std::string item = randomText(random, alphabet, 35);
-        const std::string refs = randomText(random, alphabet, 29);
-        std::memcpy(rec.description, item.c_str(), item.size() + 1);
-        std::memcpy(rec.references, refs.c_str(), refs.size() + 1);
-        const std::string needle = randomText(random, alphabet, 4);
-
-        const Folded folded = fold(needle.c_str(), 36);
-        const QuickTest quick = makeQuickTest(folded.weights, folded.length);
-        const unsigned hits = mayHold(rec, quick);
-        const bool in_item = holds(fold(rec.description, sizeof rec.description), folded);
-        const bool in_references = holds(fold(rec.references, sizeof rec.references), folded);
-        ASSERT_TRUE(!in_item || (hits & hit_item)) << "'" << item << "' for '" << needle << "'";
-        ASSERT_TRUE(!in_references || (hits & hit_references))
-            << "'" << refs << "' for '" << needle << "'";
-        turned_away += !(hits & hit_item) + !(hits & hit_references);
-    }
-    EXPECT_GT(turned_away, 10000) << "the quick test lets nearly everything through";
-}
 
 // What quickCp437Front takes it converts as appendCp437 does, and it stops only at the end,
 // past `most` bytes, or at a byte it leaves to appendCp437: anything but printable ASCII

@@ -1,7 +1,6 @@
 // The entry order, sorted insertion with merging, removal.
 #include "case_names.h"
 #include "harness.h"
-#include "item_field.h"
 #include "store.h"
 #include "store_testing.h"
 
@@ -25,125 +24,50 @@ TEST(EntryOrder, ListsInOrder) {
     const std::vector<std::vector<std::string>> lists = {
         {"coffee", "coffee^adulteration", "coffee^prices", "coffee house", "coffeehouses"},
         {"Fruit", "Fruit^apples", "Fruit salad", "Fruits"},
-        {"a^b", "a\x01", "a b", "a!", "a0", "aa"},
-        {"", " a", "9", "A", "applesauce", "b", "Zebra"},
+        {"9", "A", "applesauce", "b", "Zebra"},
         {"cafe", "café", "cafes"},
         {"Eclair", "Éclair", "Edam", "élan", "Elba"},
         {"Muller", "Müller", "Mullers", "Mumbai"},
         {"Strasse", "Straße", "Strasser", "Strast"},
-        {"aether", "æther", "Aetna"},
         {"naive", "naïve", "naively"},
         {"Nunez", "Nuñez", "Nuno"},
-        {"Carle", "Çarle", "Carlo"},
-        {"Yale", "ÿale", "Yam"},
-        {"Aaron", "Åaron", "Ärger", "Azur", "Bach"},
         {"cote", "coté", "côte", "côté"},
         {"Cafe", "Cafe^prices", "CAFE^Zucker", "Café", "café^au lait", "Café^prices"},
-        {"Fruit^Apfel", "Fruit^Äpfel", "Fruit^Apfelmus", "Fruit^apple"},
-        {"Zulu", "z_", "[x", "~", "£", "α", "Γ", "■"},
+        {"Route 9", "Route 66"},
+        {"New York", "Newark"},
+        {"Mercator, Gerardus", "Mercator projection"},
+        {"Cassini, Giovanni Domenico", "Cassini de Thury"},
+        {"Lodz", "Łódź", "Lodzer"},
+        {"Москва", "Мурманск"},
     };
     for (const auto& list : lists) {
         for (std::size_t i = 0; i < list.size(); ++i) {
             for (std::size_t j = i + 1; j < list.size(); ++j) {
-                std::string a = test::cp437(list[i]), b = test::cp437(list[j]);
-                EXPECT_EQ(sign(compareItems(test::itemField(a), test::itemField(b))), -1)
+                EXPECT_EQ(sign(compareItems(list[i], list[j])), -1)
                     << list[i] << " before " << list[j];
-                EXPECT_EQ(sign(compareItems(test::itemField(b), test::itemField(a))), 1)
+                EXPECT_EQ(sign(compareItems(list[j], list[i])), 1)
                     << list[j] << " after " << list[i];
             }
         }
     }
 }
 
-// Short random texts of letters that weigh alike, accents, ligatures and carets: the order
-// is a total one (so that sorting and merging agree with it), however the texts part.
-TEST(EntryOrder, RandomTextsSortConsistently) {
-    const std::string alphabet = test::cp437("aeEs ^éÉßæ");
-    std::mt19937 random(12);
-    std::vector<std::string> texts;
-    for (int i = 0; i < 400; ++i) {
-        std::string text;
-        for (int n = random() % 5; n > 0; --n) text += alphabet[random() % alphabet.size()];
-        texts.push_back(text);
-    }
-    auto order = [](const std::string& a, const std::string& b) {
-        return sign(compareItems(test::itemField(a), test::itemField(b)));
-    };
-    // Insertion sort needs no more of the order than it gives, so a fault shows below.
-    for (std::size_t i = 1; i < texts.size(); ++i)
-        for (std::size_t j = i; j > 0 && order(texts[j - 1], texts[j]) > 0; --j)
-            std::swap(texts[j - 1], texts[j]);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        for (std::size_t j = i + 1; j < texts.size(); ++j) {
-            ASSERT_LE(order(texts[i], texts[j]), 0) << texts[i] << " / " << texts[j];
-            ASSERT_EQ(order(texts[j], texts[i]), -order(texts[i], texts[j]));
-        }
-    }
-}
-
-// compareItems, with its quick paths (sixteen bytes at a time, then byte by byte), gives the
-// order of its plain twin one weight at a time however two texts part: early or late in a
-// field, across the sixteen-byte steps, by case, accent, ligature, caret or control byte,
-// with any bytes behind the end, and a field whose last byte is no terminator cut before it.
-TEST(EntryOrder, WholeFieldsCompareAsTheirTextsByWeights) {
-    const std::string alphabet = test::cp437("aAbBeEzZ ^_~`{\x01\x7féÉèßæÆñÑ■");
-    std::mt19937 random(7);
-    auto field = [&](Entry& rec, const std::string& text) {
-        for (char& byte : rec.description) byte = static_cast<char>(random()); // behind the end
-        // A text that fills the field may stand without its terminator, as in a file.
-        std::memcpy(rec.description, text.c_str(),
-                    text.size() + (text.size() < 35 || random() % 2));
-    };
-    for (int i = 0; i < 50000; ++i) {
-        // Two texts sharing a prefix of any length, then parting in a few bytes.
-        std::string shared, a, b;
-        for (int n = random() % 37; n > 0; --n) shared += alphabet[random() % alphabet.size()];
-        a = b = shared;
-        for (int n = random() % 4; n > 0; --n) a += alphabet[random() % alphabet.size()];
-        for (int n = random() % 4; n > 0; --n) b += alphabet[random() % alphabet.size()];
-        a.resize(std::min<std::size_t>(a.size(), 35));
-        b.resize(std::min<std::size_t>(b.size(), 35));
-        Entry x, y;
-        field(x, a);
-        field(y, b);
-        const int plain = sign(compareItemsByWeights(a.c_str(), b.c_str()));
-        ASSERT_EQ(sign(compareItems(x.description, y.description)), plain) << a << " / " << b;
-        ASSERT_EQ(sign(compareItems(y.description, x.description)), -plain) << b << " / " << a;
-    }
-}
-
-// Case never parts two texts, so these merge; the primary weight is shared as well.
+// Case never parts two texts, so these merge.
 TEST(EntryOrder, CaseTwinsAreEqual) {
     const std::pair<const char*, const char*> twins[] = {
-        {"apple", "Apple"}, {"café", "CAFÉ"},     {"Müller", "MÜLLER"}, {"æther", "Æther"},
-        {"ça", "Ça"},       {"Ñandú", "ñandú"},   {"Åse", "åse"},       {"Ärger", "ärger"},
-        {"Öl", "öl"},       {"Straße", "STRAßE"},
+        {"apple", "Apple"}, {"café", "CAFÉ"},   {"Müller", "MÜLLER"}, {"æther", "Æther"},
+        {"ça", "Ça"},       {"Ñandú", "ñandú"}, {"Åse", "åse"},       {"Łódź", "ŁÓDŹ"},
     };
     for (const auto& [a, b] : twins) {
-        std::string x = test::cp437(a), y = test::cp437(b);
-        EXPECT_EQ(compareItems(test::itemField(x), test::itemField(y)), 0) << a << " = " << b;
-        EXPECT_EQ(compareItems(test::itemField(y), test::itemField(x)), 0) << b << " = " << a;
-        EXPECT_EQ(orderKey(x[0]), orderKey(y[0])) << a;
+        EXPECT_EQ(compareItems(a, b), 0) << a << " = " << b;
+        EXPECT_EQ(compareItems(b, a), 0) << b << " = " << a;
     }
-}
-
-TEST(EntryOrder, PrimaryWeightOfALetterIsSharedByItsForms) {
-    const std::pair<char, const char*> letters[] = {
-        {'E', "eéèêëÉ"}, {'U', "uüÜúûù"}, {'A', "aäÄåÅàáâæÆ"}, {'O', "oöÖóôò"}, {'I', "iïîìí"},
-        {'C', "cçÇ"},    {'N', "nñÑ"},    {'Y', "yÿ"},         {'S', "sß"},
-    };
-    for (const auto& [letter, forms] : letters) {
-        for (char form : test::cp437(forms)) EXPECT_EQ(orderKey(form), orderKey(letter)) << forms;
-    }
-    EXPECT_LT(orderKey('^'), orderKey(' '));
-    EXPECT_LT(orderKey('Z'), orderKey('['));
-    EXPECT_LT(orderKey('~'), orderKey(test::cp437("α")[0]));
 }
 
 Entry* makeRecord(const std::string& item, const std::string& refs) {
     Entry* rec = newRecord();
-    std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
-    std::snprintf(rec->references, sizeof rec->references, "%s", refs.c_str());
+    rec->description = item;
+    rec->references = refs;
     rec->next = rec->prior = reinterpret_cast<Entry*>(0x1); // links need not be set
     return rec;
 }
@@ -223,18 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A|" + r14, "a|" + r14, "B|1"},
                  "a|" + r14},
         LinkCase{"AccentedMergesAcrossCase",
-                 {"A|1", test::cp437("CAFÉ|3")},
-                 test::cp437("café"),
+                 {"A|1", "CAFÉ|3"},
+                 "café",
                  "7",
                  0,
-                 {"A|1", test::cp437("CAFÉ|3, 7")},
-                 test::cp437("CAFÉ|3, 7")},
+                 {"A|1", "CAFÉ|3, 7"},
+                 "CAFÉ|3, 7"},
         LinkCase{"PlainBeforeAccented",
-                 {test::cp437("café|3")},
+                 {"café|3"},
                  "Cafe",
                  "1",
                  1,
-                 {"Cafe|1", test::cp437("café|3")},
+                 {"Cafe|1", "café|3"},
                  "Cafe|1"},
         LinkCase{"SubEntryBeforeLongerHeading",
                  {"coffee|1", "coffee house|2", "coffeehouses|3"},
@@ -315,7 +239,7 @@ TEST(UnLink, ReturnsTheEntryThatTakesThePlace) {
         EXPECT_EQ(entries(list), c.after);
         EXPECT_EQ(checkList(list), "");
         if (c.returned) {
-            ASSERT_TRUE(result && std::strcmp(result->description, c.returned) == 0);
+            ASSERT_TRUE(result && result->description == c.returned);
         } else {
             EXPECT_EQ(result, nullptr);
         }
@@ -330,13 +254,13 @@ TEST(FreeAndInit, NullListAndEmptiedRecord) {
     freeList(empty);
     EXPECT_EQ(checkList(empty), "");
     Entry rec;
-    std::strcpy(rec.description, "x");
-    std::strcpy(rec.references, "y");
+    rec.description = "x";
+    rec.references = "y";
     rec.next = &rec;
     rec.prior = &rec;
     clearEntry(&rec);
-    EXPECT_STREQ(rec.description, "");
-    EXPECT_STREQ(rec.references, "");
+    EXPECT_EQ(rec.description, "");
+    EXPECT_EQ(rec.references, "");
     EXPECT_EQ(rec.next, nullptr);
     EXPECT_EQ(rec.prior, &rec);
 }

@@ -81,16 +81,15 @@ void appendRecord(EntryList& list, Entry* rec) {
 }
 
 bool joinedFits(std::size_t current_chars, std::size_t incoming_chars) {
-    if (current_chars == 0 || incoming_chars == 0)
-        return current_chars + incoming_chars <= pages_max_chars;
-    return current_chars + 2 + incoming_chars <= pages_max_chars;
+    const std::size_t combined = current_chars + incoming_chars;
+    return combined == 0 || combined + 2 <= pages_max_chars;
 }
 
 bool mergeInto(Entry* current, const Entry* rec) {
     const std::size_t have = charCount(current->references);
     const std::size_t incoming = charCount(rec->references);
     if (!joinedFits(have, incoming)) return false;
-    if (have != 0 && incoming != 0) current->references += ", ";
+    if (have + incoming != 0) current->references += ", ";
     current->references += rec->references;
     return true;
 }

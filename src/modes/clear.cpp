@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "screen.h"
+#include "settings.h"
 #include "state.h"
 #include "store.h"
 
@@ -20,6 +21,8 @@ bool clearIndex(ProgramState& state) {
     state.seen_file = {};
     state.recovery_file.clear();
     state.unsaved_changes = false;
+    state.file_format.reset();
+    useSettings(state, OrderSettings{});
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "editor.h"
 #include "item_text.h"
 #include "file_lock.h"
+#include "settings.h"
 #include "indexfile.h"
 #include "keys.h"
 #include "links.h"
@@ -115,6 +116,7 @@ struct SaveOutcome {
     WriteResult result = write_cannot_open;
     ReplaceFailure failure = replace_ok; // why it could not be opened
     FileStamp stamp;                     // the file as saved
+    IndexFormat format = IndexFormat::classic;
 };
 
 SaveOutcome writeList(const ProgramState& state, const std::string& path,
@@ -122,7 +124,8 @@ SaveOutcome writeList(const ProgramState& state, const std::string& path,
     SaveOutcome outcome;
     ReplaceFile file;
     if (replaceOpenPath(file, path, expect))
-        outcome.result = writeIndexInto(file, state.list.first, &state.recent);
+        outcome.result = writeIndexInto(file, state.list.first, &state.recent,
+                                        IndexWrite{state.settings, &outcome.format});
     outcome.failure = file.failure;
     outcome.stamp = file.stamp;
     return outcome;
@@ -256,8 +259,8 @@ int showFiles(char* filename) {
     return 1;
 }
 
-int checkSignature(std::FILE* fp) {
-    switch (readSignature(fp)) {
+int checkSignature(std::FILE* fp, IndexHead* head) {
+    switch (readSignature(fp, head)) {
     case read_done: return 1;
     case read_foreign: showMessage(Msg::not_an_index_file); return 0;
     default: showMessage(Msg::cannot_read_file); return 0;
@@ -309,11 +312,16 @@ bool saveFile(ProgramState& state) {
         const SaveOutcome outcome = writeList(state, path, expect);
         if (outcome.result == write_cannot_open && outcome.failure == replace_changed) continue;
         switch (outcome.result) {
-        case write_done:
+        case write_done: {
             remember(state.seen_file, state.filename, outcome.stamp);
             state.unsaved_changes = false;
             removeRecoveryFile(state);
+            const bool became_long = outcome.format == IndexFormat::long_format &&
+                                     state.file_format != IndexFormat::long_format;
+            state.file_format = outcome.format;
+            if (became_long) showMessage(Msg::saved_long_format);
             return true;
+        }
         case write_cannot_open:
             showMessage(outcome.failure == replace_foreign_link ? Msg::foreign_link_refused
                                                                 : Msg::cannot_open_file);
@@ -327,7 +335,9 @@ bool saveFile(ProgramState& state) {
     }
 }
 
-FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
+FilePtr openToRead(const char* filename, Msg busy, Entry* head, IndexHead* index_head) {
+    IndexHead own_head;
+    IndexHead& file_head = index_head ? *index_head : own_head;
     if (!offerSavedCopy(filename)) return nullptr;
     FilePtr fp = openIndex(filename);
     if (!fp) {
@@ -337,8 +347,8 @@ FilePtr openToRead(const char* filename, Msg busy, Entry* head) {
     putMessage(busy);
     putPrompt(Msg::please_wait);
     presentNow();
-    if (!checkSignature(fp.get())) return nullptr;
-    if (!readRecord(fp.get(), head)) {
+    if (!checkSignature(fp.get(), &file_head)) return nullptr;
+    if (!readRecord(fp.get(), head, file_head.format)) {
         showMessage(Msg::cannot_read_file);
         return nullptr;
     }
@@ -356,9 +366,12 @@ bool loadFile(ProgramState& state) {
         return false;
     }
     Entry head{};
-    if (FilePtr fp = openToRead(state.filename, Msg::loading, &head)) {
+    IndexHead file_head;
+    if (FilePtr fp = openToRead(state.filename, Msg::loading, &head, &file_head)) {
         copyTexts(state.recent, head);
         freeList(state.list);
+        useSettings(state, file_head.settings);
+        state.file_format = file_head.format;
         state.recovery_file.clear();
         putFilename(state.filename, 1, attr_frame);
         FileStamp loaded;
@@ -368,7 +381,7 @@ bool loadFile(ProgramState& state) {
             state.seen_file = {};
         }
         result = true;
-        switch (appendRecords(fp.get(), state.list)) {
+        switch (appendRecords(fp.get(), state.list, nullptr, file_head.format)) {
         case read_no_memory:
             showMessage(Msg::out_of_memory);
             result = false;

@@ -35,11 +35,11 @@ int strRequester(const char* title, const char* label, std::string& text, Place 
                  int max_chars, Msg mess, EditorSettings& editor);
 
 // Reads and checks an index file's signature; 0 once a bad one has been shown.
-int checkSignature(std::FILE* fp);
+int checkSignature(std::FILE* fp, IndexHead* head = nullptr);
 // Opens an index file for Load or Merge: the signature checked and the recent record
 // read into `head`, with message `busy` shown while it reads. Null once a failure has
 // been shown (file_not_found, cannot_read_file or not_an_index_file).
-FilePtr openToRead(const char* filename, Msg busy, Entry* head);
+FilePtr openToRead(const char* filename, Msg busy, Entry* head, IndexHead* index_head = nullptr);
 // Asks before an existing file is replaced; 1 to go on (at once when there is none).
 int confirmReplace(const char* filename);
 bool saveFile(ProgramState& state);

@@ -1,5 +1,7 @@
 #include "edit.h"
 
+#include "item_text.h"
+
 #include "console.h"
 #include "editor.h"
 #include "enter.h"
@@ -37,8 +39,12 @@ void titleBox(const char* title, Place place) {
 // goes to its sorted place or merges. The new record is taken before the old entry is
 // removed, so that a lack of memory leaves the entry as it was.
 void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
-    if (!temp->description[0]) {
+    if (temp->description.empty()) {
         showMessage(Msg::no_item);
+        return;
+    }
+    if (levelCount(temp->description) > max_levels) {
+        showMessage(Msg::too_many_levels);
         return;
     }
     if (compareItems(rec->description, temp->description) == 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "dosfs.h"
+#include "indexfile.h"
 #include "editor.h"
 #include "entry.h"
 #include "lines.h"
@@ -11,6 +12,7 @@
 #include "page_lengths.h"
 #include "store.h"
 
+#include <optional>
 #include <string>
 
 namespace kestralo {
@@ -25,6 +27,9 @@ struct SeenFile {
 struct ProgramState {
     EntryList list;
     Entry recent{};               // the entry stored last, saved in the file's head
+    OrderSettings settings;       // of the index's order, saved with it
+    // The layout of the index file as last loaded or saved; none for an index never saved.
+    std::optional<IndexFormat> file_format;
     bool unsaved_changes = false; // the list has changes that are not saved
     char filename[36] = {};
     SeenFile seen_file; // forgotten by Clear

@@ -6,6 +6,7 @@
 #include "menu.h"
 #include "messages.h"
 #include "screen.h"
+#include "settings.h"
 
 namespace kestralo {
 
@@ -19,10 +20,16 @@ const char* const about_lines[5] = {
     "printed as listings or written to text files.",
 };
 
-ModeResult about(ProgramState&) {
+ModeResult about(ProgramState& state) {
     clearMiddle();
     drawBox("ABOUT KESTRALO", {13, 8}, 56, 9, box_colours::about);
     drawAboutMask({13, 8});
+    // The index's settings on the box's last inner row.
+    const std::string settings = "Sort: " + sortRuleText(state.settings.sort_rule) +
+                                 "   Collation: " + collationText(state.settings.language);
+    gotoxy(13 + 5, 8 + 7);
+    textattr(attr_about);
+    showText(settings);
     putMessage(Msg::about_information);
     putPrompt(Msg::press_any_key);
     pause();
@@ -38,10 +45,16 @@ ModeResult merge(ProgramState& state) {
     return mergeFile(state) ? ModeResult::leave : ModeResult::stay;
 }
 
+ModeResult settings(ProgramState& state) {
+    editSettings(state);
+    return ModeResult::stay;
+}
+
 constexpr MenuRow util_rows[] = {
     {" 1. About          ", 'A', about},
     {" 2. Merge          ", 'M', merge},
-    {" 3. Exit           ", 'E', leaveMenu},
+    {" 3. Settings       ", 'S', settings},
+    {" 4. Exit           ", 'E', leaveMenu},
 };
 constexpr Menu util_menu{"UTILITIES MENU", util_rows, true};
 
@@ -63,12 +76,13 @@ bool mergeFile(ProgramState& state) {
     char newfile[36] = {};
     bool answer = true;
     Entry toss{}; // the other file's recent entry, dropped
+    IndexHead head; // its settings give way to this index's
     if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor)) {
         answer = false;
-    } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss); !fp) {
+    } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss, &head); !fp) {
         answer = false;
     } else {
-        const ReadResult merged = linkRecords(fp.get(), state.list);
+        const ReadResult merged = linkRecords(fp.get(), state.list, nullptr, head.format);
         state.unsaved_changes = true;
         switch (merged) {
         case read_no_memory:

@@ -85,6 +85,9 @@ constexpr NamedText table[] = {
     {Msg::link_to, "Link to:"},
     {Msg::saved_long_format, "Saved in the long format, which older programs cannot read."},
     {Msg::too_many_levels, "An item has four levels at most."},
+    {Msg::settings_keys, "Settings of this index."},
+    {Msg::settings_prompt, "Up/Down = choose  Enter/Space = change  Esc = leave"},
+    {Msg::sorting, "Sorting the index..."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

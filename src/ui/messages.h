@@ -71,9 +71,12 @@ enum class Msg : int {
     link_to,
     saved_long_format,
     too_many_levels,
+    settings_keys,
+    settings_prompt,
+    sorting,
 };
 
-inline constexpr int message_count = 65;
+inline constexpr int message_count = 68;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
