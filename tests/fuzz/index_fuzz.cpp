@@ -5,8 +5,14 @@
 // one gives, also when memory runs out part-way. An input whose first byte is 't', 'x',
 // 'c' or 'm' hands the rest to the import reader of tsv, tsv restored exactly, csv or
 // makeindex: whatever the bytes, every entry it gives has an item and texts that fit their
-// fields, and linking them gives a consistent list in the entry order.
+// fields, and linking them gives a consistent list in the entry order. An input that begins
+// with the long file's signature, or the rest of one whose first byte is 'l' behind that
+// signature, goes to the long file reader: the bytes and a stream of them read the same,
+// every text read is one the writer takes, and what was read written and read again is the
+// same. Each classic record converted to an entry and back is the record as the classic
+// writer packs it.
 #include "indexfile.h"
+#include "long_indexfile.h"
 #include "merge.h"
 #include "readers.h"
 #include "store.h"
@@ -110,6 +116,70 @@ void readImport(void (*reader)(std::string_view, const ImportSource&), std::stri
     freeList(list);
 }
 
+bool sameIndex(const StoredIndex& a, const StoredIndex& b) {
+    return a.settings.sort_rule == b.settings.sort_rule &&
+           a.settings.language == b.settings.language && a.recent == b.recent &&
+           a.entries == b.entries;
+}
+
+// The bytes of a long file written from `index`.
+std::vector<unsigned char> writeLong(const StoredIndex& index) {
+    char* buffer = nullptr;
+    size_t length = 0;
+    std::FILE* fp = open_memstream(&buffer, &length);
+    check(fp != nullptr);
+    check(writeLongIndex(fp, index) == LongWriteResult::done);
+    std::fclose(fp);
+    std::vector<unsigned char> bytes(buffer, buffer + length);
+    std::free(buffer);
+    return bytes;
+}
+
+void readLong(std::vector<uint8_t>& bytes) {
+    const LongRead read = readLongIndex(std::span<const unsigned char>(bytes));
+    check(read.offset <= bytes.size());
+    check(read.index.entries.capacity() <= bytes.size() / 4 + 1);
+    for (const StoredEntry& entry : read.index.entries) check(isStorableEntry(entry));
+    {
+        Input in(bytes);
+        const LongRead streamed = readLongIndex(in.fp);
+        check(streamed.result == read.result && streamed.offset == read.offset);
+        check(sameIndex(streamed.index, read.index));
+    }
+    if (read.result != LongReadResult::done) return;
+    check(read.offset == bytes.size());
+    check(isStorableEntry(read.index.recent));
+    // Written and read again, the index is the same, and so are its bytes written again.
+    std::vector<unsigned char> written = writeLong(read.index);
+    const LongRead again = readLongIndex(std::span<const unsigned char>(written));
+    check(again.result == LongReadResult::done && sameIndex(again.index, read.index));
+    check(writeLong(again.index) == written);
+    // An index that fits the classic file goes there and back unchanged.
+    check(fitsClassic(read.index) ==
+          (read.index.settings.sort_rule == SortRule::word_by_word &&
+           read.index.settings.language.empty() && fitsClassic(read.index.recent) &&
+           firstEntryNotClassic(read.index) == 0));
+    for (const StoredEntry& entry : read.index.entries) {
+        unsigned char record[classic_record_bytes];
+        check(toClassicRecord(entry, record) == fitsClassic(entry));
+        if (fitsClassic(entry)) check(fromClassicRecord(record) == entry);
+    }
+}
+
+// The record's bytes taken as an entry and made a record again: the record as packRecord
+// makes it of what the classic reader read.
+void checkClassicRecord(const uint8_t* bytes) {
+    const StoredEntry entry = fromClassicRecord(ClassicRecordBytes(bytes, classic_record_bytes));
+    check(fitsClassic(entry));
+    unsigned char back[classic_record_bytes];
+    check(toClassicRecord(entry, back));
+    Entry rec{};
+    unpackTexts(bytes, rec);
+    unsigned char packed[record_bytes];
+    packRecord(&rec, packed);
+    check(std::memcmp(back, packed, record_bytes) == 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -120,10 +190,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 'x': readImport(readTsv, rest, true); return 0;
         case 'c': readImport(readCsv, rest, false); return 0;
         case 'm': readImport(readMakeindex, rest, false); return 0;
+        case 'l': {
+            std::vector<uint8_t> bytes(std::begin(long_signature), std::end(long_signature));
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            readLong(bytes);
+            return 0;
+        }
         default: break;
         }
     }
     std::vector<uint8_t> bytes(data, data + size);
+    const IndexFormat format = detectIndexFormat(std::span<const unsigned char>(data, size));
+    if (format == IndexFormat::long_format) {
+        readLong(bytes);
+        return 0;
+    }
     Input in(bytes);
     if (!in.fp) return 0;
     ReadResult signature = readSignature(in.fp);
@@ -135,6 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     checkPacked(&recent, data + signature_bytes);
+    check(format == IndexFormat::classic);
     const int records = static_cast<int>((size - header_bytes) / record_bytes);
     // A piece shorter than a record after the last whole one is named, never read.
     const ReadResult whole = (size - header_bytes) % record_bytes ? read_cut_short : read_done;
@@ -159,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int n = 0;
     for (const Entry* e = loaded.first; e; e = e->next, ++n)
         checkPacked(e, data + header_bytes + order[n] * record_bytes);
+    for (int i = -1; i < records; ++i) checkClassicRecord(data + header_bytes + i * record_bytes);
 
     // Merging, against linking the records one by one in file order.
     EntryList one_by_one;
