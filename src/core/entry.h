@@ -21,8 +21,6 @@ inline constexpr int max_levels = 4;
 
 // The classic index file's record: the item in 36 bytes and the pages in 30, code page 437,
 // each text ended by a zero byte.
-inline constexpr int classic_item_bytes = 36;
-inline constexpr int classic_pages_bytes = 30;
-inline constexpr int record_bytes = classic_item_bytes + classic_pages_bytes;
+inline constexpr int record_bytes = 36 + 30;
 
 } // namespace kestralo

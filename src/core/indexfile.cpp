@@ -5,6 +5,9 @@
 #include "store.h"
 
 #include "cp437.h"
+#include "long_indexfile.h"
+
+#include <map>
 
 #include <cstring>
 #include <vector>
@@ -13,8 +16,9 @@ namespace kestralo {
 
 namespace {
 
-constexpr int item_bytes = classic_item_bytes;
-constexpr int refs_bytes = classic_pages_bytes;
+constexpr int item_bytes = classic_item_bytes + 1;
+constexpr int refs_bytes = classic_pages_bytes + 1;
+static_assert(item_bytes + refs_bytes == record_bytes);
 
 // The whole records left in a stream, read a chunk at a time.
 struct RecordChunks {
@@ -97,14 +101,70 @@ FilePtr openIndex(const char* dosname) {
     return fp;
 }
 
-ReadResult readSignature(std::FILE* fp, IndexHead* head) {
-    char buffer[signature_bytes];
-    if (std::fread(buffer, 1, signature_bytes, fp) != signature_bytes) return read_short;
-    if (head) *head = IndexHead{};
-    return std::memcmp(buffer, file_signature, 7) == 0 ? read_done : read_foreign;
+namespace {
+
+// The entries of the long files whose signatures were read, by stream, until they are taken.
+struct LongEntries {
+    StoredIndex index;
+    bool recent_taken = false;
+};
+std::map<std::FILE*, LongEntries>& longFiles() {
+    static std::map<std::FILE*, LongEntries> files;
+    return files;
 }
 
-bool readRecord(std::FILE* fp, Entry* rec, IndexFormat) {
+void fill(Entry& rec, StoredEntry&& stored) {
+    rec.description = std::move(stored.item);
+    rec.references = std::move(stored.pages);
+}
+
+// The entries of a long file not yet taken, as records side by side; read_no_memory when
+// records could not be had.
+template <class Take> ReadResult takeLongEntries(std::FILE* fp, Take take) {
+    auto found = longFiles().find(fp);
+    if (found == longFiles().end()) return read_done;
+    std::vector<StoredEntry> entries = std::move(found->second.index.entries);
+    longFiles().erase(found);
+    for (size_t at = 0; at < entries.size();) {
+        const std::span<Entry> run = newRecords(static_cast<int>(entries.size() - at));
+        if (run.empty()) return read_no_memory;
+        for (Entry& rec : run) fill(rec, std::move(entries[at++]));
+        take(run);
+    }
+    return read_done;
+}
+
+} // namespace
+
+ReadResult readSignature(std::FILE* fp, IndexHead* head) {
+    unsigned char buffer[signature_bytes];
+    if (std::fread(buffer, 1, signature_bytes, fp) != signature_bytes) return read_short;
+    longFiles().erase(fp);
+    if (head) *head = IndexHead{};
+    switch (detectIndexFormat(buffer)) {
+    case IndexFormat::classic: return read_done;
+    case IndexFormat::foreign: return read_foreign;
+    case IndexFormat::long_format: break;
+    }
+    if (!head) return read_done;
+    if (std::fseek(fp, -signature_bytes, SEEK_CUR) != 0) return read_short;
+    LongRead read = readLongIndex(fp);
+    if (read.result == LongReadResult::short_file) return read_short;
+    if (read.result != LongReadResult::done) return read_foreign;
+    head->format = IndexFormat::long_format;
+    head->settings = read.index.settings;
+    longFiles()[fp].index = std::move(read.index);
+    return read_done;
+}
+
+bool readRecord(std::FILE* fp, Entry* rec, IndexFormat format) {
+    if (format == IndexFormat::long_format) {
+        auto found = longFiles().find(fp);
+        if (found == longFiles().end() || found->second.recent_taken) return false;
+        fill(*rec, std::move(found->second.index.recent));
+        found->second.recent_taken = true;
+        return true;
+    }
     unsigned char bytes[record_bytes];
     if (std::fread(bytes, 1, record_bytes, fp) != record_bytes) return false;
     unpackRecord(bytes, *rec);
@@ -133,8 +193,20 @@ template <class Take> ReadResult readRuns(std::FILE* fp, Take take) {
 
 } // namespace
 
-ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat) {
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
     bool sorted = true;
+    if (format == IndexFormat::long_format) {
+        const ReadResult result = takeLongEntries(fp, [&](std::span<Entry> run) {
+            for (Entry& rec : run) {
+                if (sorted && list.last)
+                    sorted = compareItems(list.last->description, rec.description) <= 0;
+                appendRecord(list, &rec);
+            }
+            if (total) *total += static_cast<int>(run.size());
+        });
+        if (!sorted) sortList(list);
+        return result;
+    }
     const ReadResult result = readRuns(fp, [&](std::span<Entry> run, const unsigned char* bytes) {
         for (Entry& rec : run) {
             unpackRecord(bytes, rec);
@@ -148,16 +220,21 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat
     return result;
 }
 
-ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat) {
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
     std::vector<Entry*> records;
     const ReadResult result =
-        readRuns(fp, [&records](std::span<Entry> run, const unsigned char* bytes) {
-            for (Entry& rec : run) {
-                unpackRecord(bytes, rec);
-                bytes += record_bytes;
-                records.push_back(&rec);
-            }
-        });
+        format == IndexFormat::long_format
+            ? takeLongEntries(fp,
+                              [&records](std::span<Entry> run) {
+                                  for (Entry& rec : run) records.push_back(&rec);
+                              })
+            : readRuns(fp, [&records](std::span<Entry> run, const unsigned char* bytes) {
+                  for (Entry& rec : run) {
+                      unpackRecord(bytes, rec);
+                      bytes += record_bytes;
+                      records.push_back(&rec);
+                  }
+              });
     const int linked = linkAll(list, records);
     if (total) *total += linked;
     return result;
@@ -195,9 +272,30 @@ WriteResult writeClassic(ReplaceFile& file, const Entry* first, const Entry* rec
     return write_done;
 }
 
-WriteResult writeLong(ReplaceFile&, const Entry*, const Entry*, const OrderSettings&,
-                      FileStamp*) {
-    return write_failed;
+StoredEntry stored(const Entry& rec) {
+    return StoredEntry{rec.description, rec.references};
+}
+
+WriteResult writeLong(ReplaceFile& file, const Entry* first, const Entry* recent,
+                      const OrderSettings& settings, FileStamp* saved) {
+    StoredIndex index;
+    index.settings = settings;
+    if (recent) index.recent = stored(*recent);
+    for (const Entry* e = first; e; e = e->next) index.entries.push_back(stored(*e));
+    // The long writer writes to a stream: one whose writes go into the replacement.
+    cookie_io_functions_t into_replacement{};
+    into_replacement.write = [](void* cookie, const char* data, size_t size) -> ssize_t {
+        return replaceWrite(*static_cast<ReplaceFile*>(cookie), data, size)
+                   ? static_cast<ssize_t>(size)
+                   : -1;
+    };
+    std::FILE* fp = fopencookie(&file, "w", into_replacement);
+    if (!fp) return write_failed;
+    const bool written = writeLongIndex(fp, index) == LongWriteResult::done;
+    if ((std::fclose(fp) != 0) || !written) return write_failed;
+    if (!replaceCommit(file)) return write_failed;
+    if (saved) *saved = file.stamp;
+    return write_done;
 }
 
 WriteResult writeRecords(ReplaceFile& file, const Entry* first, const Entry* recent,

@@ -4,6 +4,7 @@
 
 #include "dosfs.h"
 #include "collation.h"
+#include "long_indexfile.h"
 #include "entry.h"
 #include "store.h"
 
@@ -36,7 +37,6 @@ void unpackRecord(const unsigned char* packed, Entry& rec);
 // The two layouts of an index file: the classic one of fixed code page 437 records, and
 // the long one of UTF-8 entries of any length up to the entry's limits, with the index's
 // settings.
-enum class IndexFormat { classic, long_format };
 // What the head of an index file says: its layout and the settings of its order (the
 // defaults for a classic file).
 struct IndexHead {
@@ -47,7 +47,9 @@ struct IndexHead {
 // Opens an index file for reading only; null when it does not exist or cannot be read.
 FilePtr openIndex(const char* dosname);
 // Reads the signature, and for the long layout the settings behind it, into `head`:
-// read_done, read_short or read_foreign.
+// read_done, read_short or read_foreign. A long file is read whole here (and refused as
+// foreign when it does not read as a whole), when `head` is given; readRecord and
+// appendRecords or linkRecords then take its entries.
 ReadResult readSignature(std::FILE* fp, IndexHead* head = nullptr);
 // Reads the next whole record into the texts of `rec`, a text without a terminator cut
 // at the end of its field, the links left alone; false (and `rec` untouched) when fewer

@@ -1,5 +1,7 @@
 #include "recovery.h"
 
+#include "settings.h"
+
 #include "console.h"
 #include "cp437.h"
 #include "disk.h"
@@ -214,9 +216,10 @@ bool askToLoad(const RecoveryFile& file) {
 }
 
 // Loads a recovery file whose signature has been read, as Load loads an index file.
-void loadRecovery(ProgramState& state, const RecoveryFile& file, std::FILE* fp) {
+void loadRecovery(ProgramState& state, const RecoveryFile& file, std::FILE* fp,
+                  const IndexHead& file_head) {
     Entry head{};
-    if (!readRecord(fp, &head)) {
+    if (!readRecord(fp, &head, file_head.format)) {
         showMessage(Msg::cannot_read_file);
         return;
     }
@@ -224,7 +227,9 @@ void loadRecovery(ProgramState& state, const RecoveryFile& file, std::FILE* fp) 
     std::memcpy(state.filename, file.index.c_str(), file.index.size() + 1);
     // An unnamed index with entries is NEW, as data entry calls it.
     putFilename(state.filename[0] ? state.filename : "NEW", 1, attr_frame);
-    if (appendRecords(fp, state.list) == read_no_memory) showMessage(Msg::out_of_memory);
+    useSettings(state, file_head.settings);
+    if (appendRecords(fp, state.list, nullptr, file_head.format) == read_no_memory)
+        showMessage(Msg::out_of_memory);
     showTotal(&state.list.size);
     state.unsaved_changes = state.list.first != nullptr;
     state.recovery_file = file.path;
@@ -256,7 +261,9 @@ std::string keepUnsavedWork(ProgramState& state) {
     for (const std::string& path : {beside, stateRecoveryPath(beside)}) {
         if (path.empty()) continue;
         if (path != beside && !makeDirectories(fs::path(path).parent_path())) continue;
-        if (writeIndexPath(path, state.list.first, &state.recent) != write_done) continue;
+        if (writeIndexPath(path, state.list.first, &state.recent, IndexWrite{state.settings}) !=
+            write_done)
+            continue;
         // The file the list was recovered from is in the new one: one of them is enough.
         if (!state.recovery_file.empty() && !sameFile(state.recovery_file, path)) {
             std::error_code ignored;
@@ -271,8 +278,9 @@ std::string keepUnsavedWork(ProgramState& state) {
 void offerRecoveredWork(ProgramState& state) {
     for (const RecoveryFile& file : recoveryFiles()) {
         FilePtr fp(std::fopen(file.path.c_str(), "rb"));
-        if (!fp || readSignature(fp.get()) != read_done || !askToLoad(file)) continue;
-        loadRecovery(state, file, fp.get());
+        IndexHead head;
+        if (!fp || readSignature(fp.get(), &head) != read_done || !askToLoad(file)) continue;
+        loadRecovery(state, file, fp.get(), head);
         return;
     }
 }
