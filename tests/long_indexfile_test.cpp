@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "indexfile.h"
 #include "long_indexfile.h"
+#include "cp437.h"
 #include "store.h"
 
 #include <gtest/gtest.h>
@@ -366,9 +367,9 @@ void writeClassic(const std::string& path, const Entry& recent,
     EntryList list;
     for (const auto& [item, pages] : texts) {
         Entry* rec = newRecord();
-        *rec = Entry{};
-        std::strncpy(rec->description, item, sizeof rec->description - 1);
-        std::strncpy(rec->references, pages, sizeof rec->references - 1);
+        // The texts are given as the classic file holds them.
+        rec->description = cp437ToUtf8(item);
+        rec->references = cp437ToUtf8(pages);
         appendRecord(list, rec);
     }
     ASSERT_EQ(writeIndexPath(path, list.first, &recent), write_done);
@@ -377,7 +378,7 @@ void writeClassic(const std::string& path, const Entry& recent,
 
 TEST(ClassicRecord, AClassicFileComesBackByteForByte) {
     kestralo::test::TempDir dir;
-    const Entry recent{"Caf\x82", "12", nullptr, nullptr};
+    const Entry recent{cp437ToUtf8("Caf\x82"), "12", nullptr, nullptr};
     writeClassic("A.IDX", recent,
                  {{"Aesop", "3"},
                   {"Caf\x82 au lait", "4, 9"},
