@@ -76,7 +76,6 @@ class LongHeadingMaker {
 struct ItemSet {
     std::vector<std::string> items; // UTF-8
     std::vector<std::string> keys;
-    std::vector<std::string> cp437; // the same texts as code page 437, for today's order
 };
 
 const ItemOrder& order() {
@@ -95,8 +94,7 @@ const ItemSet& itemSet(int which) {
         Entry rec{};
         for (int i = 0; i < item_count; ++i) {
             maker.make(&rec);
-            set.cp437.emplace_back(rec.description);
-            set.items.push_back(cp437ToUtf8(rec.description));
+            set.items.push_back(rec.description);
         }
     } else {
         LongHeadingMaker maker(1);
@@ -202,22 +200,6 @@ void BM_KeyCompareNeighbours(benchmark::State& state) {
     keyCompareBench(state, true);
 }
 
-// For contrast: today's order of the same entries as code page 437 texts.
-void BM_Cp437CompareRandomPairs(benchmark::State& state) {
-    const ItemSet& set = itemSet(0);
-    const auto chosen = pairs(set, false);
-    // The items as the record holds them: a field of 36 bytes, zeros behind the text.
-    std::vector<std::array<char, sizeof(Entry::description)>> fields(set.cp437.size());
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        std::strncpy(fields[k].data(), set.cp437[k].c_str(), fields[k].size() - 1);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const auto [a, b] = chosen[i];
-        benchmark::DoNotOptimize(compareItems(fields[a], fields[b]));
-        if (++i == chosen.size()) i = 0;
-    }
-}
-
 // Sorting all 1,000,000 items: making their keys and sorting those, or sorting by compare.
 void BM_SortByKeys(benchmark::State& state) {
     const ItemSet& set = itemSet(static_cast<int>(state.range(0)));
@@ -273,7 +255,6 @@ BENCHMARK(BM_CompareNeighbours)->Arg(0)->Arg(1);
 BENCHMARK(BM_CompareCachedRandomPairs)->Arg(0)->Arg(1);
 BENCHMARK(BM_KeyCompareRandomPairs)->Arg(0)->Arg(1);
 BENCHMARK(BM_KeyCompareNeighbours)->Arg(0)->Arg(1);
-BENCHMARK(BM_Cp437CompareRandomPairs);
 BENCHMARK(BM_SortByKeys)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByCompare)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrimarySearchAll)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -24,17 +24,13 @@ class EntryMaker {
             item.push_back('^');
             item += words(1 + pick(2));
         }
-        std::snprintf(rec->description, sizeof rec->description, "%s", item.c_str());
+        rec->description = item;
         int page = 1 + pick(1200);
         switch (pick(3)) {
-        case 0: std::snprintf(rec->references, sizeof rec->references, "%d", page); break;
-        case 1:
-            std::snprintf(rec->references, sizeof rec->references, "%d-%d", page,
-                          page + 1 + pick(9));
-            break;
+        case 0: rec->references = std::to_string(page); break;
+        case 1: rec->references = std::to_string(page) + "-" + std::to_string(page + 1 + pick(9)); break;
         default:
-            std::snprintf(rec->references, sizeof rec->references, "%d, %d", page,
-                          page + 2 + pick(300));
+            rec->references = std::to_string(page) + ", " + std::to_string(page + 2 + pick(300));
         }
     }
 
@@ -48,7 +44,7 @@ class EntryMaker {
         std::string w;
         for (int n = 2 + pick(2); n > 0; --n) w += syllables[pick(24)];
         if (pick(3) == 0) w[0] = static_cast<char>(w[0] - 32);
-        if (pick(40) == 0) w[w.size() / 2] = '\x82'; // e acute
+        if (pick(40) == 0) w.replace(w.size() / 2, 1, "é");
         return w;
     }
 
@@ -59,6 +55,7 @@ class EntryMaker {
             out += word();
         }
         out.resize(std::min<size_t>(out.size(), 30));
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
         return out;
     }
 

@@ -47,9 +47,11 @@ std::vector<Entry> makeTexts(int n, unsigned seed, Order order) {
 std::vector<Entry> makeTwins(int n) {
     std::vector<Entry> texts(n);
     for (int i = 0; i < n; ++i) {
-        std::strcpy(texts[i].description, "Coffee^prices");
-        std::snprintf(texts[i].references, sizeof texts[i].references, "%d-%d, %d", 1000 + i % 9000,
-                      1010 + i % 9000, 20000 + i);
+        texts[i].description = "Coffee^prices";
+        // Long enough that no two join in one pages text.
+        texts[i].references = std::to_string(1000 + i % 9000) + "-" +
+                              std::to_string(1010 + i % 9000) + ", " + std::to_string(20000 + i) +
+                              std::string(600, ' ');
     }
     return texts;
 }

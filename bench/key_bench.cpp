@@ -54,7 +54,7 @@ void BM_SaveEntry(benchmark::State& state) {
         state.PauseTiming();
         Entry* rec = newRecord();
         maker.make(rec);
-        std::strcpy(rec->references, "12345678901234567890123456"); // too long to merge
+        rec->references.assign(1000, '1'); // too long to merge
         state.ResumeTiming();
         link(list, rec);
         benchmark::DoNotOptimize(rec);
@@ -69,7 +69,7 @@ void BM_SaveLastEntry(benchmark::State& state) {
     EntryList& list = index(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Entry* rec = newRecord();
-        std::strcpy(rec->description, "zzzz last of all");
+        rec->description = "zzzz last of all";
         link(list, rec);
         benchmark::DoNotOptimize(rec);
         unlinkEntry(list, rec);
@@ -102,12 +102,11 @@ void BM_BrowseLetter(benchmark::State& state) {
 // Tab in find when the next match is the last entry: the search looks at every entry.
 void BM_FindStep(benchmark::State& state) {
     EntryList& list = index(static_cast<int>(state.range(0)));
-    char kept[30];
-    std::strcpy(kept, list.last->references);
-    std::strcpy(list.last->references, "qqqq");
+    const std::string kept = list.last->references;
+    list.last->references = "qqqq";
     for (auto _ : state)
         benchmark::DoNotOptimize(findText("QQQQ", list.first->next, SearchDirection::forward));
-    std::strcpy(list.last->references, kept);
+    list.last->references = kept;
 }
 
 // A plain scan of the same records, for comparison: what any search that looks at
@@ -117,7 +116,8 @@ void BM_PlainScan(benchmark::State& state) {
     for (auto _ : state) {
         const Entry* found = nullptr;
         for (const Entry* e = list.first->next; e && !found; e = e->next)
-            if (std::strstr(e->description, "qqqq") || std::strstr(e->references, "qqqq"))
+            if (e->description.find("qqqq") != std::string::npos ||
+                e->references.find("qqqq") != std::string::npos)
                 found = e;
         benchmark::DoNotOptimize(found);
     }
@@ -151,7 +151,7 @@ void BM_FreeIndex(benchmark::State& state) {
         EntryList list;
         for (int i = 0; i < n; ++i) {
             Entry* rec = newRecord();
-            std::snprintf(rec->description, sizeof rec->description, "entry %09d", i);
+            rec->description = "entry " + std::to_string(1000000000 + i).substr(1);
             appendRecord(list, rec);
         }
         state.ResumeTiming();

@@ -66,9 +66,9 @@ int make(int n, const std::string& dir) {
         return 1;
     }
     for (const Entry& t : texts) {
-        std::fprintf(tsv, "%s\t%s\n", t.description, t.references);
-        std::fprintf(mkidx, "\\indexentry{%s}{%d}\n", indexEntryItem(t.description).c_str(),
-                     std::atoi(t.references));
+        std::fprintf(tsv, "%s\t%s\n", t.description.c_str(), t.references.c_str());
+        std::fprintf(mkidx, "\\indexentry{%s}{%d}\n", indexEntryItem(t.description.c_str()).c_str(),
+                     std::atoi(t.references.c_str()));
     }
     bool closed = std::fclose(tsv) == 0;
     closed = std::fclose(mkidx) == 0 && closed;
@@ -85,19 +85,7 @@ int merge(const char* in, const char* out) {
     EntryList list;
     int total = 0;
     bool done = linkRecords(fp.get(), list, &total) == read_done;
-    if (std::FILE* to = std::fopen(out, "wb")) {
-        unsigned char bytes[record_bytes];
-        std::fwrite(file_signature, 1, signature_bytes, to);
-        packRecord(&recent, bytes);
-        std::fwrite(bytes, 1, record_bytes, to);
-        for (const Entry* e = list.first; e; e = e->next) {
-            packRecord(e, bytes);
-            std::fwrite(bytes, 1, record_bytes, to);
-        }
-        done = std::fclose(to) == 0 && done;
-    } else {
-        done = false;
-    }
+    done = writeIndexPath(out, list.first, &recent) == write_done && done;
     std::printf("%d entries\n", total);
     freeList(list);
     return done ? 0 : 1;
