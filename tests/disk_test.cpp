@@ -155,7 +155,7 @@ TEST_F(DirectoryList, NoIndexFileProposesCurrentName) {
     EXPECT_NE(rowText(11).find(" EMPTY "), std::string::npos);
     EXPECT_EQ(textAt(26, 7, 11), "CURRENT.IDX");
     EXPECT_STREQ(name, "CURRENT.IDX");
-    EXPECT_EQ(charAt(2, 11), 0xDA); // single-line border
+    EXPECT_EQ(charAt(2, 11), U'┌'); // single-line border
     EXPECT_EQ(attrAt(2, 11), 0x07);
 }
 
@@ -183,11 +183,11 @@ TEST_F(DirectoryList, ListsIndexFilesSortedAndProposesTheFirst) {
     EXPECT_STREQ(name, "A.IDX");
     EXPECT_EQ(textAt(4, 12, 24), "A.IDX                   ");
     // Cut to its slot, the last column showing that it is cut.
-    EXPECT_EQ(textAt(4, 13, 25), "ABCDEFGHIJKLMNOPQRSTUVW\xAF ");
+    EXPECT_EQ(textAt(4, 13, 25), "ABCDEFGHIJKLMNOPQRSTUVW» ");
     EXPECT_EQ(textAt(4, 14, 6), "b.idx ");
     EXPECT_EQ(textAt(4, 15, 6), "c.Idx ");
     EXPECT_EQ(textAt(4, 16, 25), std::string(20, 'm') + ".IDX ");
-    EXPECT_EQ(textAt(4, 17, 25), std::string(23, 'n') + "\xAF ");
+    EXPECT_EQ(textAt(4, 17, 25), std::string(23, 'n') + "» ");
     EXPECT_EQ(textAt(4, 18, 24), std::string(24, ' '));
     EXPECT_EQ(screenText().find("X.IDX"), std::string::npos);
     EXPECT_EQ(screenText().find("hidden"), std::string::npos);
@@ -212,7 +212,7 @@ TEST_F(DirectoryList, AccentedNameIsShownInCodePage437AndLeadsToItsFile) {
     char name[36] = "";
     keys.ch(key::enter);
     EXPECT_EQ(getFilename(name, {13, 5}, FileRequest::load, editor), 1);
-    EXPECT_EQ(textAt(4, 12, 9), "caf\x82.idx ");
+    EXPECT_EQ(textAt(4, 12, 9), "café.idx ");
     EXPECT_EQ(textAt(4, 13, 9), std::string(9, ' '));
     EXPECT_STREQ(name, "CAF\x82.IDX");
     EXPECT_EQ(hostPath(name), "caf\u00e9.idx");

@@ -43,7 +43,7 @@ TEST(EditMode, TitleAndLinesWhileTheModeLastsAndFindAfterIt) {
     const auto& e = s["edit"];
     EXPECT_NE(e.boxTop().find(" EDIT/DELETE "), std::string::npos);
     EXPECT_EQ(e.boxTop().find("FIND"), std::string::npos);
-    EXPECT_EQ(e.boxTop().find(" EDIT/DELETE "), 22u); // columns 35 to 47
+    EXPECT_EQ(e.text(35, 5, 13), " EDIT/DELETE "); // columns 35 to 47
     EXPECT_EQ(e.attr(34, 5), 0x17);
     EXPECT_EQ(e.attr(36, 5), 0x1E);
     EXPECT_EQ(e.message(), "Edit/Delete mode");
@@ -53,7 +53,7 @@ TEST(EditMode, TitleAndLinesWhileTheModeLastsAndFindAfterIt) {
     EXPECT_EQ(e.cury, 8);
 
     const auto& f = s["find"];
-    EXPECT_EQ(f.boxTop().find(" FIND "), 25u);
+    EXPECT_EQ(f.text(38, 5, 6), " FIND ");
     EXPECT_EQ(f.boxTop().find("EDIT"), std::string::npos);
     EXPECT_EQ(f.item(), "Banana"); // still a match: shown again
     EXPECT_EQ(f.message(), "Match found.");
@@ -300,7 +300,7 @@ TEST(EditMode, DeletingTheOnlyEntryEmptiesTheIndex) {
     EXPECT_EQ(m.warnflag, 0);
     EXPECT_EQ(m.recent, "|");
     EXPECT_EQ(m.filename, "");
-    EXPECT_EQ(m.frameTop().find(" EMPTY "), 37u); // columns 38 to 44
+    EXPECT_EQ(m.text(38, 3, 7), " EMPTY "); // columns 38 to 44
     EXPECT_EQ(m.frameTop().find("NEW"), std::string::npos);
     EXPECT_EQ(m.message(), "Menu mode");
     EXPECT_NE(m.row(8).find("MAIN MENU"), std::string::npos);

@@ -1,6 +1,7 @@
 // The field editor, key by key: the text, the cursor, the field's cells and the beeps.
 #include "case_names.h"
 #include "console.h"
+#include "cp437.h"
 #include "editor.h"
 #include "harness.h"
 #include "screen.h"
@@ -56,8 +57,8 @@ struct KeyCase {
     const char* start;
     int start_col;         // offset from the margin
     std::vector<Key> keys; // ended by key_f2, which every_exit takes
-    const char* text;
-    int col; // offset of the cursor when key_f2 came
+    const char* text;      // as the field holds it, in code page 437
+    int col;               // offset of the cursor when key_f2 came
     int beeps;
 };
 
@@ -72,7 +73,7 @@ TEST_P(EditorKeys, TextCursorCellsAndBeeps) {
     EXPECT_EQ(f.edit(), save);
     EXPECT_STREQ(f.text, c.text);
     EXPECT_EQ(f.col - margin, c.col);
-    EXPECT_EQ(f.shown(), c.text);
+    EXPECT_EQ(f.shown(), cp437ToUtf8(c.text));
     EXPECT_EQ(f.console.keys.beeps(), c.beeps);
     EXPECT_EQ(screenModel().cursor_shape, 0);
 }
@@ -99,15 +100,55 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CodePage437LettersTyped",
                 "ab",
                 1,
-                {0x82, 0xE1, 0xFE},
+                {U'é', U'ß', U'■'},
                 "a\x82\xE1\xFE"
                 "b",
                 4,
                 0},
-        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, 0xFF, extendedKey(key::f4)}, "ab", 2, 0},
+        KeyCase{"DashesQuotesAndNoBreakSpaceTypedPlain",
+                "",
+                0,
+                {0x2013, 0x2014, 0x2212, 0xA0, 0x2018, 0x2019, 0x201C, 0x201D},
+                "--- ''\"\"",
+                8,
+                0},
+        KeyCase{"CharactersOutsideCodePage437Refused",
+                "ab",
+                1,
+                {U'€', U'ř', 0x4E2D, 0x1F600, 0x85, 0xFFFD},
+                "ab",
+                1,
+                6},
+        KeyCase{"CombiningMarkJoinsTheLetterTypedBefore",
+                "",
+                0,
+                {'e', 0x301, 'A', 0x30A, 'n', 0x303},
+                "\x82\x8F\xA4",
+                3,
+                0},
+        KeyCase{"CombiningMarkWithoutItsLetterRefused",
+                "e",
+                1,
+                {0x301, 'x', 0x301, 'e', 0x301, 0x301, 'e', key_left, 0x301},
+                "ex\x82"
+                "e",
+                3,
+                4},
+        KeyCase{"OtherKeysIgnored", "ab", 2, {1, 127, extendedKey(key::f4)}, "ab", 2, 0},
         KeyCase{"OverwriteReplaces", "abc", 0, {key_ins, 'x', 'y', key_ins}, "xyc", 2, 0},
         KeyCase{"OverwriteAtEndAppends", "ab", 2, {key_ins, 'c', key_ins}, "abc", 3, 0}),
     test::caseName<KeyCase>);
+
+// A script's UTF-8 text arrives one key a character, as the terminal hands typed text over.
+TEST(Editor, TypedTextArrivesOneKeyACharacter) {
+    EditedField f("");
+    f.console.keys.type("é–ß€x").ch(key_f2);
+    EXPECT_EQ(f.console.keys.keys.size(), 6u);
+    f.edit();
+    EXPECT_STREQ(f.text, "\x82-\xE1x");
+    EXPECT_EQ(f.shown(), "é-ßx");
+    EXPECT_EQ(f.console.keys.beeps(), 1);
+}
 
 TEST(Editor, FullFieldInsertAndOverwrite) {
     std::string full(35, 'a');

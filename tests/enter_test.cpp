@@ -77,7 +77,7 @@ TEST(DataEntry, FirstEntryDrawsTheLastEntryBoxAndNew) {
     EXPECT_EQ(textAt(35, 17, 12), " LAST ENTRY ");
     EXPECT_EQ(attrAt(36, 17), 0x17);
     EXPECT_EQ(attrAt(4, 17), 0x17);
-    EXPECT_EQ(charAt(77, 21), 0xBC);
+    EXPECT_EQ(charAt(77, 21), U'╝');
     Entry rec{};
     rec.description = "Apple";
     rec.references = "12, 15";

@@ -18,7 +18,8 @@ namespace kestralo::test {
 
 // The screen and the program's state just before a key was handed over.
 struct FormSnapshot {
-    std::string screen; // 25 rows of 80 characters, each followed by a newline
+    std::string screen; // 25 rows of 80 characters in UTF-8, each followed by a newline
+    ScreenShot cells;   // the same screen, read by cells
     std::string attrs;  // 25 rows of 80 attributes as two hex digits, each row ending in a newline
     std::vector<std::string> list;
     int total = 0;
@@ -29,9 +30,7 @@ struct FormSnapshot {
     std::string filename;
     std::string recent; // "item|references"
 
-    std::string text(int col, int row, int length) const {
-        return screen.substr((row - 1) * 81 + (col - 1), length);
-    }
+    std::string text(int col, int row, int length) const { return cells.text(col, row, length); }
     std::string row(int r) const { return text(1, r, 80); }
     int attr(int col, int row) const {
         return std::stoi(attrs.substr((row - 1) * 161 + (col - 1) * 2, 2), nullptr, 16);
@@ -104,6 +103,7 @@ struct Scenario : ScriptRun {
     FormSnapshot take() const {
         FormSnapshot s;
         s.screen = screenText();
+        s.cells = takeScreenShot();
         s.attrs = screenAttrs();
         s.list = entries(state->list);
         s.total = state->list.size;

@@ -153,7 +153,7 @@ TEST(FindMode, WalksTheMatchesAndTurnsAtBothEnds) {
     EXPECT_EQ(a.message(), "Match found.");
     EXPECT_EQ(a.prompt(),
               "Esc = escape  Tab or SpcBar = search fwd  BackTab = search back  Enter = edit");
-    EXPECT_EQ(a.boxTop().find(" FIND "), 25u); // centred on the box: columns 38 to 43
+    EXPECT_EQ(a.text(38, 5, 6), " FIND "); // centred on the box: columns 38 to 43
     EXPECT_EQ(a.attr(39, 5), 0x1E);
     EXPECT_EQ(a.attr(13, 5), 0x17);
     EXPECT_EQ(a.text(18, 8, 6), "Item :");

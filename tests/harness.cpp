@@ -102,6 +102,45 @@ void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items) {
     keys.ch(key::escape);
 }
 
+std::string ScreenShot::text(int col, int row, int length) const {
+    std::string out;
+    const auto start = static_cast<std::size_t>((row - 1) * screen_cols + (col - 1));
+    for (char32_t c : std::u32string_view(characters).substr(start, length)) appendUtf8(out, c);
+    return out;
+}
+
+ScreenShot takeScreenShot() {
+    ScreenShot shot;
+    for (const auto& cells : screenModel().cells)
+        for (const Cell& cell : cells) shot.characters += cell.ch;
+    return shot;
+}
+
+namespace {
+
+std::u32string codePoints(std::string_view utf8) {
+    std::u32string out;
+    char32_t c;
+    while (std::size_t taken = decodeUtf8(utf8, c)) {
+        utf8.remove_prefix(taken);
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int columnOf(int row, std::string_view text) {
+    const std::u32string cells =
+        takeScreenShot().characters.substr((row - 1) * screen_cols, screen_cols);
+    const std::size_t at = cells.find(codePoints(text));
+    return at == std::u32string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+int characterCount(std::string_view utf8) {
+    return static_cast<int>(codePoints(utf8).size());
+}
+
 std::string cp437(std::string_view utf8) {
     std::string out;
     char32_t c;

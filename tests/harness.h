@@ -74,6 +74,20 @@ void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items);
 // Builds a list from "item|references" texts, in the given order, without sorting.
 void buildList(EntryList& list, const std::vector<std::string>& items);
 
+// The screen as it was at one moment, read by cells: a test keeps it and looks at it later.
+struct ScreenShot {
+    std::u32string characters; // the 25 rows of 80 cells, one row after the other
+    std::string text(int col, int row, int length) const; // UTF-8
+    std::string row(int r) const { return text(1, r, screen_cols); }
+};
+ScreenShot takeScreenShot();
+
+// The first column at which `text` (UTF-8) shows in a row of the screen; 0 when it does not.
+int columnOf(int row, std::string_view text);
+
+// The characters (code points) of a UTF-8 text.
+int characterCount(std::string_view utf8);
+
 // The code page 437 bytes of a UTF-8 text, so that tests can write accents as they read;
 // ASCII, control bytes included, stays itself; a character code page 437 lacks becomes '?'.
 std::string cp437(std::string_view utf8);

@@ -142,7 +142,7 @@ TEST_F(Save, ReplaceQuestionNamesTheTargetOfALink) {
         fs::remove(dir.path / "LINK.IDX");
         fs::create_symlink(target, dir.path / "LINK.IDX");
         std::string shown = target.string();
-        if (shown.size() > 36) shown = shown.substr(0, 35) + "\xAF";
+        if (shown.size() > 36) shown = shown.substr(0, 35) + "»";
         for (const bool changed : {false, true}) {
             keys.keys.clear();
             if (changed) load("link");
@@ -162,7 +162,7 @@ TEST_F(Save, ReplaceQuestionNamesTheTargetOfALink) {
                       std::string::npos)
                 << asked.screen;
             EXPECT_EQ(textAt(18, 8, 8 + 36),
-                      "Link to:" + shown + std::string(36 - shown.size(), ' '));
+                      "Link to:" + shown + std::string(36 - characterCount(shown), ' '));
         }
         // A plain file is named by nothing more.
         keys.keys.clear();
@@ -230,7 +230,7 @@ TEST_F(Save, DiskFullMessageOnFailedWrite) {
 
 // Another program saves the index between this program's load and its save.
 struct SharedIndex : FilesTest {
-    std::vector<std::string> screens;
+    std::vector<ScreenShot> screens;
 
     // Runs the program; `meanwhile` is done when the save requester first waits for a key.
     template <typename Change> void runWhile(Change meanwhile) {
@@ -240,14 +240,14 @@ struct SharedIndex : FilesTest {
                 meanwhile();
                 done = true;
             }
-            screens.push_back(screenText());
+            screens.push_back(takeScreenShot());
         };
         runProgram(keys);
         keys.before_key = nullptr;
     }
     bool warned(const std::string& text) const {
-        for (const std::string& s : screens)
-            if (s.compare(81 + 1, text.size(), text) == 0) return true;
+        for (const ScreenShot& s : screens)
+            if (s.text(2, 2, characterCount(text)) == text) return true;
         return false;
     }
 };
@@ -296,7 +296,7 @@ TEST_F(SharedIndex, SaveOverAFileChangedSinceLoadingWarnsInWordsOfItsOwn) {
             EXPECT_TRUE(warned("WARNING: File changed by someone else since it was loaded."));
             EXPECT_FALSE(warned("WARNING: Existing file will be replaced."));
             ASSERT_FALSE(screens.empty());
-            EXPECT_EQ(screens.back().substr(24 * 81 + 1, 33), "Esc = keep it  Enter = replace it");
+            EXPECT_EQ(screens.back().text(2, 25, 33), "Esc = keep it  Enter = replace it");
             const std::string now = dir.read("BOOK.IDX");
             if (answer == key::escape) {
                 EXPECT_EQ(now, left);
@@ -336,7 +336,7 @@ TEST_F(SharedIndex, SaveWaitsForAnImportHoldingTheLockAndLosesNoMerge) {
     Running import;
     std::thread feeder;
     keys.before_key = [&] {
-        screens.push_back(screenText());
+        screens.push_back(takeScreenShot());
         if (import.pid >= 0 || !warned("WARNING: Existing file will be replaced.")) return;
         import = start({program_path, "import", "--merge", "-o", "BOOK.IDX", "in.csv"});
         // The import opens its input once it has locked and read the index.

@@ -111,17 +111,17 @@ TEST(MainScreen, FirstDisplay) {
     EXPECT_EQ(textAt(1, 2, 12), " Menu mode  ");
     EXPECT_EQ(textAt(61, 2, 19), "Total Entries:    0");
     for (int col : {1, 2, 59, 60, 61, 80}) EXPECT_EQ(attrAt(col, 2), 0x70) << col;
-    EXPECT_EQ(charAt(1, 3), 0xC9);
-    EXPECT_EQ(charAt(80, 3), 0xBB);
-    EXPECT_EQ(charAt(1, 24), 0xC8);
-    EXPECT_EQ(charAt(80, 24), 0xBC);
+    EXPECT_EQ(charAt(1, 3), U'╔');
+    EXPECT_EQ(charAt(80, 3), U'╗');
+    EXPECT_EQ(charAt(1, 24), U'╚');
+    EXPECT_EQ(charAt(80, 24), U'╝');
     EXPECT_EQ(textAt(38, 3, 7), " EMPTY ");
     EXPECT_EQ(attrAt(40, 3), 0x03);
     // The menu box.
     EXPECT_EQ(textAt(36, 8, 11), " MAIN MENU ");
     EXPECT_EQ(attrAt(37, 8), 0x1E);
     EXPECT_EQ(attrAt(31, 8), 0x17);
-    EXPECT_EQ(charAt(31, 19), 0xC8);
+    EXPECT_EQ(charAt(31, 19), U'╚');
     EXPECT_EQ(textAt(32, 9, 19), std::string(19, ' '));
     EXPECT_EQ(attrAt(32, 9), 0x10);
     const char* labels[] = {" 1. Load           ", " 2. Save           ", " 3. Display        ",

@@ -152,7 +152,7 @@ using Utilities = FilesTest;
 TEST_F(Utilities, MenuAndAboutBox) {
     keys.type("u");
     runProgram(keys); // the screen as the last key read left it
-    EXPECT_EQ(textAt(31, 8, 21).find(" UTILITIES MENU "), 2u);
+    EXPECT_EQ(textAt(33, 8, 16), " UTILITIES MENU ");
     EXPECT_EQ(textAt(32, 10, 19), " 1. About          ");
     EXPECT_EQ(textAt(32, 11, 19), " 2. Merge          ");
     EXPECT_EQ(textAt(32, 12, 19), " 3. Exit           ");
@@ -169,7 +169,7 @@ TEST_F(Utilities, MenuAndAboutBox) {
     EXPECT_EQ(textAt(18, 10, 27), "Kestralo v. 1.01 (02/19/93)");
     EXPECT_EQ(attrAt(18, 10), 0x4F);
     EXPECT_EQ(attrAt(13, 8), 0x47);
-    EXPECT_EQ(attrAt(rowText(8).find("ABOUT") + 1, 8), 0x4E);
+    EXPECT_EQ(attrAt(columnOf(8, "ABOUT"), 8), 0x4E);
     for (int row = 10; row <= 14; ++row) {
         EXPECT_NE(textAt(18, row, 5), "     ") << row; // five lines
         EXPECT_EQ(textAt(66, row, 2), "  ") << row;    // each ends by column 65

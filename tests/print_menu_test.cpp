@@ -28,12 +28,12 @@ struct PrintMenu : ::testing::Test {
     PrinterCapture capture;
     ProgramState state;
     EntryList& list = state.list;
-    std::vector<std::string> screens; // the screen at every key the program reads
+    std::vector<ScreenShot> screens; // the screen at every key the program reads
 
     PrintMenu() {
         setPrinterCapture(&capture);
         setBackend(&typed);
-        typed.before_key = [this] { screens.push_back(screenText()); };
+        typed.before_key = [this] { screens.push_back(takeScreenShot()); };
     }
     ~PrintMenu() override {
         setPrinterCapture(nullptr);
@@ -48,8 +48,8 @@ struct PrintMenu : ::testing::Test {
 
     // Whether the program, while waiting for some key, showed `text` at a place.
     bool seen(int col, int row, const std::string& text) const {
-        for (const std::string& s : screens)
-            if (s.compare((row - 1) * 81 + col - 1, text.size(), text) == 0) return true;
+        for (const ScreenShot& s : screens)
+            if (s.text(col, row, characterCount(text)) == text) return true;
         return false;
     }
     bool seenMessage(const std::string& text) const { return seen(2, 2, text); }

@@ -222,7 +222,7 @@ TEST_F(KeptWork, ADirectoryThatTakesNoFileSendsItToTheStateDirectory) {
     keys.keys.clear();
     Snapshot asked = run();
     EXPECT_NE(asked.screen.find("KESTRALO.SAVE"), std::string::npos) << asked.screen;
-    EXPECT_NE(asked.screen.find("\xAE"), std::string::npos) << "the path is cut at the left";
+    EXPECT_NE(asked.screen.find("«"), std::string::npos) << "the path is cut at the left";
     keys.keys.clear();
     keys.type("y").type("s").type("book").ch(key::enter);
     Snapshot saved = run();

@@ -42,13 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
     test::Console console;
     drawBox("T", {31, 8}, 21, 3, {1, 7, 14});
-    EXPECT_EQ(charAt(31, 8), 0xC9);
-    EXPECT_EQ(charAt(51, 8), 0xBB);
-    EXPECT_EQ(charAt(31, 10), 0xC8);
-    EXPECT_EQ(charAt(51, 10), 0xBC);
-    EXPECT_EQ(charAt(31, 9), 0xBA);
-    EXPECT_EQ(charAt(51, 9), 0xBA);
-    EXPECT_EQ(charAt(32, 10), 0xCD);
+    EXPECT_EQ(charAt(31, 8), U'╔');
+    EXPECT_EQ(charAt(51, 8), U'╗');
+    EXPECT_EQ(charAt(31, 10), U'╚');
+    EXPECT_EQ(charAt(51, 10), U'╝');
+    EXPECT_EQ(charAt(31, 9), U'║');
+    EXPECT_EQ(charAt(51, 9), U'║');
+    EXPECT_EQ(charAt(32, 10), U'═');
     EXPECT_EQ(attrAt(31, 8), 0x17);
     EXPECT_EQ(attrAt(51, 10), 0x17);
     // One row inside, 19 columns wide, blue.
@@ -63,12 +63,12 @@ TEST(DrawBox, BlanksInsideDrawsDoubleBorderAndTitle) {
 TEST(DrawBorder, SingleLineSetAndAttributeLeftCurrent) {
     test::Console console;
     drawBorder({2, 11}, 78, 13, 0, 0x07);
-    EXPECT_EQ(charAt(2, 11), 0xDA);
-    EXPECT_EQ(charAt(79, 11), 0xBF);
-    EXPECT_EQ(charAt(2, 23), 0xC0);
-    EXPECT_EQ(charAt(79, 23), 0xD9);
-    EXPECT_EQ(charAt(2, 12), 0xB3);
-    EXPECT_EQ(charAt(40, 23), 0xC4);
+    EXPECT_EQ(charAt(2, 11), U'┌');
+    EXPECT_EQ(charAt(79, 11), U'┐');
+    EXPECT_EQ(charAt(2, 23), U'└');
+    EXPECT_EQ(charAt(79, 23), U'┘');
+    EXPECT_EQ(charAt(2, 12), U'│');
+    EXPECT_EQ(charAt(40, 23), U'─');
     EXPECT_EQ(screenModel().attr, 0x07);
 }
 
@@ -77,9 +77,9 @@ TEST(DrawBorder, AlongTheLastColumnAndRowNothingScrolls) {
     gotoxy(1, 1);
     cputs("top");
     drawBorder({1, 3}, 80, 23, 1, 0x03);
-    EXPECT_EQ(charAt(80, 25), 0xBC);
-    EXPECT_EQ(charAt(1, 25), 0xC8);
-    EXPECT_EQ(charAt(80, 24), 0xBA);
+    EXPECT_EQ(charAt(80, 25), U'╝');
+    EXPECT_EQ(charAt(1, 25), U'╚');
+    EXPECT_EQ(charAt(80, 24), U'║');
     EXPECT_EQ(textAt(1, 1, 3), "top");
 }
 
@@ -95,6 +95,31 @@ TEST(CputNC, DoesNotMoveTheCursorEvenAtTheLastColumn) {
     EXPECT_EQ(attrAt(80, 5), 0x07);
 }
 
+// The program's own code page 437 bytes and UTF-8 text land in the same cells as the
+// characters they stand for; a character the code page lacks is held as it is.
+TEST(Cells, HoldCharactersOfCodePage437AndBeyond) {
+    test::Console console;
+    gotoxy(78, 5);
+    textattr(0x1E);
+    cputs("\x82\xC9");
+    putText("Łódź");
+    EXPECT_EQ(charAt(78, 5), U'é');
+    EXPECT_EQ(charAt(79, 5), U'╔');
+    EXPECT_EQ(charAt(80, 5), U'Ł');
+    EXPECT_EQ(textAt(1, 6, 3), "ódź") << "putText runs on into the next row as cputs does";
+    EXPECT_EQ(attrAt(3, 6), 0x1E);
+    EXPECT_EQ(wherex(), 4);
+    EXPECT_EQ(wherey(), 6);
+
+    gotoxy(1, 7);
+    // A lone byte, a cut sequence (each of its bytes) and control characters.
+    putText("a\xFF"
+            "b\xC5\x81\xE2\x82"
+            "c\x01\u0085d");
+    EXPECT_EQ(textAt(1, 7, 10), "a\uFFFDbŁ\uFFFD\uFFFDc\uFFFD\uFFFDd") << "one cell a byte";
+    EXPECT_EQ(wherex(), 11);
+}
+
 TEST(ClrMiddle, LeavesFrameStatusAndPromptLines) {
     test::Console console;
     int total = 0;
@@ -107,13 +132,13 @@ TEST(ClrMiddle, LeavesFrameStatusAndPromptLines) {
     for (int row = 4; row <= 23; ++row) {
         EXPECT_EQ(attrAt(2, row), 0x00);
         EXPECT_EQ(attrAt(79, row), 0x00);
-        EXPECT_EQ(charAt(1, row), 0xBA);
-        EXPECT_EQ(charAt(80, row), 0xBA);
+        EXPECT_EQ(charAt(1, row), U'║');
+        EXPECT_EQ(charAt(80, row), U'║');
     }
     EXPECT_EQ(attrAt(40, 2), 0x70);
     EXPECT_EQ(attrAt(40, 25), 0x70);
-    EXPECT_EQ(charAt(30, 3), 0xCD);
-    EXPECT_EQ(charAt(40, 24), 0xCD);
+    EXPECT_EQ(charAt(30, 3), U'═');
+    EXPECT_EQ(charAt(40, 24), U'═');
 }
 
 // The count ends at column 79 and grows to the left; the frame below and the cells
@@ -138,7 +163,7 @@ TEST(PutTotal, CountsUpToSevenDigitsInFull) {
         showTotal(&total);
         EXPECT_EQ(textAt(58, 2, 23), c.shown) << c.total;
         EXPECT_EQ(charAt(57, 2), '#') << c.total;
-        EXPECT_EQ(charAt(1, 3), 0xC9) << c.total; // the frame's top left corner
+        EXPECT_EQ(charAt(1, 3), U'╔') << c.total; // the frame's top left corner
         EXPECT_EQ(attrAt(58, 2), 0x70);
     }
     EXPECT_EQ(screenModel().attr, 0x70);
@@ -151,8 +176,8 @@ TEST(PutFilename, ShorterNameLeavesNoRemnant) {
     std::string top = rowText(3);
     EXPECT_EQ(top.find("LONG"), std::string::npos);
     EXPECT_EQ(textAt(38, 3, 7), " B.IDX ");
-    EXPECT_EQ(charAt(37, 3), 0xCD);
-    EXPECT_EQ(charAt(45, 3), 0xCD);
+    EXPECT_EQ(charAt(37, 3), U'═');
+    EXPECT_EQ(charAt(45, 3), U'═');
 }
 
 } // namespace

@@ -36,14 +36,14 @@ std::vector<Key> everyKey() {
 // The frame and the title line outside the work area.
 std::string frameFault() {
     if (textAt(37, 1, 8) != "KESTRALO") return "title line";
-    if (charAt(1, 3) != 0xC9 || charAt(80, 3) != 0xBB || charAt(1, 24) != 0xC8 ||
-        charAt(80, 24) != 0xBC)
+    if (charAt(1, 3) != U'╔' || charAt(80, 3) != U'╗' || charAt(1, 24) != U'╚' ||
+        charAt(80, 24) != U'╝')
         return "frame corner";
     for (int row = 4; row <= 23; ++row)
-        if (charAt(1, row) != 0xBA || charAt(80, row) != 0xBA)
+        if (charAt(1, row) != U'║' || charAt(80, row) != U'║')
             return "frame edge, row " + std::to_string(row);
     for (int col = 2; col <= 79; ++col)
-        if (charAt(col, 24) != 0xCD) return "frame bottom, column " + std::to_string(col);
+        if (charAt(col, 24) != U'═') return "frame bottom, column " + std::to_string(col);
     return "";
 }
 

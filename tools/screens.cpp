@@ -23,23 +23,16 @@ const char* const palette[16] = {"#000000", "#0000aa", "#00aa00", "#00aaaa", "#a
 
 constexpr int cell_w = 9, cell_h = 18;
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp == '<') {
+// A cell's character as SVG text.
+void appendGlyph(std::string& out, char32_t cp) {
+    if (cp == '<')
         out += "&lt;";
-    } else if (cp == '>') {
+    else if (cp == '>')
         out += "&gt;";
-    } else if (cp == '&') {
+    else if (cp == '&')
         out += "&amp;";
-    } else if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    else
+        appendUtf8(out, cp);
 }
 
 std::string toSvg(const ScreenModel& m) {
@@ -64,12 +57,12 @@ std::string toSvg(const ScreenModel& m) {
         // Glyphs, one text element per cell that is not blank.
         for (int col = 0; col < screen_cols; ++col) {
             const Cell& c = m.cells[row][col];
-            char32_t cp = cp437_to_unicode[c.ch];
+            const char32_t cp = c.ch;
             if (cp == ' ' || cp == 0xA0) continue;
             std::snprintf(buf, sizeof buf, "<text x=\"%d\" y=\"%d\" fill=\"%s\">", col * cell_w,
                           row * cell_h + 14, palette[c.attr & 0x0F]);
             out += buf;
-            appendUtf8(out, cp);
+            appendGlyph(out, cp);
             out += "</text>\n";
         }
     }

@@ -53,7 +53,7 @@ int showPage(Entry*& rec, LineStyle style) {
         std::string heading;
         const bool raw = style == LineStyle::raw || orphanHeading(rec, heading);
         gotoxy(6, 3 + line);
-        showText(raw ? makeRawLine(rec) : makeFormattedLine(rec));
+        putText(raw ? makeRawLine(rec) : makeFormattedLine(rec));
         rec = rec->next;
     } while (rec && line < page_lines);
     return line;

@@ -131,7 +131,7 @@ void enter(ProgramState& state) {
             }
             drawLastMask({3, 17});
             textattr(attr_field);
-            showText(makeRawLine(&state.recent));
+            putText(makeRawLine(&state.recent));
         }
         answer = enterRecord(temp, place, state.editor);
         if (answer != FormResult::store) continue;
@@ -164,9 +164,9 @@ void enter(ProgramState& state) {
 void fillEnterMask(const Entry* rec, Place place) {
     textattr(attr_field);
     gotoxy(place.left + 13, place.top + 3);
-    showText(cutWithMark(rec->description, 35));
+    putText(cutWithMark(rec->description, 35));
     gotoxy(place.left + 13, place.top + 6);
-    showText(cutWithMark(rec->references, 29));
+    putText(cutWithMark(rec->references, 29));
 }
 
 } // namespace kestralo

@@ -54,7 +54,7 @@ void drawRow(int row, const char* label, const std::string& value, bool chosen) 
     cputRepeated(' ', chosen ? attr_bar : attr_field, value_width);
     gotoxy(value_column, place.top + 2 + 2 * row);
     textattr(chosen ? attr_bar : attr_field);
-    showText(value);
+    putText(value);
 }
 
 void drawSettings(const OrderSettings& settings, int chosen) {

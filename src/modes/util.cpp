@@ -29,7 +29,7 @@ ModeResult about(ProgramState& state) {
                                  "   Collation: " + collationText(state.settings.language);
     gotoxy(13 + 5, 8 + 7);
     textattr(attr_about);
-    showText(settings);
+    putText(settings);
     putMessage(Msg::about_information);
     putPrompt(Msg::press_any_key);
     pause();

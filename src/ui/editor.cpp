@@ -1,10 +1,12 @@
 #include "editor.h"
 
 #include "console.h"
+#include "cp437.h"
 #include "messages.h"
 #include "screen.h"
 
 #include <cstring>
+#include <utility>
 
 namespace kestralo {
 
@@ -14,10 +16,14 @@ void refuse() {
     beep(250);
 }
 
-// Printable ASCII and the letters and signs of code page 437; its control glyphs,
-// DEL and the no-break space at 0xFF are not typed.
-bool typeable(int key) {
-    return (key >= 0x20 && key <= 0x7E) || (key >= 0x80 && key <= 0xFE);
+// The control characters that the editor ignores, Backspace aside.
+bool isIgnoredControl(char32_t c) {
+    return c < 0x20 || c == 0x7F;
+}
+
+// A combining diacritical mark, which a paste of decomposed text sends after its letter.
+bool isCombiningMark(char32_t c) {
+    return c >= 0x300 && c <= 0x36F;
 }
 
 // ---- The exit keys ----
@@ -74,6 +80,7 @@ struct FieldEdit {
     char* end = nullptr;
     char* cursor = nullptr;
     char undo[81] = {};
+    bool just_typed = false; // the key being handled put the character before the cursor
 };
 
 // The cursor shape of the insert mode, the cursor column kept on the text and the text
@@ -129,6 +136,25 @@ void typeCharacter(FieldEdit& e, int c) {
     }
     ++e.cursor;
     ++e.column;
+    e.just_typed = true;
+}
+
+// A combining mark straight after the character it belongs to (`after_typed`: the key
+// before typed the character before the cursor) makes one letter with it, where code page
+// 437 holds that letter; otherwise it is refused.
+void combineWithTyped(FieldEdit& e, char32_t mark, bool after_typed) {
+    const char32_t composed =
+        after_typed
+            ? composeWithMark(cp437_to_unicode[static_cast<unsigned char>(e.cursor[-1])], mark)
+            : 0;
+    const int byte = composed ? unicodeToCp437(composed) : -1;
+    if (byte < 0) {
+        refuse();
+        return;
+    }
+    e.cursor[-1] = static_cast<char>(byte);
+    gotoxy(e.column - 1, e.field.row);
+    putch(byte);
 }
 
 void switchInsertMode(FieldEdit& e) {
@@ -229,12 +255,21 @@ void undoEdits(FieldEdit& e) {
 
 // ---- The keys that edit ----
 
-// Backspace, or a character typed; the other control characters are ignored.
-void characterKey(FieldEdit& e, int c) {
-    if (c == key::backspace)
+// Backspace, or a character typed, held as its code page 437 byte (dashes, curly quotes
+// and the no-break space as their plain forms); a character that the code page lacks is
+// refused and the other control characters are ignored.
+void characterKey(FieldEdit& e, char32_t c, bool after_typed) {
+    if (c == key::backspace) {
         backspace(e);
-    else if (typeable(c))
-        typeCharacter(e, c);
+    } else if (isCombiningMark(c)) {
+        combineWithTyped(e, c, after_typed);
+    } else if (!isIgnoredControl(c)) {
+        const int byte = unicodeToCp437(c);
+        if (byte < 0)
+            refuse();
+        else
+            typeCharacter(e, byte);
+    }
 }
 
 // The extended keys that edit and move; left and right may leave the field, and the
@@ -266,12 +301,14 @@ EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorS
     EditorExit exitcode = EditorExit::stay;
     while (exitcode == EditorExit::stay) {
         const Key k = getKey();
+        const bool after_typed = std::exchange(e.just_typed, false);
         exitcode = exitFor(k);
         if (exitcode == EditorExit::stay) {
-            if (k.extended)
-                exitcode = commandKey(e, k.code);
-            else
-                characterKey(e, k.code);
+            if (k.extended) {
+                exitcode = commandKey(e, static_cast<int>(k.code));
+            } else {
+                characterKey(e, k.code, after_typed);
+            }
         }
         *e.end = '\0';
         exitcode = filterExit(exitcode, mode);

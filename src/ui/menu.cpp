@@ -37,8 +37,11 @@ MenuKey decodeMenuKey(const char* letters, bool esc_exits) {
         if (k == key::space) return {MenuMove::down};
         if (k == key::enter) return {MenuMove::choose_highlighted};
         if (k == key::escape && esc_exits) return {MenuMove::choose, n};
-        if (k.code >= '1' && k.code < '1' + n) return {MenuMove::choose, k.code - '0'};
-        int upper = (k.code >= 'a' && k.code <= 'z') ? k.code - 32 : k.code;
+        // The choices are digits and ASCII letters.
+        if (k.code > 0x7F) continue;
+        const int c = static_cast<int>(k.code);
+        if (c >= '1' && c < '1' + n) return {MenuMove::choose, c - '0'};
+        int upper = (c >= 'a' && c <= 'z') ? c - 32 : c;
         if (const char* hit = std::strchr(letters, upper); hit && upper != 0)
             return {MenuMove::choose, static_cast<int>(hit - letters) + 1};
     }

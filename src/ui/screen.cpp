@@ -1,8 +1,5 @@
 #include "screen.h"
 
-#include "cp437.h"
-
-#include <string>
 
 #include "console.h"
 
@@ -113,21 +110,6 @@ void initScreen(const char* filename, const int* total) {
     clreol();
     drawBorder({1, 3}, 80, 22, 1, attr_frame);
     putTitle(filename[0] ? filename : "EMPTY", {1, 3}, 80, attr_frame);
-}
-
-} // namespace kestralo
-
-namespace kestralo {
-
-void showText(std::string_view text) {
-    std::string bytes;
-    for (size_t pos = 0; pos < text.size();) {
-        char32_t c;
-        pos += decodeUtf8(text.substr(pos), c);
-        const int byte = unicodeToCp437(c);
-        bytes.push_back(static_cast<char>(byte > 0 ? byte : '?'));
-    }
-    cputs(bytes.c_str());
 }
 
 } // namespace kestralo

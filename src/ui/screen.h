@@ -40,8 +40,6 @@ struct Place {
 extern const unsigned char box_char[12];
 
 void cputRepeated(char ch, int attr, int num);
-// UTF-8 text at the cursor, one cell a character, in the current attribute.
-void showText(std::string_view text);
 void putVerticalRun(char ch, int colors, int num);
 void clearRect(int col1, int row1, int col2, int row2, int color);
 void clearMiddle();

@@ -122,7 +122,7 @@ TEST_F(Scheduler, FormattedListingArrivesByteForByte) {
 TEST_F(Scheduler, AnAccentedTitleNamesTheJobInUtf8) {
     useQueue("QUEUE");
     enterFruitAndPrintMenu();
-    typed.type("f").type("caf\x82").ch(key::enter).ch(key::escape);
+    typed.type("f").type("café").ch(key::enter).ch(key::escape);
     runScript();
     ASSERT_FALSE(jobsOf("QUEUE", 1).empty());
     cups_job_t* jobs = nullptr;

@@ -3,6 +3,8 @@
 // the bottom right cell.
 #include "console.h"
 
+#include "cp437.h"
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -79,9 +81,22 @@ void textattr(int attr) {
     model.attr = attr & 0xFF;
 }
 
-void putch(int ch) {
+namespace {
+
+// The character of a code page 437 byte.
+char32_t fromCp437(int byte) {
+    return cp437_to_unicode[static_cast<unsigned char>(byte)];
+}
+
+// C0 and C1 controls and DEL would reach the terminal as control codes.
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+// One character at the cursor, which moves on as cputs moves it.
+void putCharacter(char32_t c) {
     Cell& cell = model.cells[model.cury - 1][model.curx - 1];
-    cell.ch = static_cast<unsigned char>(ch);
+    cell.ch = c;
     cell.attr = static_cast<unsigned char>(model.attr);
     if (model.curx < screen_cols) {
         ++model.curx;
@@ -91,8 +106,22 @@ void putch(int ch) {
     }
 }
 
+} // namespace
+
+void putch(int ch) {
+    putCharacter(fromCp437(ch));
+}
+
 void cputs(const char* text) {
-    for (const char* p = text; *p; ++p) putch(static_cast<unsigned char>(*p));
+    for (const char* p = text; *p; ++p) putch(*p);
+}
+
+void putText(std::string_view utf8) {
+    char32_t c;
+    while (const std::size_t taken = decodeUtf8(utf8, c)) {
+        utf8.remove_prefix(taken);
+        putCharacter(isControl(c) ? U'\uFFFD' : c);
+    }
 }
 
 int cprintf(const char* format, ...) {
@@ -107,13 +136,13 @@ int cprintf(const char* format, ...) {
 
 void clreol() {
     for (int col = model.curx; col <= screen_cols; ++col) {
-        model.cells[model.cury - 1][col - 1] = Cell{' ', static_cast<unsigned char>(model.attr)};
+        model.cells[model.cury - 1][col - 1] = Cell{U' ', static_cast<unsigned char>(model.attr)};
     }
 }
 
 void clrscr() {
     for (auto& row : model.cells)
-        for (auto& cell : row) cell = Cell{' ', static_cast<unsigned char>(model.attr)};
+        for (auto& cell : row) cell = Cell{U' ', static_cast<unsigned char>(model.attr)};
     model.curx = 1;
     model.cury = 1;
 }
@@ -130,9 +159,10 @@ void setCursorShape(int shape) {
 }
 
 void videoWriteRun(unsigned char ch, int attr, int count) {
+    const Cell cell{fromCp437(ch), static_cast<unsigned char>(attr)};
     int col = model.curx, row = model.cury;
     for (int i = 0; i < count; ++i) {
-        model.cells[row - 1][col - 1] = Cell{ch, static_cast<unsigned char>(attr)};
+        model.cells[row - 1][col - 1] = cell;
         if (++col > screen_cols) {
             col = 1;
             if (++row > screen_rows) break;
@@ -145,7 +175,7 @@ void videoBlankRect(int col0, int row0, int col1, int row1, int attr) {
         if (row < 0 || row >= screen_rows) continue;
         for (int col = col0; col <= col1; ++col) {
             if (col < 0 || col >= screen_cols) continue;
-            model.cells[row][col] = Cell{' ', static_cast<unsigned char>(attr)};
+            model.cells[row][col] = Cell{U' ', static_cast<unsigned char>(attr)};
         }
     }
 }

@@ -4,13 +4,16 @@
 
 #include "backend.h"
 
+#include <string_view>
+
 namespace kestralo {
 
 inline constexpr int screen_cols = 80;
 inline constexpr int screen_rows = 25;
 
+// One character cell: the Unicode character it shows (one column wide) and its attribute.
 struct Cell {
-    unsigned char ch = ' ';
+    char32_t ch = U' ';
     unsigned char attr = 0x07;
 };
 
@@ -31,20 +34,24 @@ void resetConsole();
 // read, so a message that announces long work calls this before the work starts.
 void presentNow();
 
-// Text output at the cursor, in the current attribute.
+// Text output at the cursor, in the current attribute. cputs, cprintf and putch take the
+// program's own text, code page 437 bytes, and show the characters those bytes stand for;
+// putText takes UTF-8, one cell a character.
 void gotoxy(int col, int row);
 void textattr(int attr);
 void cputs(const char* text);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void putch(int ch);
+// A byte that is not UTF-8, and a control character, shows as U+FFFD.
+void putText(std::string_view utf8);
 void clreol();
 void clrscr();
 int wherex();
 int wherey();
 void setCursorShape(int shape);
 
-// Video services: a run of one character with an attribute from the cursor, the
-// cursor not moving; and blanking a rectangle given 0-based, inclusive.
+// Video services: a run of one character (a code page 437 byte) with an attribute from
+// the cursor, the cursor not moving; and blanking a rectangle given 0-based, inclusive.
 void videoWriteRun(unsigned char ch, int attr, int count);
 void videoBlankRect(int col0, int row0, int col1, int row1, int attr);
 

@@ -1,5 +1,7 @@
 #include "headless.h"
 
+#include "cp437.h"
+
 #include <cstdio>
 
 namespace kestralo {
@@ -27,7 +29,11 @@ bool HeadlessBackend::keyWaiting() {
 }
 
 HeadlessBackend& HeadlessBackend::type(std::string_view text) {
-    for (char c : text) keys.push_back(static_cast<unsigned char>(c));
+    char32_t c;
+    while (const std::size_t taken = decodeUtf8(text, c)) {
+        text.remove_prefix(taken);
+        keys.push_back(c);
+    }
     return *this;
 }
 
@@ -57,7 +63,7 @@ std::string textAt(int col, int row, int length) {
     std::string out;
     const ScreenModel& m = screenModel();
     for (int c = col; c < col + length && c <= screen_cols; ++c)
-        out += static_cast<char>(m.cells[row - 1][c - 1].ch);
+        appendUtf8(out, m.cells[row - 1][c - 1].ch);
     return out;
 }
 
@@ -69,7 +75,7 @@ int attrAt(int col, int row) {
     return screenModel().cells[row - 1][col - 1].attr;
 }
 
-unsigned char charAt(int col, int row) {
+char32_t charAt(int col, int row) {
     return screenModel().cells[row - 1][col - 1].ch;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestralo {
@@ -42,8 +43,8 @@ struct HeadlessBackend : Backend {
     void wait(int) override {}
     int hangUpSignal() override { return hang_up_signal; }
 
-    // Script helpers: plain characters, one key (a character code or an extended key),
-    // extended keys by scan code.
+    // Script helpers: UTF-8 text, one key a code point; one key (a character or an
+    // extended key); extended keys by scan code.
     HeadlessBackend& type(std::string_view text);
     HeadlessBackend& ch(Key key);
     HeadlessBackend& ext(int scan);
@@ -55,11 +56,11 @@ struct HeadlessBackend : Backend {
     int beeps() const { return static_cast<int>(tones.size()); }
 };
 
-// Reading the model.
+// Reading the model; text comes as UTF-8.
 std::string rowText(int row);                     // the 80 characters of a row
 std::string textAt(int col, int row, int length); // a run of characters
 int attrAt(int col, int row);
-unsigned char charAt(int col, int row);
+char32_t charAt(int col, int row);
 std::string screenText();  // 25 lines
 std::string screenAttrs(); // 25 lines of two hex digits per cell
 

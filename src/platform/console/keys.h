@@ -6,17 +6,17 @@
 
 namespace kestralo {
 
-// One key as the console hands it over: a character (code 1 to 255), or an extended
-// key, one without a character (a function, cursor or editing key, Alt with a letter
-// or a digit), known by its PC scan code.
+// One key as the console hands it over: a character (a Unicode code point, the control
+// characters among them), or an extended key, one without a character (a function, cursor
+// or editing key, Alt with a letter or a digit), known by its PC scan code.
 struct Key {
-    unsigned char code = 0; // the character code, or the scan code of an extended key
+    char32_t code = 0; // the code point, or the scan code of an extended key
     bool extended = false;
 
     constexpr Key() = default;
-    // A character code is its key, so that `k == 'y'` and `k == key::escape` read as
-    // they are written; an extended key comes from extendedKey alone.
-    constexpr Key(int character) : code(static_cast<unsigned char>(character)) {}
+    // A character is its key, so that `k == 'y'` and `k == key::escape` read as they are
+    // written; an extended key comes from extendedKey alone.
+    constexpr Key(char32_t character) : code(character) {}
 
     friend constexpr bool operator==(Key, Key) = default;
 };
@@ -24,7 +24,7 @@ struct Key {
 // The extended key of a scan code.
 constexpr Key extendedKey(int scan) {
     Key k;
-    k.code = static_cast<unsigned char>(scan);
+    k.code = static_cast<char32_t>(scan);
     k.extended = true;
     return k;
 }

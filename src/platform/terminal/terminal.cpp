@@ -1,9 +1,9 @@
-// The ncursesw back end: the only file that includes curses. It shows the cell model
-// with the code page 437 glyphs and the PC palette at the top left of the terminal,
-// decodes the terminal's keys into PC key codes and typed UTF-8 characters into code
-// page 437 bytes, rings the bell for the speaker, and restores the terminal on every
-// way out. An ending signal, or input that ends or fails (the terminal has gone), is a
-// hang-up that the key wait hands to the program, which keeps its work and ends.
+// The ncursesw back end: the only file that includes curses. It shows the cell model's
+// characters in the PC palette at the top left of the terminal, decodes the terminal's
+// keys into PC key codes and typed UTF-8 into code points, rings the bell for the
+// speaker, and restores the terminal on every way out. An ending signal, or input that
+// ends or fails (the terminal has gone), is a hang-up that the key wait hands to the
+// program, which keeps its work and ends.
 #include "terminal.h"
 
 #include "console.h"
@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -256,6 +257,13 @@ void showSizeNotice() {
     refresh();
 }
 
+// The character drawn for a cell: one that does not take exactly one column on the
+// terminal (a wide, a combining or a control character) would move the rest of the row.
+wchar_t shownCharacter(char32_t c) {
+    const auto wide = static_cast<wchar_t>(c);
+    return wcwidth(wide) == 1 ? wide : L'\uFFFD';
+}
+
 // The bytes of one UTF-8 character that begins with `lead`.
 int sequenceLength(int lead) {
     return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -294,7 +302,7 @@ struct TerminalBackend : Backend {
                 Cell& old = shown.cells[row][col];
                 if (shown_valid && old.ch == cell.ch && old.attr == cell.attr) continue;
                 old = cell;
-                wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode[cell.ch]), 0};
+                wchar_t glyph[2] = {shownCharacter(cell.ch), 0};
                 attr_t attrs;
                 short pair;
                 cellStyle(cell.attr, attrs, pair);
@@ -377,40 +385,11 @@ struct TerminalBackend : Backend {
         return decodeUtf8(bytes, c) == bytes.size() ? c : U'\uFFFD';
     }
 
-    // A combining mark straight after a character (a decomposed letter from a paste)
-    // makes one letter with it; U+FFFD when there is no such letter.
-    char32_t withFollowingMark(char32_t c) {
-        int first = readInput(0);
-        if (first != 0xCC && first != 0xCD) { // the lead bytes of U+0300..U+037F
-            giveBack(first);
-            return c;
-        }
-        int second = readInput(get_escdelay());
-        char32_t mark = 0;
-        if (isContinuation(second)) {
-            std::string bytes{static_cast<char>(first), static_cast<char>(second)};
-            decodeUtf8(bytes, mark);
-        }
-        if (mark < 0x300 || mark > 0x36F) {
-            giveBack(second);
-            giveBack(first);
-            return c;
-        }
-        char32_t composed = composeWithMark(c, mark);
-        return composed ? composed : U'\uFFFD';
-    }
-
     // The decoders below give no key for input that was read whole and means nothing here.
 
-    // A typed character as its code page 437 byte, or a refusal for one the code page
-    // lacks.
+    // A typed character as its code point; U+FFFD for bytes that are not UTF-8.
     std::optional<Key> typedCharacter(int lead) {
-        char32_t c =
-            withFollowingMark(lead < 0x80 ? static_cast<char32_t>(lead) : readCharacter(lead));
-        int byte = unicodeToCp437(c);
-        if (byte > 0) return Key(byte);
-        ringBell(refusal_tone_ms);
-        return std::nullopt;
+        return Key(lead < 0x80 ? static_cast<char32_t>(lead) : readCharacter(lead));
     }
 
     // Reads the rest of a control sequence whole, up to its final byte; the Linux
