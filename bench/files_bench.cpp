@@ -4,6 +4,7 @@
 #include "dosfs.h"
 #include "entries.h"
 #include "indexfile.h"
+#include "long_indexfile.h"
 #include "merge.h"
 #include "store.h"
 
@@ -157,6 +158,31 @@ void BM_RawWrite(benchmark::State& state) {
     setBytes(state, size(state));
 }
 
+// The same entries saved as a long file: written in one pass, flushed to disk and renamed.
+// The bytes counted are the classic file's, so that the rates compare.
+void BM_SaveLong(benchmark::State& state) {
+    BenchDir dir;
+    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    EntryList list;
+    readInto("A.IDX", list, false);
+    StoredIndex index;
+    for (const Entry* e = list.first; e; e = e->next) {
+        unsigned char packed[record_bytes];
+        packRecord(e, packed);
+        index.entries.push_back(fromClassicRecord(ClassicRecordBytes(packed, record_bytes)));
+    }
+    freeList(list);
+    for (auto _ : state) {
+        std::FILE* fp = std::fopen("A.TMP", "wb");
+        if (writeLongIndex(fp, index) != LongWriteResult::done || std::fflush(fp) != 0)
+            std::abort();
+        fsync(fileno(fp));
+        std::fclose(fp);
+        std::rename("A.TMP", "A.IDX");
+    }
+    setBytes(state, size(state));
+}
+
 // The index A.IDX of n sorted entries is loaded; `other` is merged into it.
 void timeMerge(benchmark::State& state, const std::vector<Entry>& other) {
     BenchDir dir;
@@ -238,6 +264,7 @@ BENCHMARK(BM_Load)->SIZES;
 BENCHMARK(BM_LoadShuffled)->SIZES;
 BENCHMARK(BM_RawRead)->SIZES;
 BENCHMARK(BM_Save)->SIZES;
+BENCHMARK(BM_SaveLong)->SIZES;
 BENCHMARK(BM_RawWrite)->SIZES;
 BENCHMARK(BM_MergeShuffled)->SIZES;
 BENCHMARK(BM_LoadBothShuffled)->SIZES;

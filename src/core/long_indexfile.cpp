@@ -18,8 +18,8 @@ namespace {
 constexpr unsigned char classic_letters[7] = {'E', 'L', 'O', 'R', 'V', 'A', 'N'};
 constexpr std::size_t signature_size = sizeof long_signature;
 // A character takes at most four bytes of UTF-8.
-constexpr std::size_t item_bytes = 4 * item_characters;
-constexpr std::size_t pages_bytes = 4 * pages_characters;
+constexpr std::size_t item_bytes = 4 * stored_item_characters;
+constexpr std::size_t pages_bytes = 4 * stored_pages_characters;
 // The least an entry takes: its two lengths.
 constexpr std::size_t least_entry_bytes = 4;
 
@@ -65,10 +65,10 @@ TextState checkText(std::string_view text, std::size_t characters, std::size_t l
 }
 
 TextState checkItem(std::string_view item) {
-    return checkText(item, item_characters, item_levels);
+    return checkText(item, stored_item_characters, stored_item_levels);
 }
 TextState checkPages(std::string_view pages) {
-    return checkText(pages, pages_characters, 0);
+    return checkText(pages, stored_pages_characters, 0);
 }
 
 // The byte of code page 437 whose glyph is `c`, the control range's glyphs included; -1
@@ -240,7 +240,8 @@ template <class Source> LongReadResult readAll(Source& in, StoredIndex& index, s
     at = in.offset();
     const unsigned char* settings = in.take(2);
     if (!settings) return LongReadResult::short_file;
-    if (settings[0] > 1 || settings[1] > language_tag_bytes) return LongReadResult::bad_settings;
+    if (settings[0] > 1 || settings[1] > long_language_tag_bytes)
+        return LongReadResult::bad_settings;
     const unsigned char* tag = in.take(settings[1]);
     if (!tag) return LongReadResult::short_file;
     const std::string_view language(reinterpret_cast<const char*>(tag), settings[1]);
@@ -349,7 +350,8 @@ LongWriteResult writeLongIndex(std::FILE* fp, const StoredIndex& index,
         return LongWriteResult::unstorable;
     };
     const std::string& language = index.settings.language;
-    if (language.size() > language_tag_bytes || !isKnownLanguage(language)) return unstorable(0);
+    if (language.size() > long_language_tag_bytes || !isKnownLanguage(language))
+        return unstorable(0);
     if (!isStorableEntry(index.recent)) return unstorable(0);
     if (index.entries.size() > UINT32_MAX) return unstorable(UINT32_MAX + std::size_t{1});
 

@@ -51,10 +51,10 @@ struct StoredIndex {
 
 inline constexpr unsigned char long_signature[8] = {'K', 'E', 'S', 'T', 'I', 'D', 'X', 0x1A};
 inline constexpr std::uint16_t long_version = 1;
-inline constexpr std::size_t item_characters = 255;
-inline constexpr std::size_t item_levels = 4;
-inline constexpr std::size_t pages_characters = 1023;
-inline constexpr std::size_t language_tag_bytes = 64;
+inline constexpr std::size_t stored_item_characters = 255;
+inline constexpr std::size_t stored_item_levels = 4;
+inline constexpr std::size_t stored_pages_characters = 1023;
+inline constexpr std::size_t long_language_tag_bytes = 64;
 
 // Which file the first bytes begin: a classic one (its signature's seven letters, as the
 // classic reader compares them), a long one (the whole long signature), or neither. Fewer
