@@ -150,17 +150,18 @@ TEST(Browse, LetterJumpsAndPagesFromThere) {
 TEST(Browse, LetterJumpIgnoresAccents) {
     EntryList list;
     test::buildList(
-        list, {"Apple|1", test::cp437("Éclair|2"), "Edam|3", test::cp437("Ölfarbe|4"), "Zebra|5"});
+        list, {"Apple|1", "Éclair|2", "Edam|3", "Łódź|4", "Ölfarbe|5", "Zebra|6"});
     struct {
-        std::string key;
+        char32_t key;
         const char* item;
     } const cases[] = {
-        {"E", "Éclair"},  {"e", "Éclair"},  {test::cp437("é"), "Éclair"},  {"B", "Éclair"},
-        {"F", "Ölfarbe"}, {"O", "Ölfarbe"}, {test::cp437("Ö"), "Ölfarbe"}, {"P", "Zebra"}};
+        {U'E', "Éclair"}, {U'e', "Éclair"}, {U'é', "Éclair"},   {U'B', "Éclair"},
+        {U'L', "Łódź"},   {U'ł', "Łódź"},   {U'F', "Łódź"},     {U'O', "Ölfarbe"},
+        {U'Ö', "Ölfarbe"}, {U'P', "Zebra"}};
     for (const auto& c : cases) {
-        const Entry* rec = getPointer(list, static_cast<unsigned char>(c.key[0]));
+        const Entry* rec = getPointer(list, c.key);
         ASSERT_NE(rec, nullptr) << c.item;
-        EXPECT_EQ(rec->description, test::cp437(c.item)) << c.item;
+        EXPECT_EQ(rec->description, c.item) << c.item;
     }
     freeList(list);
 }

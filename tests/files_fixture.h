@@ -6,6 +6,10 @@
 #include "dosfs_testing.h"
 #include "entry.h"
 #include "harness.h"
+#include "long_indexfile.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -46,8 +50,12 @@ struct FilesTest : ::testing::Test {
 
 // One 66-byte record: each text, then zero bytes to the end of its field.
 inline std::string record(const std::string& item, const std::string& refs);
-// A whole index file: signature, recent and entries, each "item|references".
+// A whole index file: signature, recent and entries, each "item|references", the texts in
+// code page 437 as the classic file holds them.
 inline std::string indexBytes(const std::string& recent, const std::vector<std::string>& items);
+// The same as a long index file, the texts in UTF-8.
+inline std::string longIndexBytes(const std::string& recent, const std::vector<std::string>& items,
+                                  const OrderSettings& settings = {});
 
 namespace detail {
 
@@ -106,6 +114,27 @@ inline std::string indexBytes(const std::string& recent, const std::vector<std::
     std::string out("ELORVAN\0", 8);
     out += one(recent);
     for (const std::string& text : items) out += one(text);
+    return out;
+}
+
+inline std::string longIndexBytes(const std::string& recent, const std::vector<std::string>& items,
+                                  const OrderSettings& settings) {
+    auto one = [](const std::string& text) {
+        auto bar = text.find('|');
+        return StoredEntry{text.substr(0, bar),
+                           bar == std::string::npos ? "" : text.substr(bar + 1)};
+    };
+    StoredIndex index;
+    index.settings = settings;
+    index.recent = one(recent);
+    for (const std::string& text : items) index.entries.push_back(one(text));
+    char* bytes = nullptr;
+    size_t size = 0;
+    std::FILE* fp = open_memstream(&bytes, &size);
+    EXPECT_EQ(writeLongIndex(fp, index), LongWriteResult::done);
+    std::fclose(fp);
+    std::string out(bytes, size);
+    std::free(bytes);
     return out;
 }
 

@@ -34,7 +34,7 @@ TEST(Instr, Table) {
         {"abc", "", 1},
         {"a`b", "A@B", 0}, // only a to z fold, not 0x60 onto 0x40
         {"[x]", "{X}", 0},
-        {"caf\xe9", "CAF\xc9", 0},
+        {"cafΘ", "CAF╔", 0},
         {"Fruit^apples", "T^A", 1},
     };
     for (const Case& c : cases)

@@ -395,8 +395,8 @@ TEST_F(Load, FileInTheFormerOrderComesInTheEntryOrder) {
     load();
     Snapshot shot = run();
     EXPECT_EQ(shot.list,
-              (Strings{"coffee|1", "coffee^prices|4", "coffee house|2", "coffeehouses|3", eclair,
-                       "Fruit|5", "Fruit^apples|8", "Fruit salad|6", "Fruits|7"}));
+              (Strings{"coffee|1", "coffee^prices|4", "coffee house|2", "coffeehouses|3",
+                       "Éclair|9", "Fruit|5", "Fruit^apples|8", "Fruit salad|6", "Fruits|7"}));
     EXPECT_EQ(shot.invariants, "");
 }
 
@@ -406,8 +406,8 @@ TEST_F(Load, AccentedTwinHeadingsKeepTheirSubEntries) {
                                             cp437("Café|3"), "Cafe|4", "Cafe^zinc|5"}));
     load();
     Snapshot shot = run();
-    EXPECT_EQ(shot.list, (Strings{"Cafe|4", "Cafe^prices|1", "Cafe^zinc|5", cp437("Café|3"),
-                                  cp437("Café^au lait|2")}));
+    EXPECT_EQ(shot.list, (Strings{"Cafe|4", "Cafe^prices|1", "Cafe^zinc|5", "Café|3",
+                                  "Café^au lait|2"}));
     EXPECT_EQ(shot.invariants, "");
 }
 

@@ -277,10 +277,13 @@ TEST(IndexFormat, IsToldByTheFirstBytes) {
         {"", IndexFormat::foreign},
     };
     for (const auto& c : cases) EXPECT_EQ(detectIndexFormat(asBytes(c.bytes)), c.format) << c.bytes;
-    // The classic reader takes the long signature for a foreign one.
+    // The index reader knows the long signature; a file of nothing more is cut short.
     std::string bytes(reinterpret_cast<const char*>(long_signature), 8);
     std::FILE* fp = fmemopen(bytes.data(), bytes.size(), "rb");
-    EXPECT_EQ(readSignature(fp), read_foreign);
+    EXPECT_EQ(readSignature(fp), read_done);
+    std::rewind(fp);
+    IndexHead head;
+    EXPECT_EQ(readSignature(fp, &head), read_short);
     std::fclose(fp);
 }
 

@@ -95,9 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Util, KeyDecoders,
                          ::testing::Values(DecoderCase{getUtilNum, {'a'}, chose(1)},
                                            DecoderCase{getUtilNum, {'M'}, chose(2)},
-                                           DecoderCase{getUtilNum, {'e'}, chose(3)},
-                                           DecoderCase{getUtilNum, {27}, chose(3)},
-                                           DecoderCase{getUtilNum, {'4', f1, ' '}, bar_down},
+                                           DecoderCase{getUtilNum, {'s'}, chose(3)},
+                                           DecoderCase{getUtilNum, {'e'}, chose(4)},
+                                           DecoderCase{getUtilNum, {27}, chose(4)},
+                                           DecoderCase{getUtilNum, {'5', f1, ' '}, bar_down},
                                            DecoderCase{getUtilNum, {up}, bar_up},
                                            DecoderCase{getUtilNum, {13}, highlighted}),
                          decoderName);

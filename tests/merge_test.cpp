@@ -20,11 +20,11 @@ struct Merge : FilesTest {
 };
 
 TEST_F(Merge, EntriesAreSortedInAndDuplicatesMerged) {
-    const std::string fits = "1234567890123";       // 13 + 13: fits with ", "
-    const std::string long_refs = "12345678901234"; // 14 + 14: does not
-    dir.write("MAIN.IDX", indexBytes("mine|1", {"Apple|3", "kiwi|" + long_refs, "pear|" + fits}));
-    dir.write("OTHER.IDX", indexBytes("theirs|9", {"zebra|2", "apple|7", "banana|",
-                                                   "KIWI|" + long_refs, "pear|" + fits}));
+    const std::string fits(510, '1');      // 510 + 510: fits with ", "
+    const std::string long_refs(511, '2'); // 511 + 511: does not
+    dir.write("MAIN.IDX", longIndexBytes("mine|1", {"Apple|3", "kiwi|" + long_refs, "pear|" + fits}));
+    dir.write("OTHER.IDX", longIndexBytes("theirs|9", {"zebra|2", "apple|7", "banana|",
+                                                       "KIWI|" + long_refs, "pear|" + fits}));
     loadThenMerge("other");
     Snapshot shot = run();
     EXPECT_EQ(shot.list, (Strings{"Apple|3, 7", "banana|", "kiwi|" + long_refs, "KIWI|" + long_refs,
@@ -40,10 +40,11 @@ TEST_F(Merge, EntriesAreSortedInAndDuplicatesMerged) {
 }
 
 TEST_F(Merge, FileMergedIntoItself) {
-    dir.write("MAIN.IDX", indexBytes("r|", {"a|3", "b|", "c|12345678901234"}));
+    const std::string long_refs(511, '2');
+    dir.write("MAIN.IDX", longIndexBytes("r|", {"a|3", "b|", "c|" + long_refs}));
     loadThenMerge("main");
     Snapshot shot = run();
-    EXPECT_EQ(shot.list, (Strings{"a|3, 3", "b|", "c|12345678901234", "c|12345678901234"}));
+    EXPECT_EQ(shot.list, (Strings{"a|3, 3", "b|", "c|" + long_refs, "c|" + long_refs}));
     EXPECT_EQ(shot.total, 4);
 }
 
@@ -155,7 +156,8 @@ TEST_F(Utilities, MenuAndAboutBox) {
     EXPECT_EQ(textAt(33, 8, 16), " UTILITIES MENU ");
     EXPECT_EQ(textAt(32, 10, 19), " 1. About          ");
     EXPECT_EQ(textAt(32, 11, 19), " 2. Merge          ");
-    EXPECT_EQ(textAt(32, 12, 19), " 3. Exit           ");
+    EXPECT_EQ(textAt(32, 12, 19), " 3. Settings       ");
+    EXPECT_EQ(textAt(32, 13, 19), " 4. Exit           ");
     EXPECT_EQ(attrAt(32, 10), 0x4F); // the bar starts on About
     EXPECT_EQ(attrAt(32, 11), 0x1E);
     EXPECT_EQ(attrAt(31, 8), 0x17);
@@ -188,7 +190,7 @@ TEST_F(Utilities, MenuAndAboutBox) {
 }
 
 TEST_F(Utilities, ExitKeysAndTheRememberedBar) {
-    for (int exit_key : {int('3'), int('e'), int('E'), key::escape}) {
+    for (int exit_key : {int('4'), int('e'), int('E'), key::escape}) {
         keys.keys.clear();
         keys.type("u").ch(exit_key);
         runProgram(keys);

@@ -380,13 +380,13 @@ TEST_F(Listing, ItemFilterMatchesAnywhereIgnoringCase) {
 }
 
 TEST_F(Listing, ItemFilterIgnoresAccents) {
-    entries({"Apfel|1", cp437("Äpfel|2"), "Muller|3", cp437("Müller|4"), cp437("Straße|5")});
+    entries({"Apfel|1", "Äpfel|2", "Muller|3", "Müller|4", "Straße|5"});
     const struct {
         std::string text;
         std::vector<std::string> heads; // the entry lines, cut before the leader
     } cases[] = {
         {"muller", {"     Muller", "     Müller"}},
-        {cp437("ÄPF"), {"     Apfel", "     Äpfel"}},
+        {cp437("ÄPF"), {"     Apfel", "     Äpfel"}}, // the filter is typed in code page 437
         {"strasse", {"     Straße"}},
         {"mueller", {}},
     };

@@ -270,7 +270,7 @@ TEST_F(PrintMenu, DiskWritesFormattedListingWithCrLf) {
 
 // Entries whose texts hold accented letters and control bytes, as a loaded file can.
 const std::vector<std::string> glyph_entries = {
-    "Caf\x82 M\x81ller|12", "Esc\x1B[2J|3", "Line\nfeed|5", "Return\r|7\x1A", "Gr\x81n|9",
+    "Café Müller|12", "Esc\x1B[2J|3", "Line\nfeed|5", "Return\r|7\x1A", "Grün|9",
 };
 
 // The lines of a job or file, split at `end`.
@@ -323,7 +323,7 @@ TEST_F(PrintMenu, DiskFileIsUtf8WithEveryByteOfATextAsItsGlyph) {
 TEST_F(PrintMenu, DiskListingWithAccentsAndAnOrphanHeading) {
     unsetenv("KESTRALO_PRINT_CHARSET");
     buildList(list,
-              {"Apfel|1", cp437("Äpfel|2"), cp437("Straße|4"), "Wien^Kaffeehaus|7", "Wien^Oper|9"});
+              {"Apfel|1", "Äpfel|2", "Straße|4", "Wien^Kaffeehaus|7", "Wien^Oper|9"});
     keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key);
     keys().type("d").ch(enter_key).ch(enter_key).type("e");
     run("BOOK.IDX");

@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include "console.h"
+#include "cp437.h"
 #include "keys.h"
 #include "lines.h"
 #include "messages.h"
@@ -34,8 +35,10 @@ int readBrowseKey(LineStyle style) {
             result = browse_key::leave;
         } else if (k == key::space) {
             result = browse_key::next_page;
-        } else if ((k.code >= 'A' && k.code <= 'Z') || (k.code >= 'a' && k.code <= 'z')) {
-            result = k.code;
+        } else if ((k.code >= 'A' && k.code <= 'Z') || (k.code >= 'a' && k.code <= 'z') ||
+                   k.code >= 0xC0) {
+            // A letter; from U+00C0 on, the accented letters and other scripts.
+            result = static_cast<int>(k.code);
         }
     }
     showStyle(style);
@@ -68,8 +71,9 @@ Entry* windBack(Entry* last, Entry* rec, int line) {
     return rec;
 }
 
-Entry* getPointer(const EntryList& list, int letter) {
-    const char text[2] = {static_cast<char>(letter), '\0'};
+Entry* getPointer(const EntryList& list, char32_t letter) {
+    std::string text;
+    appendUtf8(text, letter);
     return firstFrom(list, text);
 }
 

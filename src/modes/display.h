@@ -18,7 +18,7 @@ int readBrowseKey(LineStyle style);
 int showPage(Entry*& rec, LineStyle style);
 Entry* windBack(Entry* last, Entry* rec, int line);
 // The first entry whose leading weight is that of `letter` or more; null when none is.
-Entry* getPointer(const EntryList& list, int letter);
+Entry* getPointer(const EntryList& list, char32_t letter);
 void showStyle(LineStyle style);
 
 } // namespace kestralo
