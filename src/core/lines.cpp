@@ -1,7 +1,10 @@
 #include "lines.h"
 
+#include "collation.h"
+#include "cp437.h"
 #include "store.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -10,25 +13,7 @@ namespace kestralo {
 
 namespace {
 
-// A blank at every even index, a full stop at every odd one, so that the dots of
-// every line stand in the same columns.
-constexpr auto dots = [] {
-    std::array<char, 72> table{};
-    for (int i = 0; i < 71; ++i) table[i] = (i % 2) ? '.' : ' ';
-    return table;
-}();
-
-constexpr char ditto[] = "   ''               ";
 constexpr char indent[] = "     ";
-
-} // namespace
-
-std::string_view leaderDots(size_t head, size_t references) {
-    if (head + references >= line_width) return {};
-    return std::string_view(dots.data() + (head % 2), line_width - head - references);
-}
-
-namespace {
 
 // Head, then the leader and the references ending in the line's last column.
 void appendTail(char* string, const char* references) {
@@ -71,7 +56,8 @@ void makeRawLine(const Entry* rec, char* string) {
 void makeFormattedLine(const Entry* rec, char* string) {
     const char* caret = std::strchr(rec->description, '^');
     if (rec->prior && compareItems(rec->prior->description, rec->description) == 0) {
-        std::strcpy(string, ditto);
+        std::memcpy(string, ditto_marks.data(), ditto_marks.size());
+        string[ditto_marks.size()] = '\0';
     } else if (caret) {
         std::strcpy(string, indent);
         std::strcat(string, caret + 1);
@@ -79,6 +65,28 @@ void makeFormattedLine(const Entry* rec, char* string) {
         std::strcpy(string, rec->description);
     }
     appendTail(string, rec->references);
+}
+
+ListingEntry listingEntry(const Entry* rec) {
+    ListingEntry entry;
+    for (std::string_view level : splitLevels(rec->description))
+        entry.levels.push_back(cp437ToUtf8(level));
+    entry.pages = cp437ToUtf8(rec->references);
+    if (!rec->prior) return entry;
+    entry.repeats_item = compareItems(rec->prior->description, rec->description) == 0;
+    // Each level of both items in a field of its own, zeros behind it, as compareItems reads
+    // them; the letters compare as their code page 437 bytes.
+    const std::vector<std::string_view> own = splitLevels(rec->description);
+    const std::vector<std::string_view> prior = splitLevels(rec->prior->description);
+    const auto field = [](std::string_view text) {
+        std::array<char, sizeof(Entry::description)> bytes{};
+        std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size() - 1));
+        return bytes;
+    };
+    entry.standing = standingLevels(prior, own, [&](std::string_view a, std::string_view b) {
+        return compareItems(field(a), field(b)) == 0;
+    });
+    return entry;
 }
 
 } // namespace kestralo

@@ -1,17 +1,11 @@
-// The one-line forms of an entry: the raw line and the formatted line.
+// The one-line forms of an entry: the raw line and the formatted line; and an entry as the
+// listing lays it out in lines of its own (listing_lines.h).
 #pragma once
 
 #include "entry.h"
-
-#include <cstddef>
-#include <string_view>
+#include "listing_lines.h"
 
 namespace kestralo {
-
-inline constexpr int line_width = 70;
-
-// The two forms of an entry's line: raw (makeRawLine) and formatted (makeFormattedLine).
-enum class LineStyle { raw, formatted };
 
 // True when `rec`'s item text has a caret with text before it; then `heading` (36 bytes)
 // receives that text, the heading the sub-entry stands under.
@@ -23,11 +17,14 @@ bool subEntryHeading(const Entry* rec, char* heading);
 // nothing before its caret has no heading to show.
 bool orphanHeading(const Entry* rec, char* heading);
 
+// The forms of the browse display and the data entry box: the line a listing of old
+// shows for the entry, in code page 437, at most 70 bytes.
 void makeRawLine(const Entry* rec, char* string);
 void makeFormattedLine(const Entry* rec, char* string);
-// The dots between a head and references of these lengths (in bytes) in a line of the
-// formatted listing, of any length: they stand in the listing's columns, so that the
-// references end in its last column; none when head and references fill the line.
-std::string_view leaderDots(size_t head, size_t references);
+
+// `rec` as a listing shows it, its texts in UTF-8: the item's levels as written (a record
+// has no sort forms, so '@' is a letter like any other), the levels it shares with its
+// prior entry (case aside, as the entry order has them) standing already.
+ListingEntry listingEntry(const Entry* rec);
 
 } // namespace kestralo
