@@ -55,6 +55,24 @@ std::string cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string utf8ToCp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char32_t c = 0;
+    while (const std::size_t taken = decodeUtf8(text, c)) {
+        text.remove_prefix(taken);
+        char byte = '?';
+        if (c >= 0x20 && c <= 0x7E) {
+            byte = static_cast<char>(c);
+        } else {
+            for (int b = 1; b < 256; ++b)
+                if (cp437_to_unicode[b] == c) byte = static_cast<char>(b);
+        }
+        out += byte;
+    }
+    return out;
+}
+
 std::size_t decodeUtf8(std::string_view s, char32_t& c) {
     if (s.empty()) return 0;
     const auto lead = static_cast<unsigned char>(s[0]);
