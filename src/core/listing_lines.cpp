@@ -62,6 +62,14 @@ std::size_t breakAt(TextView rest, std::size_t room, bool at_commas) {
     return word_end ? word_end : room;
 }
 
+// Where whole references that fit `room` columns end, after a comma; 0 when none fit.
+std::size_t commaBreak(TextView references, std::size_t room) {
+    std::size_t end = 0;
+    for (std::size_t at = 1; at <= room && at < references.size(); ++at)
+        if (isBlank(references[at]) && references[at - 1] == U',') end = at;
+    return end;
+}
+
 // `text` in lines of at most `first_room` characters for the first and `room` for the
 // others; the blanks where a line breaks are dropped, the text of a line that needs no
 // break is kept as it is.
@@ -109,7 +117,10 @@ void appendLines(TextView text, TextView references, std::size_t indent, std::si
     if (lines.size() > 1) trimEnd(lines.back());
     // The leader needs two columns at least, so that a blank stands before the references.
     constexpr std::size_t least_leader = 2;
-    const std::size_t last = (lines.size() == 1 ? indent : turnover) + lines.back().size();
+    const auto end_column = [&] {
+        return (lines.size() == 1 ? indent : turnover) + lines.back().size();
+    };
+    const std::size_t last = end_column();
     const bool beside = last + least_leader + references.size() <= width;
     if (!references.empty() && !beside) trimEnd(lines.back());
 
@@ -121,9 +132,15 @@ void appendLines(TextView text, TextView references, std::size_t indent, std::si
     } else if (beside) {
         appendLeader(texts.back(), last, width - last - references.size());
         texts.back() += encoded(references);
-    } else if (const TextView own = trimmed(references); !own.empty()) {
-        // Lines of their own, the last with room for the leader before it.
-        std::vector<Text> parts = wrapped(own, room(turnover), room(turnover), true);
+    } else if (TextView rest = trimmed(references); !rest.empty()) {
+        // As many whole references as fit behind the text and a blank, then turnover lines,
+        // the last with room for the leader before it.
+        const std::size_t head_room = room(end_column() + 1);
+        if (const std::size_t end = commaBreak(rest, head_room)) {
+            texts.back() += ' ' + encoded(rest.substr(0, end));
+            rest = trimmed(rest.substr(end));
+        }
+        std::vector<Text> parts = wrapped(rest, room(turnover), room(turnover), true);
         if (parts.back().size() + least_leader > room(turnover)) {
             const Text tail = std::move(parts.back());
             parts.pop_back();

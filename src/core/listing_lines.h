@@ -5,8 +5,10 @@
 // An entry that fits one line is the line of old: its level's indent, its text, the dotted
 // leader and the references ending in the last column. A longer text wraps at spaces (a
 // word longer than a line is cut), its turnover lines two columns deeper than its own
-// level; the leader and the references go on the last line only, and references that do not
-// fit beside the text take lines of their own, wrapped at ", " or spaces, the last of them
+// level; the leader and the references go on the last line only. References that do not fit
+// beside the text with a leader go on as the text export lays them out: as many whole
+// references as fit behind the text and a blank, then turnover lines broken after commas
+// (at blanks, or anywhere, where a reference is longer than a line), the last of them
 // right-aligned behind the leader.
 #pragma once
 
