@@ -74,7 +74,7 @@ std::vector<ListingLine> listingLines(const ListingEntry& entry, LineStyle style
 
 // The lines that name again the first `headings` levels of `entry` atop a page that opens
 // inside their run: formatted, each heading at its indent, " (continued...)" after it; raw,
-// the headings as written, one line. Empty headings are left out.
+// the headings joined by carets as the item writes them. Empty headings are left out.
 std::vector<std::string> continuedLines(const ListingEntry& entry, LineStyle style,
                                         std::size_t headings, int width);
 
