@@ -40,6 +40,15 @@ TEST(Cp437ToUtf8, AccentsControlBytesAndBlank) {
     EXPECT_EQ(cp437ToUtf8(""), "");
 }
 
+// What a listing lays out in UTF-8 goes back to the bytes it came from.
+TEST(Utf8ToCp437, EveryByteComesBack) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+    EXPECT_EQ(utf8ToCp437(cp437ToUtf8(bytes)), bytes);
+    EXPECT_EQ(utf8ToCp437("Caf\xC3\xA9 \xE2\x82\xAC \xCE\xB1"), "Caf\x82 ? \xE0");
+    EXPECT_EQ(utf8ToCp437(""), "");
+}
+
 TEST(AppendUtf8, LengthBoundariesRoundTrip) {
     const char32_t points[] = {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF, 0x10000, 0x10FFFF};
     const std::size_t lengths[] = {1, 2, 2, 3, 3, 4, 4};

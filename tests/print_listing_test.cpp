@@ -220,6 +220,54 @@ TEST_F(Listing, OrphanSubEntriesKeepTheirHeading) {
     }
 }
 
+// An entry that takes more than one line may be split by a page break: the new page names
+// again, with " (continued...)", every heading that stands above the line it opens with.
+TEST_F(Listing, LongEntriesSplitAcrossPagesNameTheirHeadings) {
+    const std::string sour = "F^a^g^sour ones that keep to spring|3, 17, 22, 40, 41, 52, 60, 99";
+    // A line of the listing: its text from column `indent`, the leader, the references.
+    const auto dotted = [](size_t indent, const std::string& text, const std::string& refs) {
+        std::string line = std::string(5 + indent, ' ') + text;
+        for (size_t column = indent + text.size(); column < 70 - refs.size(); ++column)
+            line += column % 2 ? '.' : ' ';
+        return line + refs;
+    };
+    const std::string sour_line =
+        "                    sour ones that keep to spring 3, 17, 22, 40, 41, 52,";
+    const std::string refs_line = dotted(17, "", "60, 99");
+    const struct {
+        const char* name;
+        std::vector<std::string> list;
+        std::vector<std::string> page1, page2; // text lines from line 7, in full
+    } cases[] = {
+        {"the break before the entry's own line",
+         {"Apple|1", "Banana|2", "Cherry|3", "Date|4", sour},
+         {dotted(0, "Apple", "1"), dotted(0, "Banana", "2"), dotted(0, "Cherry", "3"),
+          dotted(0, "Date", "4"), "     F", "          a"},
+         {"     F (continued...)", "          a (continued...)", "               g", sour_line,
+          refs_line, ""}},
+        {"the break inside the entry's turnover lines",
+         {"A|1", "B|2", "F|3", sour},
+         {dotted(0, "A", "1"), dotted(0, "B", "2"), dotted(0, "F", "3"), "          a",
+          "               g", sour_line},
+         {"     F (continued...)", "          a (continued...)", "               g (continued...)",
+          refs_line, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freeList(list);
+        entries(c.list);
+        auto pages = splitPages(lines("", 20, LineStyle::formatted), 20);
+        ASSERT_EQ(pages.size(), 2u);
+        for (int p = 0; p < 2; ++p) {
+            expectPageFrame(pages[p], p + 1);
+            const auto& expected = p == 0 ? c.page1 : c.page2;
+            for (size_t l = 0; l < expected.size(); ++l) {
+                EXPECT_EQ(pages[p][6 + l], expected[l]) << "page " << p + 1 << " line " << 7 + l;
+            }
+        }
+    }
+}
+
 TEST_F(Listing, EveryPageIsExactlyPageLength) {
     entries(numbered(300));
     for (int pagesize : {20, 66, 132}) {

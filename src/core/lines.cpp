@@ -4,22 +4,11 @@
 #include "item_text.h"
 #include "store.h"
 
-#include <array>
 #include <string_view>
 
 namespace kestralo {
 
 namespace {
-
-// A blank at every even index, a full stop at every odd one, so that the dots of
-// every line stand in the same columns.
-constexpr auto dots = [] {
-    std::array<char, 72> table{};
-    for (int i = 0; i < 71; ++i) table[i] = (i % 2) ? '.' : ' ';
-    return table;
-}();
-
-constexpr std::string_view ditto = "   ''               ";
 
 // Head, then the leader and the references ending in the line's last column; a line too
 // long for that has the references behind a blank, cut at the edge.
@@ -38,10 +27,6 @@ std::string withTail(std::string head, std::string_view references) {
 
 } // namespace
 
-std::string_view leaderDots(size_t head, size_t references) {
-    if (head + references >= line_width) return {};
-    return std::string_view(dots.data() + (head % 2), line_width - head - references);
-}
 
 std::string_view leadingLevels(std::string_view item, int levels) {
     size_t end = 0;
@@ -83,11 +68,26 @@ std::string makeRawLine(const Entry* rec) {
 std::string makeFormattedLine(const Entry* rec) {
     const std::string_view item = rec->description;
     if (rec->prior && compareItems(rec->prior->description, item) == 0)
-        return withTail(std::string(ditto), rec->references);
+        return withTail(std::string(ditto_marks), rec->references);
     const std::vector<std::string_view> levels = splitLevels(item);
     std::string head(level_indent * (levels.size() - 1), ' ');
     head += readLevel(levels.back()).shown;
     return withTail(std::move(head), rec->references);
+}
+
+ListingEntry listingEntry(const Entry* rec, LineStyle style) {
+    ListingEntry entry;
+    const std::vector<std::string_view> own = splitLevels(rec->description);
+    for (std::string_view level : own)
+        entry.levels.push_back(style == LineStyle::raw ? std::string(level) : readLevel(level).shown);
+    entry.pages = rec->references;
+    if (!rec->prior) return entry;
+    entry.repeats_item = compareItems(rec->prior->description, rec->description) == 0;
+    const std::vector<std::string_view> prior = splitLevels(rec->prior->description);
+    entry.standing = standingLevels(prior, own, [](std::string_view a, std::string_view b) {
+        return compareItems(a, b) == 0;
+    });
+    return entry;
 }
 
 } // namespace kestralo

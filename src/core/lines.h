@@ -1,18 +1,14 @@
-// The one-line forms of an entry: the raw line and the formatted line.
+// The one-line forms of an entry that the browse display and the data entry box show, and
+// an entry as the listings lay it out.
 #pragma once
 
 #include "entry.h"
+#include "listing_lines.h"
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kestralo {
-
-inline constexpr int line_width = 70;
-
-// The two forms of an entry's line: raw (makeRawLine) and formatted (makeFormattedLine).
-enum class LineStyle { raw, formatted };
 
 // The item's first `levels` levels, carets between them.
 std::string_view leadingLevels(std::string_view item, int levels);
@@ -33,11 +29,10 @@ bool orphanHeading(const Entry* rec, std::string& heading);
 // that does not fit is cut with "»" in its last column.
 std::string makeRawLine(const Entry* rec);
 std::string makeFormattedLine(const Entry* rec);
-// The dots between a head and references of these lengths (in characters) in a line of
-// the formatted listing, of any length: they stand in the listing's columns, so that the
-// references end in its last column; none when head and references fill the line.
-std::string_view leaderDots(size_t head, size_t references);
-// The indent of a level (0 for the heading) in the formatted forms.
-inline constexpr int level_indent = 5;
+
+// `rec` as a listing in `style` shows it: raw, the item's levels as written; formatted,
+// the shown text of each level (its sort form left out), the levels it shares with its
+// prior entry (case aside, as the entry order has them) standing already.
+ListingEntry listingEntry(const Entry* rec, LineStyle style);
 
 } // namespace kestralo

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestralo {
 
@@ -33,7 +35,6 @@ constexpr int foot_blank_lines = 6;
 constexpr int foot_lines = 1 + 1 + foot_blank_lines;
 constexpr int first_text_line = head_lines + 1;
 constexpr int margin = 5; // columns before the text and the page number
-constexpr char continued[] = " (continued...)";
 
 void copyName(char* to, const char* from) {
     const size_t n = strnlen(from, 35);
@@ -111,14 +112,41 @@ void diskJob(ProgramState& state) {
     if (!closeTextFile(fp)) showMessage(Msg::disk_full);
 }
 
-// One entry's line of a listing, formatted or raw, its number shown on the message line;
-// returns the entry after it.
-const Entry* putEntryLine(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
-                          bool printer) {
+// Where a listing stands: the line about to be written, counting from 1 at the top of the
+// page, and the page's number.
+struct PagePlace {
+    int line;
+    int page;
+    int pagesize;
+};
+
+// One entry's lines of a listing, formatted or raw, its number shown on the message line;
+// each line but the listing's last moves the page on. With `name_headings`, a page that
+// opens inside the entry, or right before it (`page_opened`), first names the headings that
+// stand above the line it opens with; `page_opened` then tells whether the entry's last
+// line ended its page. Returns the entry after it.
+const Entry* putEntryLines(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
+                           bool printer, PagePlace& at, bool name_headings, bool& page_opened) {
     showProgress(itemnum, printer);
     ++itemnum;
-    putTextLine(fp, margin,
-                {style == LineStyle::formatted ? makeFormattedLine(rec) : makeRawLine(rec)});
+    const ListingEntry entry = listingEntry(rec, style);
+    const std::vector<ListingLine> lines = listingLines(entry, style, line_width);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (name_headings && page_opened) {
+            for (const std::string& heading :
+                 continuedLines(entry, style, lines[i].headings_above, line_width)) {
+                putTextLine(fp, margin, {heading});
+                formatPage(fp, at.line, at.page, at.pagesize);
+            }
+        }
+        putTextLine(fp, margin, {lines[i].text});
+        if (!rec->next && i + 1 == lines.size()) {
+            ++at.line;
+            page_opened = false;
+            break;
+        }
+        page_opened = formatPage(fp, at.line, at.page, at.pagesize) == 1;
+    }
     return rec->next;
 }
 
@@ -127,33 +155,28 @@ const Entry* putEntryLine(std::FILE* fp, const Entry* rec, LineStyle style, int&
 template <typename Test>
 int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const char* text,
                  const char* name, int pagesize, Test matches) {
-    int pagenum = 1, itemnum = 1, line;
+    int itemnum = 1;
+    PagePlace at{first_text_line, 1, pagesize};
     putPrompt(Msg::stop_printing_key);
     printHeader(fp, head_lines);
     if (name[0]) {
         putTextLine(fp, margin, {"  * * ", cp437ToUtf8(name), " * *"});
-        line = first_text_line + 1;
-    } else {
-        line = first_text_line;
+        at.line = first_text_line + 1;
     }
     putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", cp437ToUtf8(text), "\""});
     std::fputc('\n', fp);
-    line += 2;
+    at.line += 2;
     const bool printer = isPrinter(fp);
+    bool page_opened = false;
     while (rec) {
         if (keyPress() == 1) break;
         if (!matches(rec)) {
             rec = rec->next;
             continue;
         }
-        rec = putEntryLine(fp, rec, LineStyle::raw, itemnum, printer);
-        if (!rec) {
-            ++line;
-            break;
-        }
-        formatPage(fp, line, pagenum, pagesize);
+        rec = putEntryLines(fp, rec, LineStyle::raw, itemnum, printer, at, false, page_opened);
     }
-    printEnd(fp, line, pagenum, itemnum, pagesize);
+    printEnd(fp, at.line, at.page, itemnum, pagesize);
     return itemnum - 1;
 }
 
@@ -423,43 +446,25 @@ void drawAbortMask(Place place) {
 // ---- The listings ----
 
 void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style) {
-    std::string heading;
-    int page = 1, itemnum = 1, line;
+    int itemnum = 1;
+    PagePlace at{first_text_line, 1, pagesize};
     putMessage(Msg::blank);
     putPrompt(Msg::stop_printing_key);
     printHeader(fp, head_lines);
     if (name[0]) {
         putTextLine(fp, margin, {"  * * ", cp437ToUtf8(name), " * *"});
         std::fputc('\n', fp);
-        line = first_text_line + 2;
-    } else {
-        line = first_text_line;
+        at.line = first_text_line + 2;
     }
     const bool printer = isPrinter(fp);
+    // A page that opens inside a heading's run of sub-entries names the heading again; a
+    // sub-entry whose heading does not stand yet opens the run with its heading line instead.
+    bool page_opened = false;
     while (rec) {
         if (keyPress() == 1) break;
-        if (style == LineStyle::formatted && orphanHeading(rec, heading)) {
-            // The list lacks this sub-entry's heading: the heading alone stands above it.
-            putTextLine(fp, margin, {heading});
-            if (formatPage(fp, line, page, pagesize) == 1) {
-                putTextLine(fp, margin, {heading, continued});
-                ++line;
-            }
-        }
-        rec = putEntryLine(fp, rec, style, itemnum, printer);
-        if (!rec) {
-            ++line;
-            break;
-        }
-        // A page that opens inside a heading's run of sub-entries names the heading again;
-        // an orphan opens its own run with its heading line instead.
-        if (formatPage(fp, line, page, pagesize) == 1 && !orphanHeading(rec, heading) &&
-            subEntryHeading(rec, heading)) {
-            putTextLine(fp, margin, {heading, continued});
-            ++line;
-        }
+        rec = putEntryLines(fp, rec, style, itemnum, printer, at, true, page_opened);
     }
-    formFeed(fp, page, line, pagesize);
+    formFeed(fp, at.page, at.line, pagesize);
 }
 
 // The filter texts are typed in code page 437; the entries hold UTF-8.

@@ -59,6 +59,18 @@ std::string cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
+std::string utf8ToCp437(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    char32_t c = 0;
+    while (const std::size_t taken = decodeUtf8(text, c)) {
+        text.remove_prefix(taken);
+        const int byte = cp437ByteOf(c);
+        out += byte > 0 ? static_cast<char>(byte) : '?';
+    }
+    return out;
+}
+
 std::size_t decodeUtf8(std::string_view s, char32_t& c) {
     if (s.empty()) return 0;
     const auto lead = static_cast<unsigned char>(s[0]);

@@ -16,6 +16,11 @@ void appendUtf8(std::string& out, char32_t c);
 // Each byte as the UTF-8 encoding of its glyph, control bytes included.
 std::string cp437ToUtf8(std::string_view bytes);
 
+// The bytes of a text made of code page 437 glyphs, as cp437ToUtf8 gives it: each glyph back
+// to its byte, control glyphs included (a blank is 0x20); a character without a glyph in the
+// page becomes '?'.
+std::string utf8ToCp437(std::string_view text);
+
 // Decodes one UTF-8 character at the front of s; returns the bytes it took (>=1) and sets c,
 // or returns 0 when s is empty. A malformed sequence (a stray continuation byte, a truncated
 // or overlong form, a surrogate, a value past U+10FFFF) takes 1 byte and gives U+FFFD.
