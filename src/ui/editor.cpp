@@ -1,11 +1,16 @@
+// The field editor: one line of text in a field of the screen, edited by its keys. The
+// text is held as code points; what it may hold depends on its form (UTF-8 for an entry,
+// or the code page 437 bytes of the older texts).
 #include "editor.h"
 
+#include "collation.h"
 #include "console.h"
 #include "cp437.h"
 #include "messages.h"
 #include "screen.h"
 
-#include <cstring>
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace kestralo {
@@ -21,9 +26,57 @@ bool isIgnoredControl(char32_t c) {
     return c < 0x20 || c == 0x7F;
 }
 
-// A combining diacritical mark, which a paste of decomposed text sends after its letter.
-bool isCombiningMark(char32_t c) {
-    return c >= 0x300 && c <= 0x36F;
+std::u32string codePoints(std::string_view utf8) {
+    std::u32string out;
+    char32_t c;
+    while (const std::size_t taken = decodeUtf8(utf8, c)) {
+        utf8.remove_prefix(taken);
+        out += c;
+    }
+    return out;
+}
+
+std::string utf8Of(std::u32string_view text) {
+    std::string out;
+    for (char32_t c : text) appendUtf8(out, c);
+    return out;
+}
+
+// ---- What a text may hold ----
+
+enum class TextForm { utf8, cp437 };
+
+// The code page 437 byte of a character held as it is (not folded into another); -1 when
+// the code page does not show it.
+int exactCp437(char32_t c) {
+    for (int byte = 1; byte < 256; ++byte)
+        if (cp437_to_unicode[byte] == c) return byte;
+    return -1;
+}
+
+// The characters a text of `form` holds for the typed characters `typed` (in NFC), or
+// nothing when it cannot hold them. U+FFFD stands for input that was not UTF-8.
+std::u32string storedForm(TextForm form, std::u32string typed) {
+    for (char32_t& c : typed) {
+        if (c == U'\uFFFD') return {};
+        if (form == TextForm::utf8) {
+            if (!isAcceptableInItem(c)) return {};
+        } else {
+            const int byte = unicodeToCp437(c);
+            if (byte < 0) return {};
+            c = cp437_to_unicode[byte];
+        }
+    }
+    return typed;
+}
+
+// The one character that NFC makes of `base` and `mark`; 0 when they stay apart or the
+// text cannot hold what they make.
+char32_t joined(TextForm form, char32_t base, char32_t mark) {
+    const std::u32string together = codePoints(normalizeNfc(utf8Of(std::u32string{base, mark})));
+    if (together.size() != 1) return 0;
+    const std::u32string stored = storedForm(form, together);
+    return stored == together ? together[0] : 0;
 }
 
 // ---- The exit keys ----
@@ -70,91 +123,121 @@ EditorExit filterExit(EditorExit exitcode, EditMode mode) {
 
 // ---- One editing of a field ----
 
-// The text with its end and the cursor's place in it, and the cursor's screen column,
-// which moves with the place; `undo` holds the text for F1.
+// The text and the cursor's place in it, in characters; `first` is the first character
+// the field shows, and `undo` holds the text for F1.
 struct FieldEdit {
     Field field;
+    int max_chars;
+    TextForm form;
     EditorSettings& editor;
-    int& column;
-    char* text;
-    char* end = nullptr;
-    char* cursor = nullptr;
-    char undo[81] = {};
+    std::u32string text;
+    int cursor = 0;
+    int first = 0;
+    std::u32string undo;
     bool just_typed = false; // the key being handled put the character before the cursor
+
+    FieldEdit(Field f, int most, TextForm held_as, EditorSettings& settings, std::u32string start)
+        : field(f), max_chars(most), form(held_as), editor(settings), text(std::move(start)) {}
+
+    int length() const { return static_cast<int>(text.size()); }
 };
 
-// The cursor shape of the insert mode, the cursor column kept on the text and the text
-// kept for undo; a requester shows the text with the cursor after it.
-void startEditing(FieldEdit& e, EditMode mode) {
-    setCursorType(e.editor.insert_mode);
-    const int length = static_cast<int>(std::strlen(e.text));
-    e.end = e.text + length;
-    if (e.column < e.field.column) e.column = e.field.column;
-    if (e.column > e.field.column + length) e.column = e.field.column + length;
-    e.cursor = e.text + (e.column - e.field.column);
-    std::strncpy(e.undo, e.text, sizeof e.undo - 1);
-    e.undo[sizeof e.undo - 1] = '\0';
+// Whether the field shows the marks of text hidden to the left and to the right, with the
+// view starting at character `first`.
+bool hiddenLeft(int first) {
+    return first > 0;
+}
+bool hiddenRight(const FieldEdit& e, int first) {
+    return e.length() > first + e.field.width;
+}
 
-    if (mode == EditMode::requester && length > 0) {
-        gotoxy(e.field.column, e.field.row);
-        cputs(e.text);
-        e.cursor = e.end;
-        e.column = e.field.column + length;
+// Moves the view as little as it takes to show the cursor off the marks' cells, and
+// leaves no blank cells past the cursor's place after the text while text is hidden left.
+void scrollToCursor(FieldEdit& e) {
+    const int width = e.field.width;
+    if (e.length() < width || width < 3) {
+        e.first = 0;
+        return;
     }
-    gotoxy(e.column, e.field.row);
+    e.first = std::clamp(e.first, 0, e.length() + 1 - width);
+    if (e.cursor < e.first + (hiddenLeft(e.first) ? 1 : 0)) e.first = std::max(0, e.cursor - 1);
+    const int last_cell = e.first + width - 1 - (hiddenRight(e, e.first) ? 1 : 0);
+    if (e.cursor > last_cell) {
+        // The cursor goes to the last cell when no text is hidden beyond it, else to the one
+        // before the right mark.
+        e.first = e.cursor - (width - 1);
+        if (hiddenRight(e, e.first)) ++e.first;
+    }
+}
+
+// Draws the field's cells from the view and puts the cursor in its cell.
+void showField(FieldEdit& e) {
+    scrollToCursor(e);
+    const int width = e.field.width;
+    std::string cells;
+    for (int cell = 0; cell < width; ++cell) {
+        const int at = e.first + cell;
+        if (cell == 0 && hiddenLeft(e.first))
+            appendUtf8(cells, U'«');
+        else if (cell == width - 1 && hiddenRight(e, e.first))
+            appendUtf8(cells, U'»');
+        else
+            appendUtf8(cells, at < e.length() ? e.text[at] : U' ');
+    }
+    const int attribute = screenModel().attr;
+    gotoxy(e.field.column, e.field.row);
+    textattr(e.field.attribute);
+    putText(cells);
+    textattr(attribute);
+    gotoxy(e.field.column + e.cursor - e.first, e.field.row);
+}
+
+// The cursor shape of the insert mode, the cursor kept on the text and the text kept for
+// undo; a requester puts the cursor after the text.
+void startEditing(FieldEdit& e, int column, EditMode mode) {
+    setCursorType(e.editor.insert_mode);
+    e.cursor = std::clamp(column, 0, e.length());
+    if (mode == EditMode::requester) e.cursor = e.length();
+    e.undo = e.text;
+    showField(e);
 }
 
 // ---- Typing ----
 
-// Writes text from the cursor and puts the cursor back where it was.
-void writeFrom(const char* text, int col, int row) {
-    gotoxy(col, row);
-    cputs(text);
-    gotoxy(col, row);
-}
-
-// A character at the cursor, put in before the one there or over it; refused when the
-// field is full and there is nothing to overwrite.
-void typeCharacter(FieldEdit& e, int c) {
-    const int length = static_cast<int>(e.end - e.text);
-    const bool on_text = e.cursor < e.end;
+// Characters at the cursor, put in before the one there or over it; refused when the text
+// cannot take them and there is nothing to overwrite.
+void typeCharacters(FieldEdit& e, std::u32string_view typed) {
     const bool overwrite = e.editor.insert_mode == InsertMode::overwrite;
-    if (length >= e.field.width - 1 && !(overwrite && on_text)) {
+    const int count = static_cast<int>(typed.size());
+    const int growth = overwrite ? std::max(0, e.cursor + count - e.length()) : count;
+    if (growth > 0 && e.length() + growth > e.max_chars) {
         refuse();
         return;
     }
-    if (!on_text || overwrite) {
-        *e.cursor = static_cast<char>(c);
-        putch(c);
-        if (!on_text) ++e.end;
-    } else {
-        std::memmove(e.cursor + 1, e.cursor, e.end - e.cursor + 1);
-        *e.cursor = static_cast<char>(c);
-        ++e.end;
-        writeFrom(e.cursor, e.column, e.field.row);
-        gotoxy(e.column + 1, e.field.row);
-    }
-    ++e.cursor;
-    ++e.column;
+    if (overwrite)
+        e.text.replace(e.cursor, std::min(count, e.length() - e.cursor), typed);
+    else
+        e.text.insert(e.cursor, typed);
+    e.cursor += count;
     e.just_typed = true;
 }
 
-// A combining mark straight after the character it belongs to (`after_typed`: the key
-// before typed the character before the cursor) makes one letter with it, where code page
-// 437 holds that letter; otherwise it is refused.
-void combineWithTyped(FieldEdit& e, char32_t mark, bool after_typed) {
-    const char32_t composed =
-        after_typed
-            ? composeWithMark(cp437_to_unicode[static_cast<unsigned char>(e.cursor[-1])], mark)
-            : 0;
-    const int byte = composed ? unicodeToCp437(composed) : -1;
-    if (byte < 0) {
-        refuse();
-        return;
+// A character typed: one that NFC joins with the letter typed just before it (a combining
+// mark) makes one character with it, which a further mark may join too; the others go in
+// as the text can hold them.
+void typeCharacter(FieldEdit& e, char32_t c, bool after_typed) {
+    if (after_typed) {
+        if (const char32_t letter = joined(e.form, e.text[e.cursor - 1], c)) {
+            e.text[e.cursor - 1] = letter;
+            e.just_typed = true;
+            return;
+        }
     }
-    e.cursor[-1] = static_cast<char>(byte);
-    gotoxy(e.column - 1, e.field.row);
-    putch(byte);
+    const std::u32string stored = storedForm(e.form, codePoints(normalizeNfc(utf8Of({&c, 1}))));
+    if (stored.empty())
+        refuse();
+    else
+        typeCharacters(e, stored);
 }
 
 void switchInsertMode(FieldEdit& e) {
@@ -166,110 +249,69 @@ void switchInsertMode(FieldEdit& e) {
 // ---- Moving ----
 
 void toStart(FieldEdit& e) {
-    if (e.cursor == e.text) {
+    if (e.cursor == 0)
         refuse();
-        return;
-    }
-    e.cursor = e.text;
-    e.column = e.field.column;
-    gotoxy(e.column, e.field.row);
+    else
+        e.cursor = 0;
 }
 
 void toEnd(FieldEdit& e) {
-    if (e.cursor >= e.end) {
+    if (e.cursor >= e.length())
         refuse();
-        return;
-    }
-    e.column += static_cast<int>(e.end - e.cursor);
-    e.cursor = e.end;
-    gotoxy(e.column, e.field.row);
+    else
+        e.cursor = e.length();
 }
 
 // Left at the first column leaves the field, and so does Right past the text.
 EditorExit stepLeft(FieldEdit& e) {
-    if (e.column <= e.field.column) return EditorExit::left;
+    if (e.cursor == 0) return EditorExit::left;
     --e.cursor;
-    gotoxy(--e.column, e.field.row);
     return EditorExit::stay;
 }
 
 EditorExit stepRight(FieldEdit& e) {
-    if (e.cursor >= e.end) return EditorExit::right;
+    if (e.cursor >= e.length()) return EditorExit::right;
     ++e.cursor;
-    gotoxy(++e.column, e.field.row);
     return EditorExit::stay;
 }
 
 // ---- Deleting ----
 
-// Removes the character at the cursor: the rest moves one place left and is rewritten,
-// a blank covers the old last cell, and the cursor stays.
-void removeAtCursor(FieldEdit& e) {
-    std::memmove(e.cursor, e.cursor + 1, e.end - e.cursor);
-    --e.end;
-    gotoxy(e.column, e.field.row);
-    cputs(e.cursor);
-    putch(' ');
-    gotoxy(e.column, e.field.row);
-}
-
 void backspace(FieldEdit& e) {
-    if (e.column <= e.field.column) {
+    if (e.cursor == 0) {
         refuse();
         return;
     }
-    --e.cursor;
-    --e.column;
-    removeAtCursor(e);
+    e.text.erase(--e.cursor, 1);
 }
 
 void deleteAtCursor(FieldEdit& e) {
-    if (e.cursor >= e.end) {
+    if (e.cursor >= e.length())
         refuse();
-        return;
-    }
-    removeAtCursor(e);
+    else
+        e.text.erase(e.cursor, 1);
 }
 
 // Alt+X: the field blanked, its text kept for undo.
 void clearField(FieldEdit& e) {
-    gotoxy(e.field.column, e.field.row);
-    cputRepeated(' ', e.field.attribute, e.field.width);
-    std::strcpy(e.undo, e.text);
-    e.text[0] = '\0';
-    e.end = e.cursor = e.text;
-    e.column = e.field.column;
+    e.undo = std::exchange(e.text, {});
+    e.cursor = e.first = 0;
 }
 
 // F1: the text kept for undo shown again, the cursor at its start.
 void undoEdits(FieldEdit& e) {
-    std::strcpy(e.text, e.undo);
-    gotoxy(e.field.column, e.field.row);
-    cputRepeated(' ', e.field.attribute, e.field.width);
-    cputs(e.text);
-    e.end = e.text + std::strlen(e.text);
-    e.cursor = e.text;
-    e.column = e.field.column;
-    gotoxy(e.column, e.field.row);
+    e.text = e.undo;
+    e.cursor = e.first = 0;
 }
 
 // ---- The keys that edit ----
 
-// Backspace, or a character typed, held as its code page 437 byte (dashes, curly quotes
-// and the no-break space as their plain forms); a character that the code page lacks is
-// refused and the other control characters are ignored.
+// Backspace, or a character typed; the other control characters are ignored.
 void characterKey(FieldEdit& e, char32_t c, bool after_typed) {
-    if (c == key::backspace) {
+    if (c == key::backspace)
         backspace(e);
-    } else if (isCombiningMark(c)) {
-        combineWithTyped(e, c, after_typed);
-    } else if (!isIgnoredControl(c)) {
-        const int byte = unicodeToCp437(c);
-        if (byte < 0)
-            refuse();
-        else
-            typeCharacter(e, byte);
-    }
+    else if (!isIgnoredControl(c))
+        typeCharacter(e, c, after_typed);
 }
 
 // The extended keys that edit and move; left and right may leave the field, and the
@@ -289,31 +331,54 @@ EditorExit commandKey(FieldEdit& e, int scan) {
     return EditorExit::stay;
 }
 
-} // namespace
-
-void setCursorType(InsertMode mode) {
-    setCursorShape(mode == InsertMode::overwrite ? 1 : 2);
-}
-
-EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor) {
-    FieldEdit e{field, editor, column, text};
-    startEditing(e, mode);
+// Edits the text held in `e` from the cursor at character `column` until an exit key that
+// `mode` takes; `column` follows the cursor.
+EditorExit runEditing(FieldEdit& e, int& column, EditMode mode) {
+    startEditing(e, column, mode);
     EditorExit exitcode = EditorExit::stay;
     while (exitcode == EditorExit::stay) {
         const Key k = getKey();
         const bool after_typed = std::exchange(e.just_typed, false);
         exitcode = exitFor(k);
         if (exitcode == EditorExit::stay) {
-            if (k.extended) {
+            if (k.extended)
                 exitcode = commandKey(e, static_cast<int>(k.code));
-            } else {
+            else
                 characterKey(e, k.code, after_typed);
-            }
         }
-        *e.end = '\0';
+        showField(e);
         exitcode = filterExit(exitcode, mode);
     }
+    column = e.cursor;
     setCursorShape(0);
+    return exitcode;
+}
+
+} // namespace
+
+void setCursorType(InsertMode mode) {
+    setCursorShape(mode == InsertMode::overwrite ? 1 : 2);
+}
+
+EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
+                    EditorSettings& editor) {
+    FieldEdit e(field, max_chars, TextForm::utf8, editor, codePoints(normalizeNfc(text)));
+    const EditorExit exitcode = runEditing(e, column, mode);
+    text = normalizeNfc(utf8Of(e.text));
+    return exitcode;
+}
+
+EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor) {
+    std::u32string characters;
+    for (const char* p = text; *p; ++p)
+        characters += cp437_to_unicode[static_cast<unsigned char>(*p)];
+    FieldEdit e(field, field.width - 1, TextForm::cp437, editor, std::move(characters));
+    int place = column - field.column;
+    const EditorExit exitcode = runEditing(e, place, mode);
+    column = field.column + place;
+    char* out = text;
+    for (char32_t c : e.text) *out++ = static_cast<char>(exactCp437(c));
+    *out = '\0';
     return exitcode;
 }
 

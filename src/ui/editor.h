@@ -26,8 +26,8 @@ enum class EditorExit : int {
 };
 inline constexpr int code_count = 14;
 
-// A field on the screen: its first column and its row, its width in cells (the text
-// takes one cell less at most), and the attribute its blanks are drawn in.
+// A field on the screen: its first column and its row, its width in cells, and the
+// attribute it is drawn in.
 struct Field {
     int column;
     int row;
@@ -50,8 +50,18 @@ enum class EditMode {
     every_exit, // every exit key
 };
 
-// Edits `text` in `field` with the cursor at screen column `column`, which follows the
-// cursor, until an exit key that `mode` takes; returns its exit code.
+// Edits `text`, UTF-8 in NFC, in `field` until an exit key that `mode` takes; returns its
+// exit code. The text holds `max_chars` characters at most and scrolls sideways when it is
+// longer than the field, with "«" in the first cell while text is hidden to the left and
+// "»" in the last while text is hidden to the right. `column` is the cursor's place in
+// characters from the start of the text, and follows the cursor. A character typed or
+// pasted goes in when an item may hold it (isAcceptableInItem, after NFC); a combining mark
+// straight after the letter it joins becomes one character with it.
+EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
+                    EditorSettings& editor);
+// The same for a text of code page 437 bytes that takes up to field.width - 1 of them, with
+// the cursor at screen column `column`: a character goes in when the code page has it
+// (dashes, curly quotes and the no-break space as their plain forms).
 EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor);
 // Edits the UTF-8 text `text` of at most `max_chars` characters in `field`, with the
 // cursor at character `column` of the text, which follows the cursor, until an exit key
