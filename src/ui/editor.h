@@ -63,11 +63,6 @@ EditorExit editText(std::string& text, Field field, int max_chars, int& column, 
 // the cursor at screen column `column`: a character goes in when the code page has it
 // (dashes, curly quotes and the no-break space as their plain forms).
 EditorExit editText(char* text, Field field, int& column, EditMode mode, EditorSettings& editor);
-// Edits the UTF-8 text `text` of at most `max_chars` characters in `field`, with the
-// cursor at character `column` of the text, which follows the cursor, until an exit key
-// that `mode` takes; returns its exit code.
-EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
-                    EditorSettings& editor);
 // The cursor of the insert mode: underline to insert, block to overwrite.
 void setCursorType(InsertMode mode);
 
