@@ -120,8 +120,8 @@ TEST(EditMode, ChangeIntoAnExistingItemMerges) {
 TEST(EditMode, F2OnAnUnchangedEntryKeepsItsPlace) {
     // Two entries "Fig" whose references do not fit together stand side by side; the
     // stored one keeps its place before the other. Kiwi, stored unchanged, stays too.
-    const std::string long_refs = "12345678901234567890";
-    const List list = {"Apple|1", "Fig|" + long_refs, "Fig|1234567890", "Kiwi|2"};
+    const std::string long_refs(1000, '1'), other_refs(30, '2'); // too long to join
+    const List list = {"Apple|1", "Fig|" + long_refs, "Fig|" + other_refs, "Kiwi|2"};
     Scenario s;
     s.enterEntries(list).mark("before").startFind("fig").ch(key::enter);
     s.ext(key::f2).mark("fig").ch(key::escape).ch(key::escape);
@@ -129,7 +129,7 @@ TEST(EditMode, F2OnAnUnchangedEntryKeepsItsPlace) {
     s.run();
     EXPECT_EQ(s["before"].list, list);
     EXPECT_EQ(s["fig"].list, list);
-    EXPECT_EQ(s["fig"].pages(), long_refs);
+    EXPECT_EQ(s["fig"].pages(), long_refs.substr(0, 28) + "»"); // the field shows its start
     EXPECT_EQ(s["fig"].total, 4);
     EXPECT_EQ(s["fig"].beeps, s["before"].beeps + 1);
     EXPECT_EQ(s["kiwi"].list, s["fig"].list);
@@ -139,18 +139,18 @@ TEST(EditMode, F2OnAnUnchangedEntryKeepsItsPlace) {
 // An edited twin keeps its place among the entries of its item, whatever its new pages or
 // the case of its item: its references never go behind its twin's.
 TEST(EditMode, EditedTwinKeepsItsPlaceAmongItsItem) {
-    const std::string long_refs = "12345678901234567890";
-    const List list = {"Apple|1", "Fig|" + long_refs, "Fig|1234567890", "Kiwi|2"};
+    const std::string long_refs(1000, '1'), other_refs(30, '2'); // too long to join
+    const List list = {"Apple|1", "Fig|" + long_refs, "Fig|" + other_refs, "Kiwi|2"};
     Scenario s;
     s.enterEntries(list).startFind("fig").ch(key::enter).ch(key::tab).ext(key::alt_x).type("1, 2");
     s.ext(key::f2).mark("first").ext(key::pgdn).ext(key::alt_x).type("FIG").ext(key::f2);
     s.mark("second").ext(key::pgup).mark("back").ch(key::escape).ch(key::escape);
     s.run();
-    EXPECT_EQ(s["first"].list, (List{"Apple|1", "Fig|1, 2", "Fig|1234567890", "Kiwi|2"}));
+    EXPECT_EQ(s["first"].list, (List{"Apple|1", "Fig|1, 2", "Fig|" + other_refs, "Kiwi|2"}));
     EXPECT_EQ(s["first"].pages(), "1, 2");
     EXPECT_EQ(s["first"].warnflag, 1);
     EXPECT_EQ(s["first"].total, 4);
-    EXPECT_EQ(s["second"].list, (List{"Apple|1", "Fig|1, 2", "FIG|1234567890", "Kiwi|2"}));
+    EXPECT_EQ(s["second"].list, (List{"Apple|1", "Fig|1, 2", "FIG|" + other_refs, "Kiwi|2"}));
     EXPECT_EQ(s["second"].item(), "FIG");
     EXPECT_EQ(s["back"].pages(), "1, 2");
 }

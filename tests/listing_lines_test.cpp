@@ -3,6 +3,7 @@
 #include "cp437.h"
 #include "harness.h"
 #include "lines.h"
+#include "item_text.h"
 #include "listing_lines.h"
 #include "store.h"
 
@@ -222,7 +223,8 @@ TEST(ListingLines, StandingLevels) {
 TEST(ListingLines, AgreeWithOneLineForms) {
     std::mt19937 random(20240611);
     const auto pick = [&](int below) { return static_cast<int>(random() % below); };
-    const std::string letters = test::cp437("aAbBeEfFzZ éÉüÜßæÆ@-,");
+    const std::vector<std::string> letters = {"a", "A", "b", "B", "e", "E", "f", "F", "z", "Z", " ",
+                                              "é", "É", "ü", "Ü", "ß", "æ", "Æ", "-", ","};
     const auto word = [&](int most) {
         std::string text;
         for (int n = pick(most + 1); n > 0; --n) text += letters[pick(int(letters.size()))];
@@ -251,26 +253,26 @@ TEST(ListingLines, AgreeWithOneLineForms) {
             case 2: item = word(20) + "^" + word(14); break;
             default: item = word(34); break;
             }
-            item = item.substr(0, 35);
+            item = item.substr(0, bytesOfChars(item, 35));
             items.push_back(item + "|" + references());
             previous = item;
         }
         EntryList list;
         test::buildList(list, items);
         for (const Entry* rec = list.first; rec; rec = rec->next) {
-            SCOPED_TRACE(cp437ToUtf8(rec->description));
-            char line[81], heading[36];
-            const ListingEntry entry = listingEntry(rec);
+            SCOPED_TRACE(rec->description);
+            std::string heading;
+            const ListingEntry raw_entry = listingEntry(rec, LineStyle::raw);
+            const ListingEntry entry = listingEntry(rec, LineStyle::formatted);
 
-            makeRawLine(rec, line);
-            const std::vector<ListingLine> raw = listingLines(entry, LineStyle::raw, line_width);
-            EXPECT_EQ(texts(raw), std::vector<std::string>{cp437ToUtf8(line)});
+            const std::vector<ListingLine> raw =
+                listingLines(raw_entry, LineStyle::raw, line_width);
+            EXPECT_EQ(texts(raw), std::vector<std::string>{makeRawLine(rec)});
 
             std::vector<std::string> formatted;
             const bool orphan = orphanHeading(rec, heading);
-            if (orphan) formatted.push_back(cp437ToUtf8(heading));
-            makeFormattedLine(rec, line);
-            formatted.push_back(cp437ToUtf8(line));
+            if (orphan) formatted.push_back(heading);
+            formatted.push_back(makeFormattedLine(rec));
             const std::vector<ListingLine> lines =
                 listingLines(entry, LineStyle::formatted, line_width);
             ASSERT_EQ(texts(lines), formatted);
@@ -278,8 +280,8 @@ TEST(ListingLines, AgreeWithOneLineForms) {
             // A page that opens right before the entry.
             std::vector<std::string> continued;
             if (!orphan && subEntryHeading(rec, heading))
-                continued.push_back(cp437ToUtf8(heading) + " (continued...)");
-            EXPECT_EQ(continuedLines(entry, LineStyle::raw, raw[0].headings_above, line_width),
+                continued.push_back(heading + " (continued...)");
+            EXPECT_EQ(continuedLines(raw_entry, LineStyle::raw, raw[0].headings_above, line_width),
                       continued);
             EXPECT_EQ(
                 continuedLines(entry, LineStyle::formatted, lines[0].headings_above, line_width),
@@ -288,7 +290,7 @@ TEST(ListingLines, AgreeWithOneLineForms) {
             if (orphan) {
                 EXPECT_EQ(continuedLines(entry, LineStyle::formatted, lines[1].headings_above,
                                          line_width),
-                          std::vector<std::string>{cp437ToUtf8(heading) + " (continued...)"});
+                          std::vector<std::string>{heading + " (continued...)"});
             }
         }
         freeList(list);

@@ -653,18 +653,19 @@ ReadResult appendFile(const char* name, EntryList& list, int& total) {
 // its field; a text that does not fit its field, or has a character code page 437 lacks,
 // does not fit the classic record at all.
 TEST(LargeIndex, RecordsAreWrittenAsTextsPaddedWithZeros) {
-    for (std::size_t item = 0; item <= classic_item_bytes; ++item) {
-        for (std::size_t refs = 0; refs <= classic_pages_bytes; ++refs) {
+    constexpr std::size_t item_field = classic_item_bytes + 1, pages_field = classic_pages_bytes + 1;
+    for (std::size_t item = 0; item <= item_field; ++item) {
+        for (std::size_t refs = 0; refs <= pages_field; ++refs) {
             Entry rec;
             rec.description.assign(item, 'i');
             rec.references.assign(refs, 'r');
             unsigned char bytes[record_bytes];
-            const bool fits = item < classic_item_bytes && refs < classic_pages_bytes;
+            const bool fits = item < item_field && refs < pages_field;
             ASSERT_EQ(packRecord(&rec, bytes), fits) << item << " and " << refs;
             if (!fits) continue;
             std::string expected(record_bytes, '\0');
             std::fill_n(expected.begin(), item, 'i');
-            std::fill_n(expected.begin() + classic_item_bytes, refs, 'r');
+            std::fill_n(expected.begin() + item_field, refs, 'r');
             ASSERT_EQ(std::string(reinterpret_cast<char*>(bytes), record_bytes), expected)
                 << item << " and " << refs << " characters";
         }
@@ -673,7 +674,7 @@ TEST(LargeIndex, RecordsAreWrittenAsTextsPaddedWithZeros) {
     accented.description = "Café";
     unsigned char bytes[record_bytes];
     ASSERT_TRUE(packRecord(&accented, bytes));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), "Caf\x82");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), std::string("Caf\x82\0", 5));
     accented.description = "Łódź";
     EXPECT_FALSE(packRecord(&accented, bytes));
 }

@@ -10,8 +10,9 @@ using namespace kestralo;
 
 namespace {
 
-// Keys of the form, the editor and the browse display. Of the main menu's choices only
-// Display and Enter are among them, so the run stays in these two modes.
+// Keys of the form, the editor and the browse display. Of the main menu's letters only
+// Display and Enter are among them; the bar moved with Up or Down may still reach Quit,
+// and then the program starts again on the keys that are left.
 std::vector<Key> soakKeys() {
     std::vector<Key> keys;
     for (char c : std::string("abghijkmnortvwxyzDE034 ^,-.")) keys.push_back(c);
@@ -45,7 +46,7 @@ TEST(Soak, DataEntryAndBrowse) {
             if (!failure.empty()) failure += " after key " + std::to_string(checked);
             ++checked;
         };
-        test::runProgram(console.keys, &state);
+        while (!console.keys.keys.empty() && test::runProgram(console.keys, &state)) state = nullptr;
         EXPECT_EQ(failure, "") << "seed " << seed;
         EXPECT_GT(checked, count - 10);
         EXPECT_GT(max_entries, 50) << "the soak should build a list";

@@ -100,7 +100,16 @@ TEST_P(Link, InsertsOrMerges) {
     freeList(list);
 }
 
-const std::string r14 = "12345678901234", r13 = "1234567890123", r15 = "123456789012345";
+// Digits, `n` of them.
+std::string digits(std::size_t n) {
+    std::string out;
+    while (out.size() < n) out += "1234567890";
+    return out.substr(0, n);
+}
+
+// References at the room of one pages text: r13 and r14 fit joined behind ", ", two r14 or
+// r15 and r13 do not.
+const std::string r13 = digits(510), r14 = digits(511), r15 = digits(512);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Link,
@@ -132,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "avocado|5"},
         LinkCase{
             "MergeKeepsExistingCase", {"Apple|3"}, "apple", "7", 0, {"Apple|3, 7"}, "Apple|3, 7"},
-        LinkCase{"Combined27Merges",
+        LinkCase{"JustFittingJoinedMerges",
                  {"A|" + r14},
                  "a",
                  r13,
                  0,
                  {"A|" + r14 + ", " + r13},
                  "A|" + r14 + ", " + r13},
-        LinkCase{"Combined28KeepsBothNewBehind",
+        LinkCase{"TooLongJoinedKeepsBothNewBehind",
                  {"A|" + r14, "B|1"},
                  "a",
                  r14,

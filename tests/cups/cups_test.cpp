@@ -338,7 +338,7 @@ TEST_F(PdfQueue, EveryListingPageFillsOneSheet) {
         makeQueue(c.queue, c.media);
         useQueue(c.queue);
         // Three pages: a title and entries enough to go onto a third page.
-        std::vector<std::string> items = {"Caf\x82 M\x81ller|1"};
+        std::vector<std::string> items = {"Café Müller|1"};
         for (int i = 2; i <= 2 * (c.lines - 14) + 1; ++i)
             items.push_back("Entry " + std::to_string(i) + "|" + std::to_string(i));
         freeList(list);
@@ -374,7 +374,7 @@ TEST_F(PdfQueue, EveryListingPageFillsOneSheet) {
 TEST_F(PdfQueue, Cp437CharsetSendsTheBytesRaw) {
     makeQueue("PDFRAW", "Letter");
     useQueue("PDFRAW");
-    buildList(list, {"Caf\x82 M\x81ller|1", "Esc\x1B[2J|2"});
+    buildList(list, {"Café Müller|1", "Esc\x1B[2J|2"});
     setenv("KESTRALO_PRINT_CHARSET", "cp437", 1);
     PrinterCapture capture;
     setPrinterCapture(&capture);

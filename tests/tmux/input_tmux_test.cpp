@@ -2,10 +2,13 @@
 // full field, and terminals the program cannot draw on.
 #include "case_names.h"
 #include "file_bytes.h"
+#include "long_indexfile.h"
 #include "tmux_harness.h"
 
 #include <algorithm>
 #include <fstream>
+#include "long_indexfile.h"
+
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -53,22 +56,21 @@ TEST(TerminalInput, LongPasteIntoAFullFieldBeepsOnceAndKeepsUp) {
 }
 
 // Texts typed key by key and then pasted (with letters decomposed into a base and a
-// combining mark) are stored as code page 437 bytes; the euro sign, which the code
-// page lacks, is refused with a beep each time and the rest still arrives.
-TEST(TerminalInput, AccentedLettersTypedAndPastedAreSavedAsCodePage437) {
+// combining mark) are stored as typed, in NFC; the en dash stays itself, so the index is
+// saved in the long format, and says so. A character two columns wide is refused with a
+// beep each time and the rest still arrives.
+TEST(TerminalInput, AccentedLettersTypedAndPastedAreSavedAsTyped) {
     struct Text {
         const char* typed;
         const char* pasted;
         const char* stored;
     };
     const Text texts[] = {
-        {"Café Müller", "Cafe\u0301 Mu\u0308ller", "Caf\x82 M\x81ller"},
-        {"Straße", "Straße",
-         "Stra\xE1"
-         "e"},
-        {"naïve", "nai\u0308ve", "na\x8Bve"},
-        {"10–12", "10–12", "10-12"},
-        {"€5", "€5", "5"},
+        {"Café Müller", "Cafe\u0301 Mu\u0308ller", "Café Müller"},
+        {"Straße", "Straße", "Straße"},
+        {"naïve", "nai\u0308ve", "naïve"},
+        {"10–12", "10–12", "10–12"},
+        {"中5", "中5", "5"},
     };
     const int n = static_cast<int>(std::size(texts));
     Tmux t;
@@ -100,21 +102,26 @@ TEST(TerminalInput, AccentedLettersTypedAndPastedAreSavedAsCodePage437) {
     ASSERT_TRUE(t.waitFor("SAVE"));
     t.type("book");
     t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Saved in the long format, which older programs cannot read."));
+    t.keys({"Enter"});
     ASSERT_TRUE(t.waitFor("═ BOOK.IDX ═"));
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
     t.keys({"q"});
     EXPECT_EQ(t.waitExit(), 0);
 
     const std::string bytes = readFile(t.directory / "BOOK.IDX");
-    ASSERT_EQ(bytes.size(), 74u + 66u * n);
+    const kestralo::LongRead read = kestralo::readLongIndex(std::span(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(read.result, kestralo::LongReadResult::done);
     std::map<std::string, std::string> saved; // item -> pages
-    for (size_t at = 74; at < bytes.size(); at += 66)
-        saved[bytes.substr(at, 36).c_str()] = bytes.substr(at + 36, 30).c_str();
+    for (const kestralo::StoredEntry& e : read.index.entries) saved[e.item] = e.pages;
+    ASSERT_EQ(saved.size(), static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(saved[texts[i].stored], std::to_string(i + 1) + ", " + std::to_string(i + 1 + n))
             << texts[i].typed;
     const std::string written = readFile(output);
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 2); // the euro sign, twice
+    // The wide sign twice, and the message of the long format.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\a'), 3);
 }
 
 class UnusableTerminal : public ::testing::TestWithParam<const char*> {};
