@@ -434,7 +434,7 @@ TEST_F(Listing, ItemFilterIgnoresAccents) {
         std::vector<std::string> heads; // the entry lines, cut before the leader
     } cases[] = {
         {"muller", {"     Muller", "     Müller"}},
-        {cp437("ÄPF"), {"     Apfel", "     Äpfel"}}, // the filter is typed in code page 437
+        {"ÄPF", {"     Apfel", "     Äpfel"}},
         {"strasse", {"     Straße"}},
         {"mueller", {}},
     };

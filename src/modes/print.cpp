@@ -153,7 +153,7 @@ const Entry* putEntryLines(std::FILE* fp, const Entry* rec, LineStyle style, int
 // The filtered listings: a heading naming the filter, the raw lines of the entries
 // that pass `matches`, and the end line.
 template <typename Test>
-int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const char* text,
+int printMatches(std::FILE* fp, const Entry* rec, const char* heading, std::string_view text,
                  const char* name, int pagesize, Test matches) {
     int itemnum = 1;
     PagePlace at{first_text_line, 1, pagesize};
@@ -163,7 +163,7 @@ int printMatches(std::FILE* fp, const Entry* rec, const char* heading, const cha
         putTextLine(fp, margin, {"  * * ", cp437ToUtf8(name), " * *"});
         at.line = first_text_line + 1;
     }
-    putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", cp437ToUtf8(text), "\""});
+    putTextLine(fp, margin, {"  LISTING FOR ", heading, ": \"", text, "\""});
     std::fputc('\n', fp);
     at.line += 2;
     const bool printer = isPrinter(fp);
@@ -210,12 +210,13 @@ template <LineStyle style> ModeResult printAll(ProgramState& state) {
 
 // A filtered listing to the printer: the filter text asked for in a requester titled
 // `request` (and kept for the next time), then the job set up under `title`.
-using Filtered = int (*)(std::FILE* fp, const Entry* rec, const char* text, const char* name,
+using Filtered = int (*)(std::FILE* fp, const Entry* rec, std::string_view text, const char* name,
                          int pagesize);
-ModeResult printFiltered(ProgramState& state, const char* request, const char* label, char* text,
-                         const char* title, Filtered listing) {
+ModeResult printFiltered(ProgramState& state, const char* request, const char* label,
+                         std::string& text, const char* title, Filtered listing) {
     char* name = state.print_title;
-    if (strRequester(request, label, text, {13, 5}, 36, Msg::print_mode, state.editor) &&
+    if (strRequester(request, label, text, {13, 5}, 36, item_max_chars, Msg::print_mode,
+                     state.editor) &&
         setUpPrintJob({13, 5}, name, title, PrintTarget::printer, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
             listing(fp, state.list.first, text, name, state.pagesize);
@@ -467,17 +468,16 @@ void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize,
     formFeed(fp, at.page, at.line, pagesize);
 }
 
-// The filter texts are typed in code page 437; the entries hold UTF-8.
-int printPage(std::FILE* fp, const Entry* rec, const char* page, const char* name, int pagesize) {
-    const std::string wanted = cp437ToUtf8(page);
+int printPage(std::FILE* fp, const Entry* rec, std::string_view page, const char* name,
+              int pagesize) {
     return printMatches(fp, rec, "PAGE", page, name, pagesize,
-                        [&wanted](const Entry* r) { return pageMatches(r, wanted); });
+                        [page](const Entry* r) { return pageMatches(r, page); });
 }
 
-int printItem(std::FILE* fp, const Entry* rec, const char* substr, const char* name, int pagesize) {
-    const std::string wanted = cp437ToUtf8(substr);
+int printItem(std::FILE* fp, const Entry* rec, std::string_view substr, const char* name,
+              int pagesize) {
     return printMatches(fp, rec, "ITEM", substr, name, pagesize,
-                        [&wanted](const Entry* r) { return itemMatches(r, wanted); });
+                        [substr](const Entry* r) { return itemMatches(r, substr); });
 }
 
 } // namespace kestralo

@@ -11,6 +11,7 @@
 #include "screen.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace kestralo {
 
@@ -44,7 +45,9 @@ void drawAbortMask(Place place);
 // The listings, of raw or formatted lines. The filtered ones, always raw, return how
 // many entries they listed.
 void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style);
-int printPage(std::FILE* fp, const Entry* rec, const char* page, const char* name, int pagesize);
-int printItem(std::FILE* fp, const Entry* rec, const char* substr, const char* name, int pagesize);
+int printPage(std::FILE* fp, const Entry* rec, std::string_view page, const char* name,
+              int pagesize);
+int printItem(std::FILE* fp, const Entry* rec, std::string_view substr, const char* name,
+              int pagesize);
 
 } // namespace kestralo

@@ -40,8 +40,8 @@ struct ProgramState {
     // Settings that last for the run; Clear leaves them alone.
     EditorSettings editor;              // the field editor's insert mode
     int pagesize = default_page_length; // lines per printed page
-    char pagestr[36] = {};              // the page and the text of the last filtered
-    char itemstr[36] = {};              // listings, proposed again
+    std::string pagestr;                // the page and the text of the last filtered
+    std::string itemstr;                // listings, proposed again
     char print_title[36] = {};          // a print menu visit's listing title and text
     char print_textfile[36] = {};       // file name, proposed from the index file's name
     // The browse display's lines.
