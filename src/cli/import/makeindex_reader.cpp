@@ -230,7 +230,7 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             item += writeLevel(sort, text);
         }
         if (parts.levels > static_cast<size_t>(max_levels)) {
-            source.error(number, 0, "too many levels: more than %d", max_levels);
+            source.error(number, 0, "too many levels: %zu, at most %d", parts.levels, max_levels);
             continue;
         }
 

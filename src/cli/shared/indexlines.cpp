@@ -52,7 +52,7 @@ bool IndexLineWalk::next(IndexLine& line) {
     if (level_ == static_cast<int>(levels_.size()) && !nextEntry()) return false;
     const int count = static_cast<int>(levels_.size());
     for (int level = 0; level < max_levels; ++level)
-        line.path[level] = level < count ? levels_[level] : std::string_view();
+        line.path[level] = level < count ? std::string_view(shown_[level]) : std::string_view();
     line.level = level_;
     line.text = shown_[level_];
     line.sort = sort_[level_];
@@ -100,7 +100,7 @@ bool IndexLineWalk::nextEntry() {
     for (; shown < count - 1 && shown < static_cast<int>(levels_.size()); ++shown)
         if (compareItems(levels_[shown], levels[shown]) != 0) break;
     levels_ = std::move(levels);
-    for (int level = shown; level < count; ++level) {
+    for (int level = 0; level < count; ++level) {
         LevelText text = readLevel(levels_[level]);
         shown_[level] = std::move(text.shown);
         sort_[level] = text.has_sort_form ? std::move(text.sort) : std::string();

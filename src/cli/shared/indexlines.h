@@ -20,8 +20,8 @@ struct IndexLine {
     std::string_view references; // the entry's references, its twins' joined with ", "
     bool made = false;           // a heading the index lacks, made for the sub-entries below
     char group = 0;              // the letter group, 'A' to 'Z', or 0 for the symbols
-    std::array<std::string_view, max_levels> path; // the levels of the item down to here,
-                                                   // as written (sort forms and all)
+    std::array<std::string_view, max_levels> path; // the shown texts of the item's levels
+                                                   // down to here
 };
 
 // The entries an export takes, in list order: every entry of a list, or those that refer
