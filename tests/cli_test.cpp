@@ -5,6 +5,8 @@
 #include "harness.h"
 #include "indexfile.h"
 #include "indexio.h"
+#include "item_text.h"
+#include "readers.h"
 #include "references.h"
 #include "store.h"
 
@@ -765,14 +767,23 @@ TEST_P(UsageError, ExitsWithTwoAndTheUsage) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, UsageError,
-    testing::Values(UsageCase{"ExportNoFile", {"export"}},
-                    UsageCase{"ExportUnknownFormat", {"export", "--format=pdf", "a.idx"}},
-                    UsageCase{"ExportPageAndItem", {"export", "--page=1", "--item=A", "a.idx"}},
-                    UsageCase{"ExportUnknownOption", {"export", "--colour", "a.idx"}},
-                    UsageCase{"ImportNoOutput", {"import", "a.tsv"}},
-                    UsageCase{"ImportUnknownExtension", {"import", "-o", "b.idx", "a.txt"}},
-                    UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
-                    UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
+    testing::Values(
+        UsageCase{"ExportNoFile", {"export"}},
+        UsageCase{"ExportUnknownFormat", {"export", "--format=pdf", "a.idx"}},
+        UsageCase{"ExportPageAndItem", {"export", "--page=1", "--item=A", "a.idx"}},
+        UsageCase{"ExportUnknownOption", {"export", "--colour", "a.idx"}},
+        UsageCase{"ImportNoOutput", {"import", "a.tsv"}},
+        UsageCase{"ImportUnknownExtension", {"import", "-o", "b.idx", "a.txt"}},
+        UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
+        UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}},
+        UsageCase{"ExportUnknownSortRule", {"export", "--sort=alpha", "a.idx"}},
+        UsageCase{"ExportUnknownCollation", {"export", "--collation=xx", "a.idx"}},
+        UsageCase{"ExportClassicToStandardOutput", {"export", "-f", "classic", "a.idx"}},
+        UsageCase{"ImportUnknownSortRule", {"import", "-s", "", "-o", "b.idx", "a.tsv"}},
+        UsageCase{"ImportUnknownCollation",
+                  {"import", "--collation=klingon", "-o", "b.idx", "a.tsv"}},
+        UsageCase{"CheckUnknownSortRule", {"check", "--sort=words", "a.idx"}},
+        UsageCase{"CheckUnknownCollation", {"check", "-c", "de-XX-bogus", "a.idx"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A directory named as an input is reported as one, not as a file too short.
@@ -1046,6 +1057,154 @@ TEST(References, RomanNumeralsInTheirUsualFormOnly) {
         bool upper = true;
         ASSERT_EQ(romanValue(text, upper), found == usual.end() ? 0 : found->second) << text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The order of a run as the options give it: word by word "New York" files before
+// "Newark", letter by letter after it; Swedish files "ä" after "z", the common order with
+// "a". Each run leaves the order as it found it.
+TEST(OrderOptions, ExportAndCheckTakeTheOrderForTheirRun) {
+    TempDir dir;
+    writeEntries("a.idx", {{"\xC3\xA4rm", ""}, {"New York", ""}, {"Newark", ""}, {"zon", ""}});
+    const struct {
+        std::vector<std::string> options;
+        const char* order;
+    } cases[] = {
+        {{}, "\xC3\xA4rm\nNew York\nNewark\nzon\n"},
+        {{"--sort=letter"}, "\xC3\xA4rm\nNewark\nNew York\nzon\n"},
+        {{"--collation=sv"}, "New York\nNewark\nzon\n\xC3\xA4rm\n"},
+        {{"-s", "letter", "-c", "SV"}, "Newark\nNew York\nzon\n\xC3\xA4rm\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("a.idx");
+        const CliRun r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.order);
+        // Check names the entries by their places in the same order.
+        args[0] = "check";
+        const std::string report = run(args).out;
+        EXPECT_NE(
+            report.find(":1: \"" + std::string(c.order).substr(0, std::string(c.order).find('\n'))),
+            std::string::npos)
+            << report;
+        EXPECT_EQ(entryOrder().settings().sort_rule, SortRule::word_by_word);
+        EXPECT_EQ(entryOrder().settings().language, "");
+    }
+}
+
+// The tsv form names the settings of the run on its second line, and import --exact reads
+// them back into the index it writes.
+TEST(OrderOptions, TsvCarriesTheSettings) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Newark", "1"}, {"New York", "2"}});
+    CliRun r = run({"export", "--format=tsv", "--sort=letter", "--collation=sr-latn", "a.idx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "kestralo-tsv\t1\nsettings\tletter\tsr_Latn\nrecent\t\t\n"
+                     "Newark\t1\nNew York\t2\n");
+    dir.write("a.tsv", r.out);
+    dir.write("bad.tsv", "kestralo-tsv\t1\nsettings\tletters\tnone\nA\t1\n");
+    r = run({"import", "--exact", "-o", "bad.idx", "bad.tsv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bad.tsv:2: expected settings<TAB>word or letter<TAB>a collation or none\n"
+                     "kestralo import: 1 error; bad.idx not written\n");
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    r = run({"import", "--exact", "-o", "b.idx", "a.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Exported with the settings it holds, the index gives the same tsv.
+    EXPECT_EQ(run({"export", "--format=tsv", "b.idx"}).out, dir.read("a.tsv"));
+}
+
+// Import links the entries in the order it writes with the index.
+TEST(OrderOptions, ImportWritesItsSettingsIntoTheIndex) {
+    TempDir dir;
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    dir.write("a.csv", "New York,1\nNewark,2\n");
+    const CliRun r = run({"import", "--sort=letter", "-o", "a.idx", "a.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run({"export", "--format=tsv", "a.idx"}).out,
+              "kestralo-tsv\t1\nsettings\tletter\tnone\nrecent\tNewark\t2\n"
+              "Newark\t2\nNew York\t1\n");
+}
+
+// A level's sort form orders it and stays with it where a format keeps it: the tsv and
+// makeindex forms; the others show the level's shown text.
+TEST(SortForms, StayWhereAFormatKeepsThem) {
+    TempDir dir;
+    writeEntries("a.idx", {{"b@Birds^owls", "12"}, {"Bison", "3"}, {"Cats", "a@@b"}});
+    EXPECT_EQ(run({"export", "a.idx"}).out,
+              "Birds\n"
+              "     owls. . . . . . . . . . . . . . . . . . . . . . . . . . . . . .12\n"
+              "Bison. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 3\n"
+              "Cats . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .a@@b\n");
+    EXPECT_EQ(run({"export", "--format=tsv", "a.idx"}).out,
+              "kestralo-tsv\t1\nsettings\tword\tnone\nrecent\t\t\n"
+              "b@Birds^owls\t12\nBison\t3\nCats\ta@@b\n");
+    const std::string makeindex = "\\indexentry{b@Birds!b00000001@owls}{12}\n"
+                                  "\\indexentry{b00000002@Bison}{3}\n";
+    EXPECT_EQ(run({"export", "--format=makeindex", "--page=12", "a.idx"}).out,
+              makeindex.substr(0, makeindex.find('\n') + 1));
+    EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
+              "heading,subheading,subsubheading,references\r\nBirds,owls,,12\r\n"
+              "Bison,,,3\r\nCats,,,a@@b\r\n");
+    // Read back, makeindex's keys give the sort form again and its place keys none.
+    dir.write("a.mk", run({"export", "--format=makeindex", "--item=o", "a.idx"}).out);
+    const CliRun r = run({"import", "--format=makeindex", "-o", "b.idx", "a.mk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "b.idx"), (std::vector<std::string>{"b@Birds^owls|12", "Bison|3"}));
+}
+
+// The classic layout written from an index whose entries all fit it: byte for byte the file
+// it came from.
+TEST(ClassicExport, WritesTheClassicLayout) {
+    TempDir dir;
+    writeEntries("book.idx", book, {"Wolves", "7"});
+    const CliRun r = run({"export", "--format=classic", "-o", "back.idx", "book.idx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("back.idx"), dir.read("book.idx"));
+}
+
+// An index with an entry that does not fit the classic layout, too long or with a character
+// code page 437 lacks: nothing written, the first such entry named by its place.
+TEST(ClassicExport, NamesTheFirstEntryThatDoesNotFit) {
+    TempDir dir;
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    CliRun r;
+    const std::string long_item(36, 'x');
+    writeEntries("long.idx", {{"Apple", "1"}, {"B" + long_item, "2"}, {"Zeta", "\xE2\x82\xAC 3"}},
+                 {"Apple", "1"});
+    r = run({"export", "--format=classic", "-o", "out.idx", "long.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "out.idx: not written: entry 2 \"B" + long_item +
+                         "\" does not fit the classic layout (at most 35 characters of code page "
+                         "437 in the item, 29 in the pages)\n");
+    EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
+    writeEntries("euro.idx", {{"Apple", "1"}, {"Zeta", "\xE2\x82\xAC 3"}}, {"Apple", "1"});
+    r = run({"export", "--format=classic", "-o", "out.idx", "euro.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("entry 2 \"Zeta\""), std::string::npos) << r.err;
+}
+
+// What the readers take up to the entry's limits: an item of 255 characters in four levels,
+// pages of 1,023, texts put in NFC.
+TEST(ImportReader, TakesTextsUpToTheEntrysLimits) {
+    const std::string item = std::string(59, 'a') + "^b" + std::string(60, 'b') + "^" +
+                             std::string(60, 'c') + "^" + repeated("\xC3\xA9", 72);
+    ASSERT_EQ(charCount(item), static_cast<size_t>(item_max_chars));
+    const std::string pages(pages_max_chars, '7');
+    ImportResult result;
+    const ImportSource source{"a.tsv", stderr, result};
+    readTsv("kestralo-tsv\t1\n" + item + "\t" + pages + "\nCafe\xCC\x81\t1\n", source);
+    EXPECT_EQ(result.errors, 0);
+    ASSERT_EQ(result.entries.size(), 2u);
+    EXPECT_EQ(result.entries[0]->description, item);
+    EXPECT_EQ(result.entries[0]->references, pages);
+    EXPECT_EQ(result.entries[1]->description, "Caf\xC3\xA9");
 }
 
 } // namespace
