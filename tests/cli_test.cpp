@@ -9,6 +9,7 @@
 #include "readers.h"
 #include "references.h"
 #include "store.h"
+#include "writers.h"
 
 #include <gtest/gtest.h>
 
@@ -1205,6 +1206,62 @@ TEST(ImportReader, TakesTextsUpToTheEntrysLimits) {
     EXPECT_EQ(result.entries[0]->description, item);
     EXPECT_EQ(result.entries[0]->references, pages);
     EXPECT_EQ(result.entries[1]->description, "Caf\xC3\xA9");
+}
+
+// Texts past what a classic file holds, through a writer at once: items of four levels and
+// longer than a line.
+std::string exported(Writer writer, const Entries& list) {
+    std::vector<Entry> records(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        records[i].description = list[i].first;
+        records[i].references = list[i].second;
+        records[i].next = i + 1 < list.size() ? &records[i + 1] : nullptr;
+    }
+    ExportBytes out(16);
+    const Entry recent;
+    writer(out, {EntrySelection{&records[0]}, &recent, "a.idx", stderr, {}});
+    return std::string(out.bytes());
+}
+
+const Entries long_texts = {
+    {"A heading that runs on far past the seventy columns of one line of a listing^a "
+     "sub-entry^third^fourth",
+     "1, 2, 3"},
+    {"Bee " + std::string(75, 'x') + " end", "12"},
+};
+
+// A text longer than its line breaks at its blanks onto turnover lines two columns further
+// in, a word longer than a line whole on one of its own; the leader follows the last.
+TEST(LongTexts, TextBreaksTheLevelsAtTheirBlanks) {
+    EXPECT_EQ(exported(writeText, long_texts),
+              "A heading that runs on far past the seventy columns of one line of a\n"
+              "  listing\n"
+              "     a sub-entry\n"
+              "          third\n"
+              "               fourth. . . . . . . . . . . . . . . . . . . . . 1, 2, 3\n"
+              "Bee\n"
+              "  " +
+                  std::string(75, 'x') +
+                  "\n"
+                  "  end. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .12\n");
+}
+
+// A fourth level: in the third column behind a caret in CSV, a sub-sub-item further in for
+// LaTeX, the style Index 4 in RTF.
+TEST(LongTexts, AFourthLevelInEachFormat) {
+    const Entries four = {{"a^b^c^d", "1"}};
+    EXPECT_EQ(exported(writeCsv, four),
+              "heading,subheading,subsubheading,references\r\na,b,c^d,1\r\n");
+    EXPECT_EQ(exported(writeLatex, four), "\\begin{theindex}\n\n  \\item a\n    \\subitem b\n"
+                                          "      \\subsubitem c\n        \\subsubitem d, 1\n\n"
+                                          "\\end{theindex}\n");
+    const std::string rtf = exported(writeRtf, four);
+    EXPECT_NE(rtf.find("{\\s5\\li800\\fi-200\\f0\\fs24\\sbasedon0 Index 4;}"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pard\\plain\\s5\\li800\\fi-200\\f0\\fs24 d, 1\\par\n"), std::string::npos)
+        << rtf;
+    // RTF writes a character past U+FFFF as its two UTF-16 units.
+    EXPECT_NE(exported(writeRtf, {{"x\xF0\x9D\x90\x80", "1"}}).find("x\\u-10187\\'3f\\u-9216\\'3f"),
+              std::string::npos);
 }
 
 } // namespace

@@ -264,17 +264,18 @@ bool writeCsv(ExportBytes& out, const ExportInput& in) {
     IndexLineWalk walk(in.entries);
     for (IndexLine line; walk.next(line);) {
         if (line.made) continue;
-        // The levels as written, sort forms and all; a fourth level shares the third
-        // column behind a caret, as import reads it back.
+        // The shown texts of the levels; a fourth level shares the third column behind a
+        // caret, as import reads it back.
         std::array<std::string_view, csv_levels> columns{};
         std::string deepest;
         for (int level = 0; level <= line.level && level < csv_levels; ++level)
             columns[level] = line.path[level];
         if (line.level >= csv_levels) {
-            const std::string_view third = line.path[csv_levels - 1];
-            const std::string_view last = line.path[line.level];
-            deepest.assign(third.data(),
-                           static_cast<size_t>(last.data() + last.size() - third.data()));
+            deepest = line.path[csv_levels - 1];
+            for (int level = csv_levels; level <= line.level; ++level) {
+                deepest += level_separator;
+                deepest += line.path[level];
+            }
             columns[csv_levels - 1] = deepest;
         }
         size_t bytes = line.references.size();
