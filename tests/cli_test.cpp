@@ -1264,4 +1264,28 @@ TEST(LongTexts, AFourthLevelInEachFormat) {
               std::string::npos);
 }
 
+// Near twins are the texts the order's first level takes as one: "Æsop" and "Aesop",
+// "Straße" and "Strasse" in the common order; in Danish Æ is a letter of its own. A sort
+// form that differs is no near twin.
+TEST(Check, NearTwinsAsTheOrderSeesThem) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Aesop", "1"},
+                           {"\xC3\x86sop", "2"},
+                           {"b@Birds", "3"},
+                           {"Birds", "4"},
+                           {"Strasse", "5"},
+                           {"Stra\xC3\x9F"
+                            "e",
+                            "6"}});
+    const std::string strasse = "\"Stra\xC3\x9F"
+                                "e\": differs from \"Strasse\" only in accents, case or spacing\n";
+    EXPECT_EQ(run({"check", "a.idx"}).out,
+              "a.idx:2: \"\xC3\x86sop\": differs from \"Aesop\" only in accents, case or "
+              "spacing\na.idx:6: " +
+                  strasse + "a.idx: 2 findings in 6 entries\n");
+    // Danish files Æ after Z: the entries move, and Æsop has no near twin.
+    EXPECT_EQ(run({"check", "--collation=da", "a.idx"}).out,
+              "a.idx:5: " + strasse + "a.idx: 1 finding in 6 entries\n");
+}
+
 } // namespace

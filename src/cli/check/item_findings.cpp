@@ -29,7 +29,10 @@ std::string foldedItem(std::string_view item) {
     const ItemOrder& order = entryOrder();
     std::string fold;
     for (const std::string_view level : splitLevels(item)) {
-        fold += order.primaryKey(singleBlanks(readLevel(level).sort));
+        const LevelText text = readLevel(level);
+        fold += order.primaryKey(singleBlanks(text.sort));
+        fold += '\0';
+        if (text.has_sort_form) fold += order.primaryKey(singleBlanks(text.shown));
         fold += '\0';
     }
     return fold;

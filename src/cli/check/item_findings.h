@@ -52,8 +52,8 @@ class ItemFacts {
 };
 
 // The folded form of an item by which near twins are found: for each level, the order's
-// primary key of its sort text with the blanks around it and their runs set aside, a zero
-// byte after each.
+// primary keys of its sort text and of its shown text (when it has a sort form), the
+// blanks around them and their runs set aside, a zero byte after each.
 std::string foldedItem(std::string_view item);
 // Whether some level of the item has a blank at either end or two blanks together.
 bool hasBadBlanks(std::string_view item);
