@@ -400,7 +400,7 @@ TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
         return "h" + std::string(8 - digits.size(), '0') + digits + "@";
     };
     for (int i = 0; i < 80; ++i) {
-        char heading[4];
+        char heading[16];
         std::snprintf(heading, sizeof heading, "h%02d", i);
         const std::string page = std::to_string(i + 1);
         entries.push_back({heading + std::string("^s^") + tildes, page});
