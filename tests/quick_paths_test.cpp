@@ -6,6 +6,8 @@
 #include "filters.h"
 #include "findfilter.h"
 #include "harness.h"
+#include "indexlines.h"
+#include "store.h"
 #include "utf8text.h"
 
 #include <algorithm>
@@ -125,6 +127,27 @@ TEST(ReadText, GivesNfcAndNamesEveryProblem) {
         readText(text, 1, escapes, false, unchecked, same);
         ASSERT_EQ(same, out) << text;
         ASSERT_EQ(unchecked.size(), problems.size() - named) << text;
+    }
+}
+
+// sameItem tells two items the same exactly when the entry order does, its quick answers
+// for texts that part on ASCII letters or hold ASCII alone included.
+TEST(SameItem, AgreesWithTheEntryOrder) {
+    const std::string alphabet[] = {"a", "A", "b", "B",  "i",  "I", " ", "-", "^", "@", "1",
+                                    "é", "É", "ß", "ss", "SS", "ı", "İ", "σ", "Σ", "ς", "æ"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string a, b;
+        for (int n = random() % 6; n > 0; --n) a += alphabet[random() % std::size(alphabet)];
+        // Mostly a text close to the first: the same with a piece changed or its case.
+        b = a;
+        if (random() % 2 && !b.empty()) {
+            b[random() % b.size()] ^= 0x20;
+            b = normalizeNfc(b);
+        } else {
+            b += alphabet[random() % std::size(alphabet)];
+        }
+        ASSERT_EQ(sameItem(a, b), compareItems(a, b) == 0) << a << " | " << b;
     }
 }
 

@@ -44,6 +44,48 @@ char letterGroup(std::string_view heading) {
     return best < 0 ? 0 : static_cast<char>('A' + best);
 }
 
+namespace {
+
+bool asciiOnly(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the order's language lowercases ASCII letters as English does: the Turkic ones
+// make "I" the dotless "ı".
+bool englishCase(const OrderSettings& settings) {
+    const std::string& language = settings.language;
+    return !(language.starts_with("tr") || language.starts_with("az"));
+}
+
+} // namespace
+
+bool sameItem(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    // Lowercasing keeps every character and the lengths of equal fronts: a text that is the
+    // front of the other, or two that first part on ASCII letters of their own, differ.
+    const size_t common = std::min(a.size(), b.size());
+    size_t first = 0;
+    while (first < common && a[first] == b[first]) ++first;
+    if (first == common) return false;
+    const bool english = englishCase(entryOrder().settings());
+    const auto x = static_cast<unsigned char>(a[first]), y = static_cast<unsigned char>(b[first]);
+    if (english && x < 0x80 && y < 0x80 && lowerAscii(a[first]) != lowerAscii(b[first]))
+        return false;
+    if (english && asciiOnly(a) && asciiOnly(b)) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (lowerAscii(a[k]) != lowerAscii(b[k])) return false;
+        return true;
+    }
+    return compareItems(a, b) == 0;
+}
+
 bool EntrySelection::selects(const Entry* rec) const {
     return (!page || pageMatches(rec, page)) && (!item || itemMatches(rec, item));
 }
@@ -70,7 +112,7 @@ bool IndexLineWalk::nextEntry() {
     // Its twins follow it: their references join its own, and they give no lines.
     references_ = rec->references;
     bool joined = false;
-    for (; coming_ && compareItems(rec->description, coming_->description) == 0;
+    for (; coming_ && sameItem(rec->description, coming_->description);
          coming_ = entries_.after(coming_)) {
         const Entry* twin = coming_;
         if (twin->references.empty()) continue;
@@ -98,7 +140,7 @@ bool IndexLineWalk::nextEntry() {
     int shown = 0;
     const int count = static_cast<int>(levels.size());
     for (; shown < count - 1 && shown < static_cast<int>(levels_.size()); ++shown)
-        if (compareItems(levels_[shown], levels[shown]) != 0) break;
+        if (!sameItem(levels_[shown], levels[shown])) break;
     levels_ = std::move(levels);
     for (int level = 0; level < count; ++level) {
         LevelText text = readLevel(levels_[level]);

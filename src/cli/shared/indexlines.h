@@ -68,6 +68,11 @@ class IndexLineWalk {
     char group_ = 0;
 };
 
+// Whether two items (or levels) are the same in the entry order, which is whether they
+// differ only in case: texts of ASCII alone are told so without the collation, where the
+// language lowercases ASCII as English does.
+bool sameItem(std::string_view a, std::string_view b);
+
 // The letter group of a heading (its sort text): the letter it starts with, accents and
 // case aside, at the first level of the entry order; 0 when it starts with anything else.
 char letterGroup(std::string_view heading);
