@@ -139,6 +139,7 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
 }
 
 bool RunOrder::set(const OrderSettings& settings, const char* command, std::FILE* err) {
+    changed_ = true;
     if (setEntryOrder(settings)) return true;
     std::fprintf(err, "kestralo %s: the collation \"%s\" cannot be opened\n", command,
                  settings.language.c_str());

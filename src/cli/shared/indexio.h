@@ -43,7 +43,9 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
 class RunOrder {
   public:
     RunOrder() : before_(entryOrder().settings()) {}
-    ~RunOrder() { setEntryOrder(before_); }
+    ~RunOrder() {
+        if (changed_) setEntryOrder(before_);
+    }
     RunOrder(const RunOrder&) = delete;
     RunOrder& operator=(const RunOrder&) = delete;
     // Sets the order; false, with a message on `err` naming `command`, when ICU cannot
@@ -52,6 +54,7 @@ class RunOrder {
 
   private:
     OrderSettings before_;
+    bool changed_ = false;
 };
 
 // The settings of a run: those of `base` with what the command line names (null: not given).
