@@ -38,14 +38,11 @@ void writeBook(const char* name, int n) {
                                        ""};
     for (int i = 0; i < n; ++i) {
         Entry* rec = newRecord();
-        const int heading = i / 4;
-        switch (i % 4) {
-        case 0: std::snprintf(rec->description, 36, "Caf\x82 %07d", heading); break;
-        case 1: std::snprintf(rec->description, 36, "Caf\x82 %07d^sub", heading); break;
-        case 2: std::snprintf(rec->description, 36, "Caf\x82 %07d^sub^subsub", heading); break;
-        case 3: std::snprintf(rec->description, 36, "Caf\x82 %07d^sub^subsub", heading); break;
-        }
-        std::snprintf(rec->references, 30, "%s", refs[i % 5]);
+        char number[16];
+        std::snprintf(number, sizeof number, "%07d", i / 4);
+        static const char* const levels[] = {"", "^sub", "^sub^subsub", "^sub^subsub"};
+        rec->description = std::string("Caf\xC3\xA9 ") + number + levels[i % 4];
+        rec->references = refs[i % 5];
         appendRecord(list, rec);
     }
     if (writeIndex(name, list.first, list.first) != write_done) std::abort();

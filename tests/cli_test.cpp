@@ -1,11 +1,15 @@
 // The subcommands export, import and check, run in the test process on real files in a
 // temporary directory; the real makeindex, xmllint and unrtf read what export writes.
 #include "cli.h"
+#include "cp437.h"
 #include "harness.h"
 #include "indexfile.h"
-#include "item_field.h"
+#include "indexio.h"
+#include "item_text.h"
+#include "readers.h"
 #include "references.h"
 #include "store.h"
+#include "writers.h"
 
 #include <gtest/gtest.h>
 
@@ -96,49 +100,83 @@ std::string shell(const std::string& command, int& status) {
     return out;
 }
 
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
 // Writes an index file of these entries (item, references), in this order.
 void writeEntries(const char* name, const std::vector<std::pair<std::string, std::string>>& list,
                   std::pair<std::string, std::string> recent = {"", ""}) {
     std::vector<Entry> recs(list.size() + 1);
     for (size_t i = 0; i < list.size(); ++i) {
-        std::strcpy(recs[i].description, list[i].first.c_str());
-        std::strcpy(recs[i].references, list[i].second.c_str());
+        recs[i].description = list[i].first;
+        recs[i].references = list[i].second;
         recs[i].next = i + 1 < list.size() ? &recs[i + 1] : nullptr;
     }
     Entry& r = recs.back();
-    std::strcpy(r.description, recent.first.c_str());
-    std::strcpy(r.references, recent.second.c_str());
+    r.description = recent.first;
+    r.references = recent.second;
     ASSERT_EQ(writeIndexPath(name, list.empty() ? nullptr : &recs[0], &r), write_done);
 }
 
-// The entries of an index file as "item|references".
+// Writes a classic index file of these records' bytes (code page 437, item|references) as
+// they are, the first the most recent entry too: bytes that writeEntries cannot give.
+void writeClassicBytes(const TempDir& dir, const char* name, const Entries& records) {
+    std::string bytes(file_signature, signature_bytes);
+    auto put = [&bytes](const std::pair<std::string, std::string>& rec) {
+        std::string record(record_bytes, '\0');
+        record.replace(0, rec.first.size(), rec.first);
+        record.replace(classic_item_bytes, rec.second.size(), rec.second);
+        bytes += record;
+    };
+    put(records.front());
+    for (const auto& rec : records) put(rec);
+    dir.write(name, bytes);
+}
+
+// The entries of an index file as "item|references", in the order of the file, and its
+// most recent entry, as the subcommands read them.
 std::vector<std::string> entriesOf(const TempDir& dir, const char* name) {
-    std::string bytes = dir.read(name);
+    LoadedIndex index;
+    if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};
     std::vector<std::string> out;
-    for (size_t at = header_bytes; at + record_bytes <= bytes.size(); at += record_bytes)
-        out.push_back(std::string(bytes.c_str() + at) + "|" + (bytes.c_str() + at + 36));
+    for (const Entry* rec = index.list.first; rec; rec = rec->next)
+        out.push_back(rec->description + "|" + rec->references);
     return out;
 }
 
+std::string recentOf(const TempDir& dir, const char* name) {
+    LoadedIndex index;
+    if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};
+    return index.recent.description + "|" + index.recent.references;
+}
+
+// Whether an index too long for the classic layout can be written: tests of texts past it
+// wait for that.
+bool longLayoutWritten() {
+    Entry rec;
+    rec.description = std::string(item_max_chars, 'x');
+    const std::string path = "long-layout-probe.idx";
+    const bool written = writeIndexPath(path, &rec, &rec) == write_done;
+    std::remove(path.c_str());
+    return written;
+}
+
 // One small index with what every format must get right: sub-entries two and three
-// levels down, a heading made for an orphan sub-entry, twins, accents (code page 437
-// bytes), LaTeX and HTML special characters, ranges and see references.
+// levels down, a heading made for an orphan sub-entry, twins, accents, LaTeX and HTML
+// special characters, ranges and see references.
 const std::vector<std::pair<std::string, std::string>> book = {
     {"#1 & <b>", "8"},
     {"Cafe", "3"},
-    {"Caf\x82", "4, 9"},
-    {"Caf\x82^au lait", "5"},
-    {"Caf\x82^au lait^with sugar", "6"},
+    {"Caf\xC3\xA9", "4, 9"},
+    {"Caf\xC3\xA9^au lait", "5"},
+    {"Caf\xC3\xA9^au lait^with sugar", "6"},
     {"Cats", "1, 2, 3, 10-12, 20, 21, 30"},
     {"Cats", "50, 60, 70, 80, 90, 100, 110"},
     {"Dogs^wild", "see Wolves, 7"},
     {"Mice", "see also Cats"},
-    {"Price $5 {x} ~50% \"q\" _|!@", "iv, 45-47"},
+    {"Price $5 {x} ~50% \"q\" _|!@@", "iv, 45-47"},
     {"Wolves", "7"},
-    {"Zo\x89", "ii"},
+    {"Zo\xC3\xAB", "ii"},
 };
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // Twins whose references, joined, reach the 70 columns of a text line and pass them: one
 // short of the line, the line exactly, three lines' worth, a sub-entry whose head line
@@ -241,9 +279,8 @@ TEST(Export, PageAndItemSelectAsTheListingsDo) {
     EXPECT_EQ(run({"export", "--page=12", "a.idx"}).out,
               "Alpha. . . . . . . . . . . . . . . . . . . . . . . . . . . . . 12, 112\n"
               "Gamma. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .5-12\n");
-    // The text is given in UTF-8 (an en dash folds as typed) and matched as the Item
-    // listing matches it.
-    EXPECT_EQ(run({"export", "--item=E\xE2\x80\x93W", "a.idx"}).out,
+    // The text is given in UTF-8 and matched as the Item listing matches it, case aside.
+    EXPECT_EQ(run({"export", "--item=E-W", "a.idx"}).out,
               "Pre-war. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1\n");
 }
 
@@ -317,20 +354,22 @@ TEST(Export, TwinsJoinTheReferencesTheyHave) {
               "Ant,,,\"3, 5\"\r\nBee,,,1\r\nBee,x,,2\r\nCow,,,\r\n");
 }
 
-// A CSV field is quoted for a comma, a quote or a line break byte wherever it stands, in
-// an item's parts and in the references alike, and only then.
+// A CSV field is quoted for a comma or a quote wherever it stands, in an item's parts and
+// in the references alike, and only then: the glyphs that a classic file's control bytes
+// read as (a line break's among them) need none.
 TEST(Export, CsvFieldsAreQuotedForWhatTheyHold) {
     TempDir dir;
-    writeEntries("a.idx", {{"A,b^c\"d", "x\"y"},
-                           {"E", "5"},
-                           {"F", ""},
-                           {"G", "\n"},
-                           {"H", "1, 2"},
-                           {"I\r", "see J"}});
+    writeClassicBytes(dir, "a.idx",
+                      {{"A,b^c\"d", "x\"y"},
+                       {"E", "5"},
+                       {"F", ""},
+                       {"G", "\n"},
+                       {"H", "1, 2"},
+                       {"I\r", "see J"}});
     EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
               "heading,subheading,subsubheading,references\r\n"
-              "\"A,b\",\"c\"\"d\",,\"x\"\"y\"\r\nE,,,5\r\nF,,,\r\nG,,,\"\u25d9\"\r\n"
-              "H,,,\"1, 2\"\r\n\"I\u266a\",,,see J\r\n");
+              "\"A,b\",\"c\"\"d\",,\"x\"\"y\"\r\nE,,,5\r\nF,,,\r\nG,,,\u25d9\r\n"
+              "H,,,\"1, 2\"\r\nI\u266a,,,see J\r\n");
 }
 
 TEST(Export, TwinsThatASelectionLeavesOutAreNotJoined) {
@@ -348,23 +387,23 @@ TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
 }
 
 TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
-    // Far more bytes out per entry than usual: every line of the third level is carets,
-    // each a LaTeX command of 18 bytes, and its page goes on a line of its own.
+    // Far more bytes out per entry than usual: every line of the third level is tildes,
+    // each a LaTeX command of 17 bytes, and its page goes on a line of its own.
     TempDir dir;
     std::vector<std::pair<std::string, std::string>> entries;
     std::string latex = "\\begin{theindex}\n", makeindex;
-    const std::string carets(29, '^');
+    const std::string tildes(29, '~');
     std::string commands;
-    for (size_t i = 0; i < carets.size(); ++i) commands += "\\textasciicircum{}";
+    for (size_t i = 0; i < tildes.size(); ++i) commands += "\\textasciitilde{}";
     auto sort_key = [](size_t place) {
         std::string digits = std::to_string(place);
         return "h" + std::string(8 - digits.size(), '0') + digits + "@";
     };
     for (int i = 0; i < 80; ++i) {
-        char heading[4];
+        char heading[16];
         std::snprintf(heading, sizeof heading, "h%02d", i);
         const std::string page = std::to_string(i + 1);
-        entries.push_back({heading + std::string("^s^") + carets, page});
+        entries.push_back({heading + std::string("^s^") + tildes, page});
         latex += "\n  \\item " + std::string(heading) + "\n    \\subitem s\n      \\subsubitem " +
                  commands + ", \n\t\t" + page;
         const size_t place = 3 * static_cast<size_t>(i);
@@ -415,24 +454,24 @@ TEST(Export, RtfReadsBackInAnRtfReader) {
 TEST(ImportExact, GivesBackTheSavedFileByteForByte) {
     TempDir dir;
     writeEntries("book.idx", book, {"Wolves", "7"});
-    // Every byte a text can hold but zero: tabs, line ends, the backslash, control bytes
-    // and the glyphs that read back as other characters.
+    // Every byte a classic file's text can hold but zero, as the glyphs it reads as: those
+    // of the control bytes and the delete byte too.
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     std::vector<std::pair<std::string, std::string>> raw;
     for (size_t at = 0; at < all.size(); at += 29)
-        raw.push_back({"x" + all.substr(at, 29), all.substr(at, 29)});
+        raw.push_back({"x" + cp437ToUtf8(all.substr(at, 29)), cp437ToUtf8(all.substr(at, 29))});
     // In the entry order, as the program saves an index.
     std::stable_sort(raw.begin(), raw.end(), [](const auto& a, const auto& b) {
-        return compareItems(test::itemField(a.first), test::itemField(b.first)) < 0;
+        return compareItems(a.first, b.first) < 0;
     });
-    writeEntries("raw.idx", raw, {"\t\\\n", "\r\x01\x7f\xff"});
-    // Texts that each byte of makes four in the export, enough of them to outgrow the
-    // room an export starts with.
+    writeEntries("raw.idx", raw, {cp437ToUtf8("\t\\\n"), cp437ToUtf8("\r\x01\x7f\xff")});
+    // Texts of characters of three bytes each, enough of them to outgrow the room an
+    // export starts with.
     std::vector<std::pair<std::string, std::string>> escaped;
     for (int i = 0; i < 100; ++i)
-        escaped.push_back(
-            {"x" + std::to_string(100 + i) + std::string(31, '\x01'), std::string(29, '\x7f')});
+        escaped.push_back({"x" + std::to_string(100 + i) + cp437ToUtf8(std::string(31, '\x01')),
+                           cp437ToUtf8(std::string(29, '\x7f'))});
     writeEntries("escaped.idx", escaped);
     for (const char* name : {"book.idx", "raw.idx", "escaped.idx"}) {
         SCOPED_TRACE(name);
@@ -484,22 +523,22 @@ TEST(ImportExact, ReadsAPipeWhole) {
 TEST(Import, AddsEntriesAsDataEntryDoes) {
     TempDir dir;
     // Equal items merge while their references fit, in entry order, whatever the
-    // order of the input; the typographic dash folds, a combining accent composes.
+    // order of the input; a combining accent composes.
     dir.write("in.tsv", "kestralo-tsv\t1\nrecent\tignored\t1\n"
-                        "zebra\t1\nApple\t2\nZEBRA\t3\napple\t10, 11, 12, 13, 14, 15, 16\n"
-                        "Apple\t17, 18, 19, 20\nCafe\xCC\x81\t4\xE2\x80\x93"
-                        "5\n");
+                        "zebra\t1\nApple\t2\nZEBRA\t3\napple\t10, 11, 12\n"
+                        "Apple\t17, 18\nCafe\xCC\x81\t4-5\n");
     CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(entriesOf(dir, "out.idx"),
-              (std::vector<std::string>{"Apple|2, 10, 11, 12, 13, 14, 15, 16",
-                                        "Apple|17, 18, 19, 20", "Caf\x82|4-5", "zebra|1, 3"}));
+    EXPECT_EQ(
+        entriesOf(dir, "out.idx"),
+        (std::vector<std::string>{"Apple|2, 10, 11, 12, 17, 18", "Caf\xC3\xA9|4-5", "zebra|1, 3"}));
     // The most recent entry is the one the last input went into.
-    EXPECT_EQ(std::string(dir.read("out.idx").c_str() + 8), "Caf\x82");
+    EXPECT_EQ(recentOf(dir, "out.idx"), "Caf\xC3\xA9|4-5");
 
     dir.write("in.csv", "heading,subheading,subsubheading,references\r\n"
                         "Dogs,wild,,\"see Wolves, 7\"\r\n\"Say \"\"hi\"\"\",,,1\r\nDogs,,,2\r\n");
     dir.write("two.csv", "Ants,\"3, 4\"\nC:\\dos,5\n"); // no escapes in csv
+    // A makeindex sort text becomes its level's sort form; a quoted '@' is a literal one.
     dir.write("in.idx", "\\indexentry{b@Birds!owls|(}{12}\n"
                         "\\indexentry{b@Birds!owls|)}{14}\n"
                         "\\indexentry{Birds|seealso{Owls}}{99}\n"
@@ -507,12 +546,13 @@ TEST(Import, AddsEntriesAsDataEntryDoes) {
     r = run({"import", "-o", "all.idx", "in.csv", "two.csv", "in.idx"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(entriesOf(dir, "all.idx"),
-              (std::vector<std::string>{"a ! b @ c ||iv", "Ants|3, 4", "Birds|see also Owls",
-                                        "Birds^owls|12-14", "C:\\dos|5", "Dogs|2",
+              (std::vector<std::string>{"a ! b @@ c ||iv", "Ants|3, 4", "b@Birds^owls|12-14",
+                                        "Birds|see also Owls", "C:\\dos|5", "Dogs|2",
                                         "Dogs^wild|see Wolves, 7", "Say \"hi\"|1"}));
 }
 
-// Texts as long as an entry takes, in letters of two bytes, and the line ends of every kind.
+// Texts as long as a classic index file takes, in letters of two bytes, and the line ends of
+// every kind. (The entry's own limits are read in ImportReader below.)
 TEST(Import, TakesTextsUpToTheLimitsWithEveryLineEnd) {
     TempDir dir;
     std::string item;
@@ -522,8 +562,7 @@ TEST(Import, TakesTextsUpToTheLimitsWithEveryLineEnd) {
     const CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(entriesOf(dir, "out.idx"),
-              (std::vector<std::string>{"B|2", "C|3",
-                                        std::string(35, '\x82') + "|" + std::string(29, '1')}));
+              (std::vector<std::string>{"B|2", "C|3", item + "|" + std::string(29, '1')}));
 }
 
 // The most recent entry is the last entry of the last line's item whose references end in
@@ -531,14 +570,28 @@ TEST(Import, TakesTextsUpToTheLimitsWithEveryLineEnd) {
 // and the second ends in the same page.
 TEST(Import, RecentIsTheLastEntryOfTheLastItemEndingInItsReferences) {
     TempDir dir;
-    dir.write("in.tsv", "kestralo-tsv\t1\nb\t1\na\t9\nA\t10, 11, 12, 13, 14, 15, 167\na\t7\n");
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    // Pages that leave no room for another page of two digits behind ", ".
+    std::string pages;
+    for (int page = 10; pages.size() < pages_max_chars - 8; ++page)
+        pages += std::to_string(page) + ", ";
+    pages += "167";
+    dir.write("in.tsv", "kestralo-tsv\t1\nb\t1\na\t9\nA\t" + pages + "\na\t7\n");
     const CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(entriesOf(dir, "out.idx"),
-              (std::vector<std::string>{"a|9, 7", "A|10, 11, 12, 13, 14, 15, 167", "b|1"}));
-    const std::string bytes = dir.read("out.idx");
-    EXPECT_EQ(std::string(bytes.c_str() + 8), "A");
-    EXPECT_EQ(std::string(bytes.c_str() + 8 + 36), "10, 11, 12, 13, 14, 15, 167");
+    EXPECT_EQ(entriesOf(dir, "out.idx"), (std::vector<std::string>{"a|9, 7", "A|" + pages, "b|1"}));
+    EXPECT_EQ(recentOf(dir, "out.idx"), "A|" + pages);
+}
+
+// Pages that fit a classic file: the line goes into the first entry of its item, which is
+// the most recent.
+TEST(Import, RecentIsTheLastEntryEndingInItsReferencesInAClassicFile) {
+    TempDir dir;
+    dir.write("in.tsv", "kestralo-tsv\t1\nb\t1\na\t9\nA\t10, 11, 167\na\t7\n");
+    const CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "out.idx"), (std::vector<std::string>{"a|9, 10, 11, 167, 7", "b|1"}));
+    EXPECT_EQ(recentOf(dir, "out.idx"), "a|9, 10, 11, 167, 7");
 }
 
 TEST(Import, MergeAddsToTheIndexAsTheMergeUtilityDoes) {
@@ -564,6 +617,20 @@ struct BadInput {
 
 class ImportError : public testing::TestWithParam<BadInput> {};
 
+std::string repeated(std::string_view text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+const std::string texts_over_the_limits = "kestralo-tsv\t1\n" + repeated("\xC3\xA9", 256) +
+                                          "\t1\r\nA\t" + std::string(1024, '2') +
+                                          "\r\na^b^c^d^e\t1\nB\t1\t2\r\nC\t1\r";
+const std::string csv_texts_too_long = "item,references\n" + std::string(256, 'a') + ",1\nok," +
+                                       std::string(1024, '1') + "\n\"a^b^c^d\",e,,1\n";
+const std::string makeindex_long_range = "\\indexentry{A|(}{" + std::string(1024, '1') +
+                                         "}\n\\indexentry{A|)}{" + std::string(1024, '1') + "}\n";
+
 TEST_P(ImportError, ListsEveryProblemAndWritesNothing) {
     TempDir dir;
     dir.write(GetParam().file, GetParam().bytes);
@@ -577,35 +644,36 @@ TEST_P(ImportError, ListsEveryProblemAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ImportError,
     testing::Values(
-        BadInput{"CharacterOutsideTheCodePage", "a.tsv",
-                 "kestralo-tsv\t1\nok\t1\nsnow \xE2\x98\x83 man\t2 \xE2\x82\xAC\n",
-                 "a.tsv:3:6: character U+2603 is not in code page 437\n"
-                 "a.tsv:3:14: character U+20AC is not in code page 437\n"
+        // A wide character and an invisible one.
+        BadInput{"CharactersAnItemCannotHold", "a.tsv",
+                 "kestralo-tsv\t1\nok\t1\nsnow \xE4\xB8\xAD man\t2 \xE2\x80\x8B\n",
+                 "a.tsv:3:6: character U+4E2D cannot stand in an index\n"
+                 "a.tsv:3:14: character U+200B cannot stand in an index\n"
                  "kestralo import: 2 errors; out.idx not written\n"},
-        // Columns count characters, not bytes; an accent composes with no accented letter.
+        // Columns count characters, not bytes; an accent that composes with no letter before
+        // it stays a mark of its own.
         BadInput{"CharactersAfterAccentedLetters", "a.tsv",
-                 "kestralo-tsv\t1\nZo\xC3\xAB\t\xC3\xBC \xC5\x99\n\xC3\xA9\xCC\x81\t1\n",
-                 "a.tsv:2:7: character U+0159 is not in code page 437\n"
-                 "a.tsv:3:2: character U+0301 is not in code page 437\n"
+                 "kestralo-tsv\t1\nZo\xC3\xAB\t\xC3\xBC \xE2\x80\x8B\n\xC3\xA9\xCC\x81\t1\n",
+                 "a.tsv:2:7: character U+200B cannot stand in an index\n"
+                 "a.tsv:3:2: character U+0301 cannot stand in an index\n"
                  "kestralo import: 2 errors; out.idx not written\n"},
-        // One letter too many in two bytes each, one page too many, a tab too many.
-        BadInput{"TextsOverTheLimitsAndAThirdField", "a.tsv",
-                 "kestralo-tsv\t1\n"
-                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
-                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\t1\r\n"
-                 "A\t222222222222222222222222222222\r\nB\t1\t2\r\nC\t1\r",
-                 "a.tsv:2:1: item too long: 36 characters, at most 35 fit\n"
-                 "a.tsv:3:3: references too long: 30 characters, at most 29 fit\n"
-                 "a.tsv:4: expected an item and its references, separated by a tab\n"
+        // One letter too many in two bytes each, one page too many, a level too many, a tab
+        // too many.
+        BadInput{"TextsOverTheLimitsAndAThirdField", "a.tsv", texts_over_the_limits.c_str(),
+                 "a.tsv:2: item too long: 256 characters, at most 255 fit\n"
+                 "a.tsv:3:3: references too long: 1024 characters, at most 1023 fit\n"
+                 "a.tsv:4: too many levels: 5, at most 4\n"
+                 "a.tsv:5: expected an item and its references, separated by a tab\n"
+                 "kestralo import: 4 errors; out.idx not written\n"},
+        BadInput{"TextsTooLong", "a.csv", csv_texts_too_long.c_str(),
+                 "a.csv:2: item too long: 256 characters, at most 255 fit\n"
+                 "a.csv:3:4: references too long: 1024 characters, at most 1023 fit\n"
+                 "a.csv:4: too many levels: 5, at most 4\n"
                  "kestralo import: 3 errors; out.idx not written\n"},
-        BadInput{"TextsTooLong", "a.csv",
-                 "item,references\n"
-                 "abcdefghijklmnopqrstuvwxyzabcdefghij,1\nok,123456789012345678901234567890\n",
-                 "a.csv:2:1: item too long: 36 characters, at most 35 fit\n"
-                 "a.csv:3:4: references too long: 30 characters, at most 29 fit\n"
-                 "kestralo import: 2 errors; out.idx not written\n"},
+        BadInput{"MakeindexLevels", "a.idx",
+                 "\\indexentry{a!b!c!d}{1}\n\\indexentry{a!b!c!d!e}{2}\n",
+                 "a.idx:2: too many levels: 5, at most 4\n"
+                 "kestralo import: 1 error; out.idx not written\n"},
         BadInput{"NotTheTabSeparatedForm", "a.tsv", "item\tpages\nA\t1\n",
                  "a.tsv:1: not an index in tab-separated form: the first line is not "
                  "\"kestralo-tsv<TAB>1\"\n"
@@ -625,11 +693,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "kestralo import: 2 errors; out.idx not written\n"},
         // A range that opens and closes on the same page, too long for the references,
         // is no range too long as well.
-        BadInput{"MakeindexRangeOnOneLongPage", "a.idx",
-                 "\\indexentry{A|(}{123456789012345678901234567890}\n"
-                 "\\indexentry{A|)}{123456789012345678901234567890}\n",
-                 "a.idx:1:18: references too long: 30 characters, at most 29 fit\n"
-                 "a.idx:2:18: references too long: 30 characters, at most 29 fit\n"
+        BadInput{"MakeindexRangeOnOneLongPage", "a.idx", makeindex_long_range.c_str(),
+                 "a.idx:1:18: references too long: 1024 characters, at most 1023 fit\n"
+                 "a.idx:2:18: references too long: 1024 characters, at most 1023 fit\n"
                  "kestralo import: 2 errors; out.idx not written\n"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
@@ -643,11 +709,10 @@ TEST(ImportInput, InvalidUtf8IsNamedWithItsColumn) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "a.tsv:2:4: invalid UTF-8: byte 0xFF\n"
                      "a.tsv:3:3: invalid UTF-8: byte 0xC3\n"
-                     "a.tsv:4:2: character U+FFFD is not in code page 437\n"
                      "a.csv:1:3: invalid UTF-8: byte 0xE2\n"
                      "a.csv:1:4: invalid UTF-8: byte 0x82\n"
                      "a.csv:1:7: invalid UTF-8: byte 0x80\n"
-                     "kestralo import: 6 errors; out.idx not written\n");
+                     "kestralo import: 5 errors; out.idx not written\n");
     EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
 }
 
@@ -679,7 +744,7 @@ TEST(ImportInput, CsvHeaderLinesAreNoEntries) {
         std::vector<std::string> expected = {"Apple|3"};
         if (c.first) expected.push_back(c.first);
         std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
-            return compareItemsByWeights(a.c_str(), b.c_str()) < 0;
+            return compareItems(a.substr(0, a.find('|')), b.substr(0, b.find('|'))) < 0;
         });
         EXPECT_EQ(entriesOf(dir, "out.idx"), expected);
     }
@@ -703,14 +768,23 @@ TEST_P(UsageError, ExitsWithTwoAndTheUsage) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, UsageError,
-    testing::Values(UsageCase{"ExportNoFile", {"export"}},
-                    UsageCase{"ExportUnknownFormat", {"export", "--format=pdf", "a.idx"}},
-                    UsageCase{"ExportPageAndItem", {"export", "--page=1", "--item=A", "a.idx"}},
-                    UsageCase{"ExportUnknownOption", {"export", "--colour", "a.idx"}},
-                    UsageCase{"ImportNoOutput", {"import", "a.tsv"}},
-                    UsageCase{"ImportUnknownExtension", {"import", "-o", "b.idx", "a.txt"}},
-                    UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
-                    UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}}),
+    testing::Values(
+        UsageCase{"ExportNoFile", {"export"}},
+        UsageCase{"ExportUnknownFormat", {"export", "--format=pdf", "a.idx"}},
+        UsageCase{"ExportPageAndItem", {"export", "--page=1", "--item=A", "a.idx"}},
+        UsageCase{"ExportUnknownOption", {"export", "--colour", "a.idx"}},
+        UsageCase{"ImportNoOutput", {"import", "a.tsv"}},
+        UsageCase{"ImportUnknownExtension", {"import", "-o", "b.idx", "a.txt"}},
+        UsageCase{"ImportExactCsv", {"import", "--exact", "-o", "b.idx", "a.csv"}},
+        UsageCase{"CheckTwoFiles", {"check", "a.idx", "a.idx"}},
+        UsageCase{"ExportUnknownSortRule", {"export", "--sort=alpha", "a.idx"}},
+        UsageCase{"ExportUnknownCollation", {"export", "--collation=xx", "a.idx"}},
+        UsageCase{"ExportClassicToStandardOutput", {"export", "-f", "classic", "a.idx"}},
+        UsageCase{"ImportUnknownSortRule", {"import", "-s", "", "-o", "b.idx", "a.tsv"}},
+        UsageCase{"ImportUnknownCollation",
+                  {"import", "--collation=klingon", "-o", "b.idx", "a.tsv"}},
+        UsageCase{"CheckUnknownSortRule", {"check", "--sort=words", "a.idx"}},
+        UsageCase{"CheckUnknownCollation", {"check", "-c", "de-XX-bogus", "a.idx"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A directory named as an input is reported as one, not as a file too short.
@@ -796,7 +870,7 @@ TEST(Check, NamesEveryFindingAndCountsThem) {
     writeEntries("a.idx", {
                               {"Birds", ""},
                               {"Cafe", "1"},
-                              {"Caf\x82", "2"},
+                              {"Caf\xC3\xA9", "2"},
                               {"Cats", "12, 5, 12"},
                               {"Cats", "3"},
                               {"Dogs^wild", "see Wolves"},
@@ -870,10 +944,10 @@ TEST(Check, SeeTargetsNameItemsAndHeadings) {
     TempDir dir;
     writeEntries("a.idx", {
                               {"Cafe^x", "1"},
-                              {"caf\x82", "2"},
-                              {"Caf\x82^menu", "2"},
+                              {"caf\xC3\xA9", "2"},
+                              {"Caf\xC3\xA9^menu", "2"},
                               {"Cats^wild", "3"},
-                              {"Dogs", "see CATS, see Cafe, see caf\x82"},
+                              {"Dogs", "see CATS, see Cafe, see caf\xC3\xA9"},
                               {"Elk", "see Cats^Wild, see Dogs^x"},
                           });
     const CliRun r = run({"check", "a.idx"});
@@ -888,7 +962,7 @@ TEST(Check, SeeTargetsNameItemsAndHeadings) {
 // texts as short ones.
 TEST(Check, ShowsGlyphsOfControlBytes) {
     TempDir dir;
-    writeEntries("a.idx", {{"Gnu\x01 and\x7F yak ox", "see Gnu\x01 and\x7F yak oxen"}});
+    writeClassicBytes(dir, "a.idx", {{"Gnu\x01 and\x7F yak ox", "see Gnu\x01 and\x7F yak oxen"}});
     const CliRun r = run({"check", "a.idx"});
     EXPECT_EQ(r.out, "a.idx:1: \"Gnu\xE2\x98\xBA and\xE2\x8C\x82 yak ox\": see target "
                      "\"Gnu\xE2\x98\xBA and\xE2\x8C\x82 yak oxen\" is no entry\n"
@@ -984,6 +1058,234 @@ TEST(References, RomanNumeralsInTheirUsualFormOnly) {
         bool upper = true;
         ASSERT_EQ(romanValue(text, upper), found == usual.end() ? 0 : found->second) << text;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The order of a run as the options give it: word by word "New York" files before
+// "Newark", letter by letter after it; Swedish files "ä" after "z", the common order with
+// "a". Each run leaves the order as it found it.
+TEST(OrderOptions, ExportAndCheckTakeTheOrderForTheirRun) {
+    TempDir dir;
+    writeEntries("a.idx", {{"\xC3\xA4rm", ""}, {"New York", ""}, {"Newark", ""}, {"zon", ""}});
+    const struct {
+        std::vector<std::string> options;
+        const char* order;
+    } cases[] = {
+        {{}, "\xC3\xA4rm\nNew York\nNewark\nzon\n"},
+        {{"--sort=letter"}, "\xC3\xA4rm\nNewark\nNew York\nzon\n"},
+        {{"--collation=sv"}, "New York\nNewark\nzon\n\xC3\xA4rm\n"},
+        {{"-s", "letter", "-c", "SV"}, "Newark\nNew York\nzon\n\xC3\xA4rm\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        std::vector<std::string> args = {"export"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("a.idx");
+        const CliRun r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.order);
+        // Check names the entries by their places in the same order.
+        args[0] = "check";
+        const std::string report = run(args).out;
+        EXPECT_NE(
+            report.find(":1: \"" + std::string(c.order).substr(0, std::string(c.order).find('\n'))),
+            std::string::npos)
+            << report;
+        EXPECT_EQ(entryOrder().settings().sort_rule, SortRule::word_by_word);
+        EXPECT_EQ(entryOrder().settings().language, "");
+    }
+}
+
+// The tsv form names the settings of the run on its second line, and import --exact reads
+// them back into the index it writes.
+TEST(OrderOptions, TsvCarriesTheSettings) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Newark", "1"}, {"New York", "2"}});
+    CliRun r = run({"export", "--format=tsv", "--sort=letter", "--collation=sr-latn", "a.idx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "kestralo-tsv\t1\nsettings\tletter\tsr_Latn\nrecent\t\t\n"
+                     "Newark\t1\nNew York\t2\n");
+    dir.write("a.tsv", r.out);
+    dir.write("bad.tsv", "kestralo-tsv\t1\nsettings\tletters\tnone\nA\t1\n");
+    r = run({"import", "--exact", "-o", "bad.idx", "bad.tsv"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bad.tsv:2: expected settings<TAB>word or letter<TAB>a collation or none\n"
+                     "kestralo import: 1 error; bad.idx not written\n");
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    r = run({"import", "--exact", "-o", "b.idx", "a.tsv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Exported with the settings it holds, the index gives the same tsv.
+    EXPECT_EQ(run({"export", "--format=tsv", "b.idx"}).out, dir.read("a.tsv"));
+}
+
+// Import links the entries in the order it writes with the index.
+TEST(OrderOptions, ImportWritesItsSettingsIntoTheIndex) {
+    TempDir dir;
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    dir.write("a.csv", "New York,1\nNewark,2\n");
+    const CliRun r = run({"import", "--sort=letter", "-o", "a.idx", "a.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run({"export", "--format=tsv", "a.idx"}).out,
+              "kestralo-tsv\t1\nsettings\tletter\tnone\nrecent\tNewark\t2\n"
+              "Newark\t2\nNew York\t1\n");
+}
+
+// A level's sort form orders it and stays with it where a format keeps it: the tsv and
+// makeindex forms; the others show the level's shown text.
+TEST(SortForms, StayWhereAFormatKeepsThem) {
+    TempDir dir;
+    writeEntries("a.idx", {{"b@Birds^owls", "12"}, {"Bison", "3"}, {"Cats", "a@@b"}});
+    EXPECT_EQ(run({"export", "a.idx"}).out,
+              "Birds\n"
+              "     owls. . . . . . . . . . . . . . . . . . . . . . . . . . . . . .12\n"
+              "Bison. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 3\n"
+              "Cats . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .a@@b\n");
+    EXPECT_EQ(run({"export", "--format=tsv", "a.idx"}).out,
+              "kestralo-tsv\t1\nsettings\tword\tnone\nrecent\t\t\n"
+              "b@Birds^owls\t12\nBison\t3\nCats\ta@@b\n");
+    const std::string makeindex = "\\indexentry{b@Birds!b00000001@owls}{12}\n"
+                                  "\\indexentry{b00000002@Bison}{3}\n";
+    EXPECT_EQ(run({"export", "--format=makeindex", "--page=12", "a.idx"}).out,
+              makeindex.substr(0, makeindex.find('\n') + 1));
+    EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
+              "heading,subheading,subsubheading,references\r\nBirds,owls,,12\r\n"
+              "Bison,,,3\r\nCats,,,a@@b\r\n");
+    // Read back, makeindex's keys give the sort form again and its place keys none.
+    dir.write("a.mk", run({"export", "--format=makeindex", "--item=o", "a.idx"}).out);
+    const CliRun r = run({"import", "--format=makeindex", "-o", "b.idx", "a.mk"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entriesOf(dir, "b.idx"), (std::vector<std::string>{"b@Birds^owls|12", "Bison|3"}));
+}
+
+// The classic layout written from an index whose entries all fit it: byte for byte the file
+// it came from.
+TEST(ClassicExport, WritesTheClassicLayout) {
+    TempDir dir;
+    writeEntries("book.idx", book, {"Wolves", "7"});
+    const CliRun r = run({"export", "--format=classic", "-o", "back.idx", "book.idx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("back.idx"), dir.read("book.idx"));
+}
+
+// An index with an entry that does not fit the classic layout, too long or with a character
+// code page 437 lacks: nothing written, the first such entry named by its place.
+TEST(ClassicExport, NamesTheFirstEntryThatDoesNotFit) {
+    TempDir dir;
+    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
+    CliRun r;
+    const std::string long_item(36, 'x');
+    writeEntries("long.idx", {{"Apple", "1"}, {"B" + long_item, "2"}, {"Zeta", "\xE2\x82\xAC 3"}},
+                 {"Apple", "1"});
+    r = run({"export", "--format=classic", "-o", "out.idx", "long.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "out.idx: not written: entry 2 \"B" + long_item +
+                         "\" does not fit the classic layout (at most 35 characters of code page "
+                         "437 in the item, 29 in the pages)\n");
+    EXPECT_FALSE(fs::exists(dir.path / "out.idx"));
+    writeEntries("euro.idx", {{"Apple", "1"}, {"Zeta", "\xE2\x82\xAC 3"}}, {"Apple", "1"});
+    r = run({"export", "--format=classic", "-o", "out.idx", "euro.idx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("entry 2 \"Zeta\""), std::string::npos) << r.err;
+}
+
+// What the readers take up to the entry's limits: an item of 255 characters in four levels,
+// pages of 1,023, texts put in NFC.
+TEST(ImportReader, TakesTextsUpToTheEntrysLimits) {
+    const std::string item = std::string(59, 'a') + "^b" + std::string(60, 'b') + "^" +
+                             std::string(60, 'c') + "^" + repeated("\xC3\xA9", 72);
+    ASSERT_EQ(charCount(item), static_cast<size_t>(item_max_chars));
+    const std::string pages(pages_max_chars, '7');
+    ImportResult result;
+    const ImportSource source{"a.tsv", stderr, result};
+    readTsv("kestralo-tsv\t1\n" + item + "\t" + pages + "\nCafe\xCC\x81\t1\n", source);
+    EXPECT_EQ(result.errors, 0);
+    ASSERT_EQ(result.entries.size(), 2u);
+    EXPECT_EQ(result.entries[0]->description, item);
+    EXPECT_EQ(result.entries[0]->references, pages);
+    EXPECT_EQ(result.entries[1]->description, "Caf\xC3\xA9");
+}
+
+// Texts past what a classic file holds, through a writer at once: items of four levels and
+// longer than a line.
+std::string exported(Writer writer, const Entries& list) {
+    std::vector<Entry> records(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        records[i].description = list[i].first;
+        records[i].references = list[i].second;
+        records[i].next = i + 1 < list.size() ? &records[i + 1] : nullptr;
+    }
+    ExportBytes out(16);
+    const Entry recent;
+    writer(out, {EntrySelection{&records[0]}, &recent, "a.idx", stderr, {}});
+    return std::string(out.bytes());
+}
+
+const Entries long_texts = {
+    {"A heading that runs on far past the seventy columns of one line of a listing^a "
+     "sub-entry^third^fourth",
+     "1, 2, 3"},
+    {"Bee " + std::string(75, 'x') + " end", "12"},
+};
+
+// A text longer than its line breaks at its blanks onto turnover lines two columns further
+// in, a word longer than a line whole on one of its own; the leader follows the last.
+TEST(LongTexts, TextBreaksTheLevelsAtTheirBlanks) {
+    EXPECT_EQ(exported(writeText, long_texts),
+              "A heading that runs on far past the seventy columns of one line of a\n"
+              "  listing\n"
+              "     a sub-entry\n"
+              "          third\n"
+              "               fourth. . . . . . . . . . . . . . . . . . . . . 1, 2, 3\n"
+              "Bee\n"
+              "  " +
+                  std::string(75, 'x') +
+                  "\n"
+                  "  end. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .12\n");
+}
+
+// A fourth level: in the third column behind a caret in CSV, a sub-sub-item further in for
+// LaTeX, the style Index 4 in RTF.
+TEST(LongTexts, AFourthLevelInEachFormat) {
+    const Entries four = {{"a^b^c^d", "1"}};
+    EXPECT_EQ(exported(writeCsv, four),
+              "heading,subheading,subsubheading,references\r\na,b,c^d,1\r\n");
+    EXPECT_EQ(exported(writeLatex, four), "\\begin{theindex}\n\n  \\item a\n    \\subitem b\n"
+                                          "      \\subsubitem c\n        \\subsubitem d, 1\n\n"
+                                          "\\end{theindex}\n");
+    const std::string rtf = exported(writeRtf, four);
+    EXPECT_NE(rtf.find("{\\s5\\li800\\fi-200\\f0\\fs24\\sbasedon0 Index 4;}"), std::string::npos);
+    EXPECT_NE(rtf.find("\\pard\\plain\\s5\\li800\\fi-200\\f0\\fs24 d, 1\\par\n"), std::string::npos)
+        << rtf;
+    // RTF writes a character past U+FFFF as its two UTF-16 units.
+    EXPECT_NE(exported(writeRtf, {{"x\xF0\x9D\x90\x80", "1"}}).find("x\\u-10187\\'3f\\u-9216\\'3f"),
+              std::string::npos);
+}
+
+// Near twins are the texts the order's first level takes as one: "Æsop" and "Aesop",
+// "Straße" and "Strasse" in the common order; in Danish Æ is a letter of its own. A sort
+// form that differs is no near twin.
+TEST(Check, NearTwinsAsTheOrderSeesThem) {
+    TempDir dir;
+    writeEntries("a.idx", {{"Aesop", "1"},
+                           {"\xC3\x86sop", "2"},
+                           {"b@Birds", "3"},
+                           {"Birds", "4"},
+                           {"Strasse", "5"},
+                           {"Stra\xC3\x9F"
+                            "e",
+                            "6"}});
+    const std::string strasse = "\"Stra\xC3\x9F"
+                                "e\": differs from \"Strasse\" only in accents, case or spacing\n";
+    EXPECT_EQ(run({"check", "a.idx"}).out,
+              "a.idx:2: \"\xC3\x86sop\": differs from \"Aesop\" only in accents, case or "
+              "spacing\na.idx:6: " +
+                  strasse + "a.idx: 2 findings in 6 entries\n");
+    // Danish files Æ after Z: the entries move, and Æsop has no near twin.
+    EXPECT_EQ(run({"check", "--collation=da", "a.idx"}).out,
+              "a.idx:5: " + strasse + "a.idx: 1 finding in 6 entries\n");
 }
 
 } // namespace

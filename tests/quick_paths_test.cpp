@@ -1,7 +1,10 @@
-// Quick paths held to the plain ones they stand in for, on random texts: the quick front of
-// the UTF-8 conversion against the conversion itself.
+// Quick paths held to the plain ones they stand in for, on random texts, and the reading of
+// outside text against what it must give.
+#include "collation.h"
 #include "cp437.h"
 #include "harness.h"
+#include "indexlines.h"
+#include "store.h"
 #include "utf8text.h"
 
 #include <algorithm>
@@ -16,10 +19,11 @@ using namespace kestralo;
 namespace {
 
 
-// What quickCp437Front takes it converts as appendCp437 does, and it stops only at the end,
-// past `most` bytes, or at a byte it leaves to appendCp437: anything but printable ASCII
-// (a backslash with escapes) and the two-byte letters code page 437 holds.
-TEST(QuickCp437Front, ConvertsAsAppendCp437UpToWhereItStops) {
+// What readText gives on texts of pieces of every kind, with and without the escapes of
+// the tsv form: its text is in NFC, every character an item cannot hold in it is named, and
+// a text named with no problem is the input in NFC, escapes undone; the columns named lie
+// within the text. Printable ASCII, which it takes as it is, is among the pieces.
+TEST(ReadText, GivesNfcAndNamesEveryProblem) {
     const std::vector<std::string> pieces = {"a",
                                              "Z",
                                              " ",
@@ -27,8 +31,8 @@ TEST(QuickCp437Front, ConvertsAsAppendCp437UpToWhereItStops) {
                                              "\\",
                                              "\\t",
                                              "\\x41",
+                                             "\\xc3\\xa9",
                                              "\t",
-                                             "\n",
                                              "\x7f",
                                              "\x01",
                                              "é",
@@ -53,42 +57,57 @@ TEST(QuickCp437Front, ConvertsAsAppendCp437UpToWhereItStops) {
                                              "plain words ",
                                              "0123456789abcdef"};
     std::mt19937 random(5);
-    for (int round = 0; round < 50000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         std::string text;
         for (int n = random() % 12; n > 0; --n) text += pieces[random() % pieces.size()];
         const bool escapes = random() % 2;
-        const size_t most = random() % 48;
-        std::vector<char> out(std::max(most, text.size()) + quick_room);
-        size_t taken = 0;
-        const size_t n = quickCp437Front(text, escapes, most, out.data(), taken);
-        ASSERT_LE(taken, text.size());
-        ASSERT_LE(n, most + quick_room) << text;
-
-        std::vector<MissingChar> missing;
-        std::string expected;
-        appendCp437(std::string_view(text).substr(0, taken), 1, escapes, missing, expected);
-        ASSERT_TRUE(missing.empty()) << text;
-        ASSERT_EQ(std::string(out.data(), n), expected) << text << (escapes ? " (escapes)" : "");
-
-        if (taken < text.size() && n <= most) {
-            const auto lead = static_cast<unsigned char>(text[taken]);
-            const bool plain = lead >= 0x20 && lead < 0x7F && !(escapes && lead == '\\');
-            ASSERT_FALSE(plain) << text << " stops at " << taken;
+        std::vector<TextProblem> problems;
+        std::string out;
+        const int end = readText(text, 1, escapes, true, problems, out);
+        ASSERT_EQ(normalizeNfc(out), out) << text;
+        size_t refused = 0;
+        for (size_t k = 0; k < out.size();) {
             char32_t c;
-            const size_t length = decodeUtf8(std::string_view(text).substr(taken), c);
-            const bool letter =
-                length == 2 && c >= 0x80 && (c < 0x300 || c > 0x36F) && unicodeToCp437(c) >= 0;
-            ASSERT_FALSE(letter) << text << " stops at " << taken;
+            k += decodeUtf8(std::string_view(out).substr(k), c);
+            refused += !isAcceptableInItem(c);
         }
-        // The whole text, quickly or not at all.
-        const long whole = quickCp437(text, escapes, out.data());
-        if (whole >= 0) {
-            missing.clear();
-            ASSERT_EQ(std::string(out.data(), static_cast<size_t>(whole)),
-                      toCp437(text, 1, escapes, missing))
-                << text;
-            ASSERT_TRUE(missing.empty());
+        size_t named = 0;
+        for (const TextProblem& p : problems) {
+            ASSERT_GE(p.column, 1) << text;
+            ASSERT_LT(p.column, end) << text;
+            named += p.kind == TextProblem::refused;
         }
+        ASSERT_EQ(named, refused) << text;
+        if (problems.empty() && !escapes) {
+            ASSERT_EQ(out, normalizeNfc(text)) << text;
+        }
+        // Without the check, the same text and only the problems of its bytes.
+        std::vector<TextProblem> unchecked;
+        std::string same;
+        readText(text, 1, escapes, false, unchecked, same);
+        ASSERT_EQ(same, out) << text;
+        ASSERT_EQ(unchecked.size(), problems.size() - named) << text;
+    }
+}
+
+// sameItem tells two items the same exactly when the entry order does, its quick answers
+// for texts that part on ASCII letters or hold ASCII alone included.
+TEST(SameItem, AgreesWithTheEntryOrder) {
+    const std::string alphabet[] = {"a", "A", "b", "B",  "i",  "I", " ", "-", "^", "@", "1",
+                                    "é", "É", "ß", "ss", "SS", "ı", "İ", "σ", "Σ", "ς", "æ"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string a, b;
+        for (int n = random() % 6; n > 0; --n) a += alphabet[random() % std::size(alphabet)];
+        // Mostly a text close to the first: the same with a piece changed or its case.
+        b = a;
+        if (random() % 2 && !b.empty()) {
+            b[random() % b.size()] ^= 0x20;
+            b = normalizeNfc(b);
+        } else {
+            b += alphabet[random() % std::size(alphabet)];
+        }
+        ASSERT_EQ(sameItem(a, b), compareItems(a, b) == 0) << a << " | " << b;
     }
 }
 

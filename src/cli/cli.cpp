@@ -27,11 +27,13 @@ constexpr Subcommand subcommands[] = {
 } // namespace
 
 const char* const subcommand_summary =
-    "  kestralo export [--format=FMT] [--page=N | --item=TEXT] [-o OUT] FILE.IDX\n"
-    "      FMT: text (the default), tsv, csv, latex, makeindex, rtf, markdown, html\n"
-    "  kestralo import [--format=FMT] [--exact] [--merge] -o OUT.IDX FILE...\n"
+    "  kestralo export [--format=FMT] [--page=N | --item=TEXT] [ORDER] [-o OUT] FILE.IDX\n"
+    "      FMT: text (the default), tsv, csv, latex, makeindex, rtf, markdown, html,\n"
+    "      classic (an index file in the classic layout, to -o OUT.IDX)\n"
+    "  kestralo import [--format=FMT] [--exact] [--merge] [ORDER] -o OUT.IDX FILE...\n"
     "      FMT: tsv, csv, makeindex; taken from the input's extension when not given\n"
-    "  kestralo check FILE.IDX\n";
+    "  kestralo check [ORDER] FILE.IDX\n"
+    "      ORDER: --sort=word|letter, --collation=LANG (for import, written into OUT.IDX)\n";
 
 bool isSubcommand(const char* word) {
     for (const Subcommand& s : subcommands)

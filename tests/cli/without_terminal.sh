@@ -5,7 +5,7 @@ kestralo=$1
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-"$kestralo" --help | grep -q 'kestralo import \[--format=FMT\] \[--exact\] \[--merge\] -o OUT.IDX FILE'
+"$kestralo" --help | grep -q 'kestralo import \[--format=FMT\] \[--exact\] \[--merge\] \[ORDER\] -o OUT.IDX FILE'
 printf 'Zebra,12\nApple,3\n' | "$kestralo" import --format=csv -o book.idx - 2>err.txt || {
     cat err.txt
     exit 1

@@ -1,17 +1,18 @@
 // Fuzz target for the readers of the program's inputs. Most inputs go to the index file
 // reader: whatever the bytes, loading them gives a consistent list in the entry order (the
-// records sorted stably) with every text ending inside its field, a piece after the last
+// records sorted stably) with every text within the entry's limits, a piece after the last
 // whole record is named as such, and merging them gives the list that linking them one by
 // one gives, also when memory runs out part-way. An input whose first byte is 't', 'x',
 // 'c' or 'm' hands the rest to the import reader of tsv, tsv restored exactly, csv or
-// makeindex: whatever the bytes, every entry it gives has an item and texts that fit their
-// fields, and linking them gives a consistent list in the entry order. An input that begins
-// with the long file's signature, or the rest of one whose first byte is 'l' behind that
-// signature, goes to the long file reader: the bytes and a stream of them read the same,
+// makeindex: whatever the bytes, every entry it gives has an item and texts within the
+// entry's limits, and linking them gives a consistent list in the entry order. An input that
+// begins with the long file's signature, or the rest of one whose first byte is 'l' behind
+// that signature, goes to the long file reader: the bytes and a stream of them read the same,
 // every text read is one the writer takes, and what was read written and read again is the
 // same. Each classic record converted to an entry and back is the record as the classic
 // writer packs it.
 #include "indexfile.h"
+#include "item_text.h"
 #include "long_indexfile.h"
 #include "merge.h"
 #include "readers.h"
@@ -36,14 +37,20 @@ void check(bool ok) {
     if (!ok) std::abort();
 }
 
-// The list is whole: links both ways, the tail, the count, and the texts in their fields.
+// Whether an entry's texts are within the entry's limits of characters (a classic record
+// may hold more carets than an entry has levels).
+bool withinLimits(const Entry& e) {
+    return charCount(e.description) <= static_cast<size_t>(item_max_chars) &&
+           charCount(e.references) <= static_cast<size_t>(pages_max_chars);
+}
+
+// The list is whole: links both ways, the tail, the count, and the texts within limits.
 void checkList(const EntryList& list, int total) {
     const Entry* previous = nullptr;
     int count = 0;
     for (const Entry* e = list.first; e; e = e->next) {
         check(e->prior == previous);
-        check(strnlen(e->description, sizeof e->description) < sizeof e->description);
-        check(strnlen(e->references, sizeof e->references) < sizeof e->references);
+        check(withinLimits(*e));
         previous = e;
         ++count;
     }
@@ -54,7 +61,7 @@ void checkList(const EntryList& list, int total) {
 std::vector<std::string> texts(const EntryList& list) {
     std::vector<std::string> out;
     for (const Entry* e = list.first; e; e = e->next)
-        out.push_back(std::string(e->description) + '\0' + e->references);
+        out.push_back(e->description + '\0' + e->references);
     return out;
 }
 
@@ -66,7 +73,7 @@ void checkSorted(const Entry* first) {
 // Packing what was read gives the bytes of the file up to each terminator, zeros after.
 void checkPacked(const Entry* rec, const uint8_t* bytes) {
     unsigned char packed[record_bytes];
-    packRecord(rec, packed);
+    check(packRecord(rec, packed));
     const int fields[2][2] = {{0, 36}, {36, 30}};
     for (const auto& f : fields) {
         size_t length = strnlen(reinterpret_cast<const char*>(packed + f[0]), f[1]);
@@ -99,9 +106,8 @@ void readImport(void (*reader)(std::string_view, const ImportSource&), std::stri
         check(result.errors > 0 || !result.out_of_memory);
         for (const Entry* rec : result.entries) {
             check(rec != nullptr);
-            check(rec->description[0] != '\0');
-            check(strnlen(rec->description, sizeof rec->description) <= item_limit);
-            check(strnlen(rec->references, sizeof rec->references) <= references_limit);
+            check(!rec->description.empty());
+            check(withinLimits(*rec) && levelCount(rec->description) <= max_levels);
         }
         if (exact) {
             total = list.size;

@@ -2,8 +2,10 @@
 // finding, each naming its entry.
 #include "check_command.h"
 #include "arguments.h"
+#include "collation.h"
 #include "indexio.h"
 #include "item_findings.h"
+#include "merge.h"
 #include "reference_findings.h"
 #include "report.h"
 #include "saved_copy.h"
@@ -20,7 +22,8 @@ namespace kestralo {
 
 namespace {
 
-constexpr const char* check_usage = "usage: kestralo check FILE.IDX\n";
+constexpr const char* check_usage =
+    "usage: kestralo check [--sort=RULE] [--collation=LANG] FILE.IDX\n";
 constexpr const char* check_help =
     "\n"
     "Reports, one line each on standard output as FILE:ENTRY: \"item\": finding, with ENTRY\n"
@@ -31,7 +34,11 @@ constexpr const char* check_help =
     "  that are no entry; items with leading, trailing or double blanks; main entries\n"
     "  with neither references nor sub-entries.\n"
     "A copy of the file left by a save that did not finish comes first, as FILE: finding.\n"
-    "A count of the findings comes last.\n"
+    "A count of the findings comes last. Items are compared in the order of the index's\n"
+    "settings, or of those the options give for this run:\n"
+    "\n"
+    "%s"
+    "  -h, --help        show this help\n"
     "\n"
     "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
 
@@ -46,13 +53,27 @@ constexpr std::string_view bare_main = "main entry with neither references nor s
 } // namespace
 
 int runCheck(int argc, char** argv, const CliStreams& io) {
-    static const option options[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
-    constexpr const char* short_options = "h";
+    static const option options[] = {
+        {"sort", required_argument, nullptr, 's'},
+        {"collation", required_argument, nullptr, 'c'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    constexpr const char* short_options = "s:c:h";
+    OrderOptions order_options;
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         if (c == 'h') {
             std::fputs(check_usage, io.out);
-            std::fputs(check_help, io.out);
+            std::fprintf(io.out, check_help, order_options_help);
             return cli_ok;
+        }
+        if (c == 's') {
+            order_options.sort_rule = optarg;
+            continue;
+        }
+        if (c == 'c') {
+            order_options.language = optarg;
+            continue;
         }
         std::fprintf(io.err, "kestralo check: unknown option: %s\n%s",
                      shownName(refusedArgument(argc, argv, short_options, options)).c_str(),
@@ -63,9 +84,25 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         std::fprintf(io.err, "kestralo check: one index file expected\n%s", check_usage);
         return cli_usage;
     }
+    OrderSettings settings;
+    const char* refused = nullptr;
+    if (!applyOrderOptions(order_options, settings, refused)) {
+        std::fprintf(io.err, "kestralo check: unknown %s: %s\n%s",
+                     refused == order_options.sort_rule ? "sort rule" : "collation",
+                     shownName(refused).c_str(), check_usage);
+        return cli_usage;
+    }
     const char* path = argv[optind];
+    RunOrder order;
     LoadedIndex index;
     if (!loadIndexPath(path, index, io.in, io.err)) return cli_input_problem;
+    // The index's own settings, unless the command line names others for this run.
+    settings = index.head.settings;
+    applyOrderOptions(order_options, settings, refused);
+    if (!sameSettings(settings, entryOrder().settings())) {
+        if (!order.set(settings, "check", io.err)) return cli_input_problem;
+        sortList(index.list);
+    }
     // A copy left by a rewrite in place that did not finish: the file may be half new.
     int file_findings = 0;
     if (std::strcmp(path, "-") != 0) {
@@ -80,25 +117,17 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
 
     std::vector<const Entry*> entries;
     entries.reserve(static_cast<size_t>(index.total));
-    // Loading leaves runs of records side by side, each linked to the next in memory. A run
-    // is walked by place, its links only checked against the places: no step waits for a
-    // link to load before it knows the record it goes to.
-    for (const Entry* run = index.list.first; run;) {
-        size_t length = 1;
-        while (run[length - 1].next == run + length) ++length;
-        for (size_t k = 0; k < length; ++k) entries.push_back(run + k);
-        run = run[length - 1].next;
-    }
+    for (const Entry* rec = index.list.first; rec; rec = rec->next) entries.push_back(rec);
     const size_t count = entries.size();
 
-    // The entries are in the entry order, as loading leaves them: a heading comes right
-    // before its sub-entries (the caret sorts first), twins stand together.
+    // The entries are in the entry order: a heading comes right before its sub-entries,
+    // twins stand together.
     const ItemFacts facts(entries);
     ReferenceFindings reference_findings(facts);
     const std::string shown = shownName(path);
     FindingReport report(io.out, shown);
     size_t last_main = count; // none yet
-    char last_orphan[sizeof(Entry::description)] = "";
+    std::string last_orphan;
     bool has_main = false; // of the last sub-entry
     for (size_t i = 0; i < count; ++i) {
         const Entry* rec = entries[i];
@@ -118,14 +147,12 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
             if (facts.headingMetBefore(i))
                 has_main = facts.caret(i - 1) < 0 || has_main;
             else
-                has_main =
-                    last_main < count && compareItems(entries[last_main]->description,
-                                                      HeadingText(item.data(), caret).text) == 0;
+                has_main = last_main < count &&
+                           compareItems(entries[last_main]->description, heading) == 0;
             if (!has_main) {
-                const HeadingText text(item.data(), caret);
-                if (!last_orphan[0] || compareItems(last_orphan, text.text) != 0) {
+                if (last_orphan.empty() || compareItems(last_orphan, heading) != 0) {
                     report.finding(place, item, orphan_before, heading, orphan_after);
-                    std::memcpy(last_orphan, text.text, heading.size() + 1);
+                    last_orphan = heading;
                 }
             }
         } else {
@@ -133,26 +160,26 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
             if (!twin) {
                 // The entry and its twins have no references, and no sub-entry follows.
                 size_t next = i + 1;
-                bool referenced = rec->references[0] != '\0';
+                bool referenced = !rec->references.empty();
                 for (; next < count &&
                        (next == i + 1
                             ? facts.twinBefore(next)
                             : compareItems(rec->description, entries[next]->description) == 0);
                      ++next)
-                    referenced = referenced || entries[next]->references[0];
+                    referenced = referenced || !entries[next]->references.empty();
                 bool has_sub = false;
                 if (next < count && facts.caret(next) >= 0) {
                     const std::string_view below = facts.item(next);
                     const int below_caret = facts.caret(next);
                     has_sub = (next == i + 1 && facts.headingMetBefore(next)) ||
-                              compareItems(HeadingText(below.data(), below_caret).text,
+                              compareItems(below.substr(0, static_cast<size_t>(below_caret)),
                                            rec->description) == 0;
                 }
                 if (!referenced && !has_sub) report.finding(place, item, bare_main);
             }
         }
 
-        if (!rec->references[0]) continue;
+        if (rec->references.empty()) continue;
         for (const ReferenceNote& note : reference_findings.of(*rec))
             report.finding(place, item, note.before, note.quoted, note.after);
     }

@@ -1,11 +1,6 @@
 #include "reference_findings.h"
 
-#include "bytes16.h"
-#include "folded_hash.h"
-
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 namespace kestralo {
 
@@ -23,48 +18,17 @@ constexpr std::string_view no_entry_after = "\" is no entry";
 
 } // namespace
 
-ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items), slots_(256) {}
+ReferenceFindings::ReferenceFindings(const ItemFacts& items) : items_(items) {}
 
 std::span<const ReferenceNote> ReferenceFindings::of(const Entry& rec) {
-    // The field and the record's bytes behind it give whole words. The terminator is found
-    // and whatever follows it cleared sixteen bytes at a time, with no branch on where the
-    // field ends: its length varies from entry to entry.
-    static_assert(offsetof(Entry, references) + field_words * sizeof(std::uint64_t) <=
-                  sizeof(Entry));
-    constexpr size_t block = 16;
-    Bytes16 low = Bytes16::load(rec.references);
-    Bytes16 high = Bytes16::load(rec.references + block);
-    const Bytes16 zero{};
-    const unsigned ends = low.equal(zero).mask() | high.equal(zero).mask() << block;
-    const size_t size = ends ? static_cast<size_t>(std::countr_zero(ends)) : 2 * block;
-    const Bytes16 below = Bytes16::every(static_cast<unsigned char>(size));
-    low = low & Bytes16::places().below(below);
-    high = high & (Bytes16::places() + Bytes16::every(block)).below(below);
-    std::uint64_t words[field_words];
-    low.store(words);
-    high.store(words + 2);
-    // The words multiplied side by side: a field is short, and most are told apart here.
-    std::uint64_t hash = (words[0] * 0x9E3779B97F4A7C15u) ^ (words[1] * 0xC2B2AE3D27D4EB4Fu) ^
-                         (words[2] * 0x165667B19E3779F9u) ^ (words[3] * 0xD6E8FEB86659FD93u);
-    hash = hashFinish(hash ^ (hash >> 32), size);
-    const size_t slot = slots_.find(hash, [&](std::uint32_t held) {
-        return std::memcmp(outcomes_[held - 1].words, words, sizeof words) == 0;
-    });
-    if (const std::uint32_t held = slots_.value(slot)) {
-        const Outcome& known = outcomes_[held - 1];
-        return {notes_.data() + known.first_note, known.notes};
-    }
+    const std::string_view field = rec.references;
+    if (const auto known = outcomes_.find(field); known != outcomes_.end())
+        return {notes_.data() + known->second.first_note, known->second.notes};
     const auto first = static_cast<std::uint32_t>(notes_.size());
-    work({rec.references, size});
-    Outcome& made = outcomes_.emplace_back();
-    std::memcpy(made.words, words, sizeof words);
-    made.hash = hash;
-    made.first_note = first;
-    made.notes = static_cast<std::uint32_t>(notes_.size()) - first;
-    slots_.set(slot, hash, static_cast<std::uint32_t>(outcomes_.size()));
-    if (2 * outcomes_.size() > slots_.size())
-        slots_.grow([&](std::uint32_t held) { return outcomes_[held - 1].hash; });
-    return {notes_.data() + first, notes_.size() - first};
+    work(field);
+    const auto notes = static_cast<std::uint32_t>(notes_.size()) - first;
+    outcomes_.emplace(field, Outcome{first, notes});
+    return {notes_.data() + first, notes};
 }
 
 void ReferenceFindings::work(std::string_view field) {
@@ -72,11 +36,11 @@ void ReferenceFindings::work(std::string_view field) {
         PageStyle style;
         int first, last;
     };
-    Seen pages[sizeof(Entry::references)];
-    size_t seen = 0;
-    std::string_view targets[sizeof(Entry::references)];
-    size_t target_count = 0;
     parseReferences(field, refs_);
+    std::vector<Seen> pages(refs_.size());
+    size_t seen = 0;
+    std::vector<std::string_view> targets(refs_.size());
+    size_t target_count = 0;
     for (const Reference& r : refs_) {
         switch (r.kind) {
         case ReferenceKind::other:

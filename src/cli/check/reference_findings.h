@@ -2,19 +2,19 @@
 // repeat, single pages above all and the same see reference under several entries.
 #pragma once
 
-#include "hash_slots.h"
 #include "item_findings.h"
 #include "references.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kestralo {
 
-// One finding on a references field: its text is `before`, `quoted` turned into UTF-8,
-// then `after`.
+// One finding on a references field: its text is `before`, `quoted`, then `after`.
 struct ReferenceNote {
     std::string_view before;
     std::string_view quoted;
@@ -31,11 +31,7 @@ class ReferenceFindings {
     std::span<const ReferenceNote> of(const Entry& rec);
 
   private:
-    // A field as whole words, the bytes behind its end cleared.
-    static constexpr size_t field_words = 4;
     struct Outcome {
-        std::uint64_t words[field_words];
-        std::uint64_t hash;
         std::uint32_t first_note;
         std::uint32_t notes;
     };
@@ -43,8 +39,8 @@ class ReferenceFindings {
     void work(std::string_view field);
 
     const ItemFacts& items_;
-    HashSlots slots_; // of each field, its outcome + 1
-    std::vector<Outcome> outcomes_;
+    // Of each field met, where its notes are; the keys are views of the records' fields.
+    std::unordered_map<std::string_view, Outcome> outcomes_;
     std::vector<ReferenceNote> notes_;
     std::vector<Reference> refs_;
 };

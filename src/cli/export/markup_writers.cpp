@@ -56,7 +56,7 @@ template <std::size_t width> std::size_t bodyRoom(const IndexLine& line, std::si
 const ByteMap<4>& markdownMap() {
     static const auto map = ByteMap<4>::of([](unsigned char byte) {
         const bool special = byte != 0 && std::strchr("\\`*_{}[]()<>#+-.!|~&", byte);
-        return special ? '\\' + glyphText(byte) : glyphText(byte);
+        return special ? '\\' + byteText(byte) : byteText(byte);
     });
     return map;
 }
@@ -97,7 +97,7 @@ const ByteMap<8>& htmlMap() {
         case '>': return std::string("&gt;");
         case '"': return std::string("&quot;");
         case '\'': return std::string("&#39;");
-        default: return glyphText(byte);
+        default: return byteText(byte);
         }
     });
     return map;
@@ -152,19 +152,45 @@ bool writeHtml(ExportBytes& out, const ExportInput& in) {
 
 namespace {
 
-const ByteMap<16>& rtfMap() {
-    static const auto map = ByteMap<16>::of([](unsigned char byte) {
-        const char32_t c = cp437_to_unicode[byte];
-        if (c == '\\' || c == '{' || c == '}') return std::string{'\\', static_cast<char>(c)};
-        if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-        // \uN takes a signed 16-bit number; every glyph of the code page is below
-        // U+10000. The escaped '?' is the one character (\uc1) a reader without
-        // Unicode shows instead; some readers take a bare '?' for a delimiter.
-        int n = static_cast<int>(c);
-        if (n > 32767) n -= 65536;
-        return "\\u" + std::to_string(n) + "\\'3f";
-    });
-    return map;
+// A UTF-16 unit as RTF writes it: \uN takes a signed 16-bit number. The escaped '?' is
+// the one character (\uc1) a reader without Unicode shows instead; some readers take a
+// bare '?' for a delimiter.
+char* putRtfUnit(char* at, unsigned unit) {
+    int n = static_cast<int>(unit);
+    if (n > 32767) n -= 65536;
+    at = put(at, "\\u");
+    if (n < 0) {
+        at = put(at, '-');
+        n = -n;
+    }
+    at = putDecimal(at, static_cast<unsigned long>(n));
+    return put(at, "\\'3f");
+}
+
+// The most one byte of UTF-8 text takes in RTF: a character of four bytes is two units of
+// at most 13 bytes each.
+constexpr std::size_t rtf_byte_room = 8;
+
+char* putRtfText(char* at, std::string_view text) {
+    for (size_t k = 0; k < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[k]);
+        if (byte < 0x80) {
+            if (byte == '\\' || byte == '{' || byte == '}') at = put(at, '\\');
+            at = put(at, static_cast<char>(byte));
+            ++k;
+            continue;
+        }
+        char32_t c;
+        k += decodeUtf8(text.substr(k), c);
+        if (c < 0x10000) {
+            at = putRtfUnit(at, c);
+        } else {
+            const char32_t v = c - 0x10000;
+            at = putRtfUnit(at, 0xD800 + (v >> 10));
+            at = putRtfUnit(at, 0xDC00 + (v & 0x3FF));
+        }
+    }
+    return at;
 }
 
 // The paragraph styles: the names word processors give the levels of an index.
@@ -174,6 +200,7 @@ constexpr std::string_view rtf_head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n"
                                       "{\\s1\\li200\\fi-200\\f0\\fs24\\sbasedon0 Index 1;}\n"
                                       "{\\s2\\li400\\fi-200\\f0\\fs24\\sbasedon0 Index 2;}\n"
                                       "{\\s3\\li600\\fi-200\\f0\\fs24\\sbasedon0 Index 3;}\n"
+                                      "{\\s5\\li800\\fi-200\\f0\\fs24\\sbasedon0 Index 4;}\n"
                                       "{\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24\\sbasedon0 "
                                       "Index Heading;}}\n";
 
@@ -181,24 +208,28 @@ constexpr std::string_view rtf_level_format[max_levels] = {
     "\\pard\\plain\\s1\\li200\\fi-200\\f0\\fs24 ",
     "\\pard\\plain\\s2\\li400\\fi-200\\f0\\fs24 ",
     "\\pard\\plain\\s3\\li600\\fi-200\\f0\\fs24 ",
+    "\\pard\\plain\\s5\\li800\\fi-200\\f0\\fs24 ",
 };
 
 } // namespace
 
 bool writeRtf(ExportBytes& out, const ExportInput& in) {
-    const ByteMap<16>& map = rtfMap();
     char* at = out.room(out.start(), rtf_head.size());
     at = put(at, rtf_head);
     GroupedLines lines(in.entries);
     for (IndexLine line; lines.next(line);) {
-        at = out.room(at, bodyRoom<16>(line, 256));
+        at = out.room(at, rtf_byte_room * (line.text.size() + line.references.size()) + 256);
         if (lines.startsGroup()) {
             at = put(at, "\\pard\\plain\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24 ");
             at = put(at, groupTitle(line.group));
             at = put(at, "\\par\n");
         }
         at = put(at, rtf_level_format[line.level]);
-        at = putBody(at, line, map);
+        at = putRtfText(at, line.text);
+        if (!line.references.empty()) {
+            at = put(at, ", ");
+            at = putRtfText(at, line.references);
+        }
         at = put(at, "\\par\n");
     }
     at = out.room(at, 2);

@@ -58,7 +58,7 @@ inline char* putDecimal(char* at, unsigned long value) {
     return at + 2;
 }
 
-// What each byte of code page 437 becomes in one format, at most `Width` bytes: a byte
+// What each byte of a UTF-8 text becomes in one format, at most `Width` bytes: a byte
 // goes as one copy of a fixed size and a step of its real length, so writing `n` bytes
 // needs room(n) behind the cursor.
 template <std::size_t width> struct ByteMap {

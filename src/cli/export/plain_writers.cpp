@@ -1,6 +1,6 @@
 // The plain exports: the formatted lines, the lossless tab-separated form and CSV.
-#include "cp437.h"
 #include "indexlines.h"
+#include "item_text.h"
 #include "lines.h"
 #include "writers.h"
 
@@ -10,14 +10,12 @@
 
 namespace kestralo {
 
-std::string glyphText(unsigned char byte) {
-    std::string utf8;
-    appendUtf8(utf8, cp437_to_unicode[byte]);
-    return utf8;
+std::string byteText(unsigned char byte) {
+    return std::string(1, static_cast<char>(byte));
 }
 
-const ByteMap<4>& glyphMap() {
-    static const auto map = ByteMap<4>::of(glyphText);
+const ByteMap<4>& plainMap() {
+    static const auto map = ByteMap<4>::of(byteText);
     return map;
 }
 
@@ -26,8 +24,8 @@ namespace {
 constexpr size_t text_columns = line_width;
 constexpr size_t turnover_indent = 2; // further in than the entry's own level
 
-// The references that fit `room` columns of a line: those before the last blank at or
-// before that column, the blanks before the break left out, and with `within` set a
+// The references that fit `room` bytes of a line: those before the last blank at or
+// before that byte, the blanks before the break left out, and with `within` set a
 // blank inside a reference counts too; 0 when none fits. The end of the references is no
 // break: the last line holds the leader.
 size_t breakWithin(std::string_view references, size_t room, bool within) {
@@ -48,18 +46,20 @@ size_t breakWithin(std::string_view references, size_t room, bool within) {
 char* putTurnedOver(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t indent,
                     size_t column, std::string_view references) {
     const size_t turnover = indent + turnover_indent;
-    for (bool head = true; column + references.size() >= text_columns; head = false) {
+    // Columns are characters; the breaks are found among the bytes of as many.
+    auto bytesOf = [&](size_t columns) { return bytesOfChars(references, columns); };
+    for (bool head = true; column + charCount(references) >= text_columns; head = false) {
         // The references break after their commas; the head line takes whole references
         // or none. A reference longer than a turnover line, which no field holds, breaks at
         // its blanks, and a word longer than a line stands whole on one of its own.
         size_t end;
         if (head) {
             end = column + 1 < text_columns
-                      ? breakWithin(references, text_columns - column - 1, false)
+                      ? breakWithin(references, bytesOf(text_columns - column - 1), false)
                       : 0;
         } else {
-            end = breakWithin(references, text_columns - column, false);
-            if (end == 0) end = breakWithin(references, text_columns - column, true);
+            end = breakWithin(references, bytesOf(text_columns - column), false);
+            if (end == 0) end = breakWithin(references, bytesOf(text_columns - column), true);
             if (end == 0) end = breakWithin(references, references.find(' '), true);
             if (end == 0) break;
         }
@@ -76,26 +76,57 @@ char* putTurnedOver(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t
         column = turnover;
     }
     at = out.room(at, text_columns + glyphs.room(references.size()));
-    at = put(at, leaderDots(column, references.size()));
+    at = put(at, leaderDots(column, charCount(references)));
     return glyphs.put(at, references);
+}
+
+// The text of a level at `indent`, broken at its blanks onto lines of their own two columns
+// further in where it is longer than a line; a word longer than a line stands whole. Returns
+// the column behind the text on its last line.
+char* putWrapped(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t indent,
+                 std::string_view text, size_t& column) {
+    const size_t turnover = indent + turnover_indent;
+    column = indent;
+    for (;;) {
+        const size_t room = text_columns - column;
+        size_t end = text.size();
+        if (charCount(text) > room) {
+            const size_t fits = bytesOfChars(text, room);
+            end = text.rfind(' ', fits);
+            if (end == std::string_view::npos || end == 0) end = text.find(' ', fits);
+            if (end == std::string_view::npos) end = text.size();
+        }
+        const std::string_view piece = text.substr(0, end);
+        at = out.room(at, glyphs.room(piece.size()) + turnover + 1);
+        at = glyphs.put(at, piece);
+        column += charCount(piece);
+        text.remove_prefix(end);
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        if (text.empty()) return at;
+        at = put(at, '\n');
+        std::memset(at, ' ', turnover);
+        at += turnover;
+        column = turnover;
+    }
 }
 
 } // namespace
 
 bool writeText(ExportBytes& out, const ExportInput& in) {
-    const ByteMap<4>& glyphs = glyphMap();
+    const ByteMap<4>& glyphs = plainMap();
     char* at = out.start();
     IndexLineWalk walk(in.entries);
     for (IndexLine line; walk.next(line);) {
-        const size_t indent = 5 * static_cast<size_t>(line.level);
-        const size_t head = indent + line.text.size();
-        at = out.room(at, indent + glyphs.room(line.text.size()) + text_columns + 1);
+        const size_t indent = level_indent * static_cast<size_t>(line.level);
+        at = out.room(at, indent);
         std::memset(at, ' ', indent);
-        at = glyphs.put(at + indent, line.text);
+        size_t head;
+        at = putWrapped(out, at + indent, glyphs, indent, line.text, head);
+        const size_t references = charCount(line.references);
         if (line.references.empty()) {
-        } else if (head + line.references.size() < text_columns) {
+        } else if (head + references < text_columns) {
             at = out.room(at, glyphs.room(line.references.size()) + text_columns + 1);
-            at = put(at, leaderDots(head, line.references.size()));
+            at = put(at, leaderDots(head, references));
             at = glyphs.put(at, line.references);
         } else {
             at = putTurnedOver(out, at, glyphs, indent, head, line.references);
@@ -110,8 +141,8 @@ bool writeText(ExportBytes& out, const ExportInput& in) {
 namespace {
 
 // The texts of the lossless form: tab, line break, carriage return and backslash
-// escaped, and control bytes and the two glyphs that read back as other bytes (the
-// house of 0x7F and the no-break space of 0xFF) as their numbers.
+// escaped, and the other control bytes and the delete byte as their numbers; the bytes
+// of UTF-8 as they are.
 const ByteMap<4>& tsvMap() {
     static const auto map = ByteMap<4>::of([](unsigned char byte) {
         static const char hex[] = "0123456789abcdef";
@@ -121,21 +152,17 @@ const ByteMap<4>& tsvMap() {
         case '\r': return std::string("\\r");
         case '\\': return std::string("\\\\");
         }
-        if (byte < 0x20 || byte == 0x7F || byte == 0xFF)
+        if (byte < 0x20 || byte == 0x7F)
             return std::string{'\\', 'x', hex[byte >> 4], hex[byte & 15]};
-        return glyphText(byte);
+        return byteText(byte);
     });
     return map;
 }
 
-char* putTsvText(const ByteMap<4>& map, char* at, const char* text) {
-    for (; *text; ++text) at = map.put(at, static_cast<unsigned char>(*text));
-    return at;
-}
-
 // Room for an entry's line: both texts, each byte at its longest, a tab and a line break.
-constexpr size_t tsv_line_room =
-    ByteMap<4>::room(sizeof(Entry::description) + sizeof(Entry::references)) + 2;
+size_t tsvLineRoom(const Entry& rec) {
+    return ByteMap<4>::room(rec.description.size() + rec.references.size()) + 2;
+}
 
 } // namespace
 
@@ -143,14 +170,22 @@ bool writeTsv(ExportBytes& out, const ExportInput& in) {
     const ByteMap<4>& map = tsvMap();
     char* at = out.start();
     auto put_entry = [&](const Entry* rec) {
-        at = out.room(at, tsv_line_room);
-        at = putTsvText(map, at, rec->description);
+        at = out.room(at, tsvLineRoom(*rec));
+        at = map.put(at, rec->description);
         at = put(at, '\t');
-        at = putTsvText(map, at, rec->references);
+        at = map.put(at, rec->references);
         at = put(at, '\n');
     };
-    at = out.room(at, 64);
+    const std::string_view language =
+        in.settings.language.empty() ? tsv_no_collation : std::string_view(in.settings.language);
+    at = out.room(at, 64 + language.size());
     at = put(at, tsv_signature);
+    at = put(at, '\n');
+    at = put(at, tsv_settings);
+    at = put(at, '\t');
+    at = put(at, sortRuleName(in.settings.sort_rule));
+    at = put(at, '\t');
+    at = put(at, language);
     at = put(at, "\nrecent\t");
     put_entry(in.recent);
     for (const Entry* rec = in.entries.begin(); rec; rec = in.entries.after(rec)) put_entry(rec);
@@ -170,12 +205,12 @@ constexpr auto needs_quotes = [] {
 // The glyphs of a quoted field: a quote in it doubled.
 const ByteMap<4>& quotedCsvMap() {
     static const auto map = ByteMap<4>::of(
-        [](unsigned char byte) { return byte == '"' ? std::string("\"\"") : glyphText(byte); });
+        [](unsigned char byte) { return byte == '"' ? std::string("\"\"") : byteText(byte); });
     return map;
 }
 
 struct CsvMaps {
-    const ByteMap<4>& plain = glyphMap();
+    const ByteMap<4>& plain = plainMap();
     const ByteMap<4>& quoted = quotedCsvMap();
 };
 
@@ -215,6 +250,13 @@ char* putMostlyQuotedCsvField(const CsvMaps& maps, char* at, std::string_view by
 
 } // namespace
 
+namespace {
+
+// The columns of levels: heading, subheading, subsubheading.
+constexpr int csv_levels = 3;
+
+} // namespace
+
 bool writeCsv(ExportBytes& out, const ExportInput& in) {
     const CsvMaps maps;
     char* at = out.room(out.start(), 64);
@@ -222,11 +264,25 @@ bool writeCsv(ExportBytes& out, const ExportInput& in) {
     IndexLineWalk walk(in.entries);
     for (IndexLine line; walk.next(line);) {
         if (line.made) continue;
+        // The shown texts of the levels; a fourth level shares the third column behind a
+        // caret, as import reads it back.
+        std::array<std::string_view, csv_levels> columns{};
+        std::string deepest;
+        for (int level = 0; level <= line.level && level < csv_levels; ++level)
+            columns[level] = line.path[level];
+        if (line.level >= csv_levels) {
+            deepest = line.path[csv_levels - 1];
+            for (int level = csv_levels; level <= line.level; ++level) {
+                deepest += level_separator;
+                deepest += line.path[level];
+            }
+            columns[csv_levels - 1] = deepest;
+        }
         size_t bytes = line.references.size();
-        for (int level = 0; level <= line.level; ++level) bytes += line.path[level].size();
-        at = out.room(at, ByteMap<4>::room(bytes + 2 * (max_levels + 1)) + max_levels + 2);
-        for (int level = 0; level < max_levels; ++level) {
-            if (level <= line.level) at = putCsvField(maps, at, line.path[level]);
+        for (const std::string_view column : columns) bytes += column.size();
+        at = out.room(at, ByteMap<4>::room(bytes + 2 * (csv_levels + 1)) + csv_levels + 2);
+        for (int level = 0; level < csv_levels; ++level) {
+            if (level <= line.level) at = putCsvField(maps, at, columns[level]);
             at = put(at, ',');
         }
         at = putMostlyQuotedCsvField(maps, at, line.references);

@@ -1,6 +1,5 @@
 // The exports for LaTeX: the theindex environment as makeindex writes it, and the
 // \indexentry lines that makeindex turns into that same environment.
-#include "cp437.h"
 #include "indexlines.h"
 #include "references.h"
 #include "writers.h"
@@ -34,7 +33,7 @@ std::string latexText(unsigned char byte, bool quote) {
     case '_': return "\\_";
     case '!':
     case '@': return quote ? std::string{'"', static_cast<char>(byte)} : std::string(1, byte);
-    default: return glyphText(byte);
+    default: return byteText(byte);
     }
 }
 
@@ -154,8 +153,9 @@ template <typename Emit> void forEachLatexLocator(const LineReferences& line, Em
     }
 }
 
-constexpr std::string_view item_command[max_levels] = {"  \\item ", "    \\subitem ",
-                                                       "      \\subsubitem "};
+// LaTeX's theindex knows three levels; a fourth stands as a sub-sub-item further in.
+constexpr std::string_view item_command[max_levels] = {
+    "  \\item ", "    \\subitem ", "      \\subsubitem ", "        \\subsubitem "};
 constexpr size_t line_max = 72;      // makeindex breaks longer lines
 constexpr size_t indent_length = 16; // the two tabs of a continued line, as it counts them
 constexpr std::string_view line_break = "\n\t\t";
@@ -238,24 +238,32 @@ char* putSortKey(char* at, char group, std::string_view place) {
 }
 
 // The keys of the levels down to the current line, each the one above it, '!' and its
-// own: one run of bytes, the key of a level ending where the level below starts.
+// own: one run of bytes, the key of a level ending where the level below starts. A level
+// with a sort form is keyed by it; one without, by its place in the list.
 class MakeindexKeys {
   public:
     // The key of a line at `level`, after the line above it gave the key of level - 1.
-    std::string_view set(int level, char group, std::string_view place, std::string_view text) {
-        char* at = bytes_.data() + (level ? ends_[level - 1] : 0);
+    std::string_view set(int level, char group, std::string_view place, const IndexLine& line) {
+        // A level's own part: '!', the sort key and its texts, each byte at its longest.
+        const size_t room = 1 + 1 + 20 + 1 + LatexMap::room(line.sort.size() + line.text.size());
+        const size_t start = level ? ends_[level - 1] : 0;
+        bytes_.resize(start + room);
+        char* const begin = bytes_.data();
+        char* at = begin + start;
         if (level) at = put(at, '!');
-        at = putSortKey(at, group, place);
-        at = map_.put(at, text);
-        ends_[level] = static_cast<size_t>(at - bytes_.data());
-        return {bytes_.data(), ends_[level]};
+        if (line.sort.empty()) {
+            at = putSortKey(at, group, place);
+        } else {
+            at = map_.put(at, line.sort);
+            at = put(at, '@');
+        }
+        at = map_.put(at, line.text);
+        ends_[level] = static_cast<size_t>(at - begin);
+        return {begin, ends_[level]};
     }
 
   private:
-    // A level's own part: '!', the sort key and a part of an item, each byte at its
-    // longest.
-    static constexpr size_t level_room = 1 + 1 + 20 + 1 + LatexMap::room(sizeof Entry::description);
-    std::array<char, max_levels * level_room> bytes_;
+    std::string bytes_;
     std::array<size_t, max_levels> ends_{};
     const LatexMap& map_ = latexMap(true);
 };
@@ -266,7 +274,7 @@ std::string itemText(const IndexLine& line) {
         if (level) item += '^';
         item += line.path[level];
     }
-    return cp437ToUtf8(item);
+    return item;
 }
 
 } // namespace
@@ -294,7 +302,7 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
     IndexLineWalk walk(in.entries);
     PlaceDigits place;
     for (IndexLine line; walk.next(line); place.next()) {
-        const std::string_view key = keys.set(line.level, line.group, place.text(), line.text);
+        const std::string_view key = keys.set(line.level, line.group, place.text(), line);
         if (line.made) continue;
         readReferences(line.references, scratch);
         auto page_text = [](PageStyle style, int value) {
@@ -332,7 +340,7 @@ bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
                 std::fprintf(in.err,
                              "%s: \"%s\": reference \"%s\" left out: makeindex takes page "
                              "numbers, roman numerals, ranges and see references\n",
-                             in.name, itemText(line).c_str(), cp437ToUtf8(r.text).c_str());
+                             in.name, itemText(line).c_str(), std::string(r.text).c_str());
                 whole = false;
                 break;
             }

@@ -1,6 +1,7 @@
 // The export formats: one writer per format, each from the same selection of entries.
 #pragma once
 
+#include "collation.h"
 #include "entry.h"
 #include "indexlines.h"
 #include "output_room.h"
@@ -18,6 +19,7 @@ struct ExportInput {
     const Entry* recent;
     const char* name; // the index file, for messages
     std::FILE* err;
+    OrderSettings settings; // of the order the entries are in
 };
 
 // A writer writes the whole export into `out`; false when it had to leave something out,
@@ -33,8 +35,9 @@ bool writeRtf(ExportBytes& out, const ExportInput& in);
 bool writeMarkdown(ExportBytes& out, const ExportInput& in);
 bool writeHtml(ExportBytes& out, const ExportInput& in);
 
-// A byte of code page 437 as the UTF-8 of its glyph, and the map of them all.
-std::string glyphText(unsigned char byte);
-const ByteMap<4>& glyphMap();
+// A byte of UTF-8 text as itself, and the map of them all: what the maps of the formats
+// give where a byte needs nothing of its own.
+std::string byteText(unsigned char byte);
+const ByteMap<4>& plainMap();
 
 } // namespace kestralo

@@ -34,19 +34,27 @@ constexpr InputFormat input_formats[] = {
 };
 
 constexpr const char* import_usage =
-    "usage: kestralo import [--format=FMT] [--exact] [--merge] -o OUT.IDX FILE...\n";
+    "usage: kestralo import [--format=FMT] [--exact] [--merge] [--sort=RULE]\n"
+    "                       [--collation=LANG] -o OUT.IDX FILE...\n";
 
 constexpr const char* import_help =
     "\n"
     "Adds the entries of the files (UTF-8; '-' is standard input) to a new index file\n"
     "OUT.IDX, as data entry adds them: equal items merge while their references fit.\n"
+    "Texts are put in Unicode's composed form (NFC); an item takes up to 255 characters in\n"
+    "up to 4 levels split by '^' (a level may be \"sort@shown\", '@@' a literal '@'), its\n"
+    "pages up to 1023 characters. makeindex keys give their levels' sort forms (key@text).\n"
     "Nothing is written when any input has a problem; every problem is listed. An input\n"
     "of more than 1 GiB is too large.\n"
     "\n"
     "  -f, --format=FMT  tsv, csv or makeindex; by default from each file's extension\n"
     "                    (.tsv, .csv, .idx)\n"
-    "  -x, --exact       restore a tsv export entry by entry: the index file it came from\n"
+    "  -x, --exact       restore a tsv export entry by entry: the index file it came from,\n"
+    "                    with the settings of its settings line, texts byte for byte\n"
     "  -m, --merge       add to the existing OUT.IDX, as the Merge utility does\n"
+    "%s"
+    "                    the settings written into OUT.IDX (by default those of the tsv\n"
+    "                    with --exact, of OUT.IDX with --merge, else the defaults)\n"
     "  -o, --output=OUT  the index file to write (required)\n"
     "  -h, --help        show this help\n"
     "\n"
@@ -77,13 +85,9 @@ const InputFormat* formatOfFile(const char* path) {
 // one such; the entries of one item stand together, so the last is not before it.
 const Entry* holderOf(const Entry& added, const Entry* took) {
     const Entry* found = took;
-    const size_t n = std::strlen(added.references);
     for (const Entry* rec = took->next;
-         rec && compareItems(rec->description, added.description) == 0; rec = rec->next) {
-        const size_t length = std::strlen(rec->references);
-        if (length >= n && std::memcmp(rec->references + length - n, added.references, n) == 0)
-            found = rec;
-    }
+         rec && compareItems(rec->description, added.description) == 0; rec = rec->next)
+        if (rec->references.ends_with(added.references)) found = rec;
     return found;
 }
 
@@ -91,14 +95,20 @@ const Entry* holderOf(const Entry& added, const Entry* took) {
 
 int runImport(int argc, char** argv, const CliStreams& io) {
     static const option options[] = {
-        {"format", required_argument, nullptr, 'f'}, {"exact", no_argument, nullptr, 'x'},
-        {"merge", no_argument, nullptr, 'm'},        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},         {nullptr, 0, nullptr, 0},
+        {"format", required_argument, nullptr, 'f'},
+        {"exact", no_argument, nullptr, 'x'},
+        {"merge", no_argument, nullptr, 'm'},
+        {"sort", required_argument, nullptr, 's'},
+        {"collation", required_argument, nullptr, 'c'},
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
     };
     const InputFormat* format = nullptr;
     bool exact = false, merge = false;
     const char* output = nullptr;
-    constexpr const char* short_options = "f:xmo:h";
+    OrderOptions order_options;
+    constexpr const char* short_options = "f:xms:c:o:h";
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
         case 'f':
@@ -107,16 +117,25 @@ int runImport(int argc, char** argv, const CliStreams& io) {
             break;
         case 'x': exact = true; break;
         case 'm': merge = true; break;
+        case 's': order_options.sort_rule = optarg; break;
+        case 'c': order_options.language = optarg; break;
         case 'o': output = optarg; break;
         case 'h':
             std::fputs(import_usage, io.out);
-            std::fputs(import_help, io.out);
+            std::fprintf(io.out, import_help, order_options_help);
             return cli_ok;
         default:
             return usageError(io.err, "unknown option or missing value: ",
                               refusedArgument(argc, argv, short_options, options));
         }
     }
+    OrderSettings settings;
+    const char* refused = nullptr;
+    if (!applyOrderOptions(order_options, settings, refused))
+        return usageError(io.err,
+                          refused == order_options.sort_rule ? "unknown sort rule: "
+                                                             : "unknown collation: ",
+                          refused);
     if (!output) return usageError(io.err, "the index file to write is missing (-o OUT.IDX)", "");
     if (optind >= argc) return usageError(io.err, "no file to import", "");
     if (exact && merge) return usageError(io.err, "--exact and --merge exclude each other", "");
@@ -139,6 +158,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     // replaced (the expectation).
     FileLock lock;
     lockFile(lock, output);
+    RunOrder order;
     const std::string shown_output = shownName(output);
     LoadedIndex index;
     ImportResult result;
@@ -156,6 +176,16 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         return cli_input_problem;
     }
 
+    // The order the entries are linked in is the one written with them.
+    if (merge) {
+        settings = index.head.settings;
+        applyOrderOptions(order_options, settings, refused);
+    }
+    if (!sameSettings(settings, entryOrder().settings())) {
+        if (!order.set(settings, "import", io.err)) return cli_input_problem;
+        sortList(index.list);
+    }
+
     if (exact) result.in_order = &index.list;
     for (int i = optind; i < argc; ++i) {
         const std::string shown = shownName(argv[i]);
@@ -167,7 +197,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         try {
             // About one entry a line: room for them at once, not by growing.
             if (!exact) result.entries.reserve(result.entries.size() + countByte(bytes, '\n') + 1);
-            chosen[i - optind]->reader(bytes, {shown.c_str(), io.err, result});
+            chosen[i - optind]->reader(bytes, {shown.c_str(), io.err, result, !exact});
         } catch (const std::bad_alloc&) {
             std::fprintf(io.err, "%s: input too large: out of memory\n", shown.c_str());
             ++result.errors;
@@ -186,6 +216,11 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
     if (exact) {
         if (result.recent) copyTexts(index.recent, *result.recent);
+        // The settings the tsv was exported with, unless the command line names others.
+        if (result.settings) {
+            settings = *result.settings;
+            applyOrderOptions(order_options, settings, refused);
+        }
     } else if (!result.entries.empty()) {
         // Linking may free the last record into an entry of the same text.
         const Entry last = *result.entries.back();
@@ -196,7 +231,7 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
     ReplaceFile file;
     if (!replaceOpenPath(file, output, expect) ||
-        writeIndexInto(file, index.list.first, &index.recent) != write_done) {
+        writeIndexInto(file, index.list.first, &index.recent, IndexWrite{settings}) != write_done) {
         reportReplaceFailure(output, file.failure, "it is as it was", io.err);
         return cli_input_problem;
     }

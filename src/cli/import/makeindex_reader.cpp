@@ -2,6 +2,8 @@
 // with an optional sort text before '@', and an optional '|' with the page's encap;
 // '"' quotes the character after it.
 #include "bytewords.h"
+#include "collation.h"
+#include "item_text.h"
 #include "readers.h"
 #include "utf8text.h"
 
@@ -60,14 +62,16 @@ void appendFromLatex(std::string_view text, std::string& out) {
     }
 }
 
-// The levels a key has at most; the last takes any further '!'.
-constexpr size_t key_levels = 3;
+// The levels a key has at most: one more is read, to be refused as too many, and the last
+// takes any further '!'.
+constexpr size_t key_levels = max_levels + 1;
 
-// A key split up: the shown text of each level (after the sort text and its '@'), and
-// what follows the first '|'. Only separators outside quotes and braces count. Every
-// split starts where the one before it left off with no quote or brace open, so one pass
-// over the key finds them all.
+// A key split up: the sort text (before its '@', empty when there is none) and the shown
+// text of each level, and what follows the first '|'. Only separators outside quotes and braces
+// count. Every split starts where the one before it left off with no quote or brace open, so one
+// pass over the key finds them all.
 struct KeyParts {
+    std::array<std::string_view, key_levels> sort;
     std::array<std::string_view, key_levels> shown;
     size_t levels = 0;
     std::string_view encap;
@@ -104,6 +108,7 @@ KeyParts splitKey(std::string_view key) {
                 shown_start = i + 1;
                 sorted = quoted = false;
             } else if (c == '@' && !sorted) {
+                parts.sort[parts.levels] = key.substr(shown_start, i - shown_start);
                 shown_start = i + 1;
                 sorted = true;
                 quoted = false;
@@ -130,21 +135,12 @@ std::string_view plainText(std::string_view text, std::string& unquoted, std::st
     return plain;
 }
 
-// The item of levels whose shown texts are all plain, none empty, and fit together, into
-// `item` at once; false, and `item` as it was, when it needs the full conversion.
-bool plainItem(const KeyParts& parts, std::string& item) {
-    if (parts.quoted) return false;
-    char bytes[item_limit + quick_room];
-    size_t length = 0, taken;
-    for (size_t l = 0; l < parts.levels; ++l) {
-        const std::string_view shown = parts.shown[l];
-        if (shown.empty() || length >= item_limit) return false;
-        if (l) bytes[length++] = '^';
-        length += quickCp437Front(shown, false, item_limit - length, bytes + length, taken);
-        if (taken != shown.size() || length > item_limit) return false;
-    }
-    item.assign(bytes, length);
-    return true;
+// Whether a sort text is the place in the list that the makeindex export keys a level by
+// when it has no sort form: a letter group ('.' or a small letter), then eight digits or
+// more. Such a key gives no sort form.
+bool isPlaceKey(std::string_view sort) {
+    if (sort.size() < 9 || !(sort[0] == '.' || (sort[0] >= 'a' && sort[0] <= 'z'))) return false;
+    return std::all_of(sort.begin() + 1, sort.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The braced argument at the front of `s` (which starts with '{'), its braces off;
@@ -191,7 +187,7 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
         std::string references;
     };
     std::unordered_map<std::string, OpenRange> open_ranges;
-    std::string item, text, references, unquoted, plain; // kept from line to line
+    std::string item, text, sort, references, unquoted, plain; // kept from line to line
     int number = 0;
     while (!bytes.empty()) {
         const size_t end = bytes.find('\n');
@@ -216,20 +212,25 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
 
         const int key_column = static_cast<int>(key.data() - line.data()) + first_column;
         const KeyParts parts = splitKey(key);
-        if (!plainItem(parts, item)) {
-            item.clear();
-            for (size_t l = 0; l < parts.levels; ++l) {
-                const std::string_view shown = parts.shown[l];
-                const int column = key_column + static_cast<int>(shown.data() - key.data());
-                source.text(plainText(shown, unquoted, plain), number, column, false, item_limit,
-                            "item", text);
-                if (!item.empty()) item += '^';
-                item += text;
+        item.clear();
+        for (size_t l = 0; l < parts.levels; ++l) {
+            const std::string_view shown = parts.shown[l];
+            const int column = key_column + static_cast<int>(shown.data() - key.data());
+            source.text(plainText(shown, unquoted, plain), number, column, false, unlimited, "item",
+                        text);
+            sort.clear();
+            if (!parts.sort[l].empty() && !isPlaceKey(parts.sort[l])) {
+                const std::string_view sort_text = parts.sort[l];
+                const int sort_column =
+                    key_column + static_cast<int>(sort_text.data() - key.data());
+                source.text(plainText(sort_text, unquoted, plain), number, sort_column, false,
+                            unlimited, "sort form", sort);
             }
+            if (l) item += '^';
+            item += writeLevel(sort, text);
         }
-        if (item.size() > item_limit) {
-            source.error(number, 0, "item too long: %zu characters, at most %zu fit", item.size(),
-                         item_limit);
+        if (parts.levels > static_cast<size_t>(max_levels)) {
+            source.error(number, 0, "too many levels: %zu, at most %d", parts.levels, max_levels);
             continue;
         }
 
@@ -265,13 +266,14 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
                 opened->second.place < source.result.entries.size()) {
                 std::string& refs = opened->second.references;
                 if (refs != references) {
-                    if (refs.size() + range_dash.size() + references.size() > references_limit)
+                    if (charCount(refs) + range_dash.size() + charCount(references) >
+                        references_limit)
                         source.error(number, page_column,
                                      "the range is too long for the references");
                     refs += range_dash;
                     refs += references;
                     if (Entry* rec = source.result.entries[opened->second.place])
-                        setField(rec->references, refs);
+                        rec->references = refs;
                 }
                 open_ranges.erase(opened);
                 continue;

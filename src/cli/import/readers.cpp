@@ -1,7 +1,7 @@
 #include "readers.h"
 
 #include "bytewords.h"
-#include "cp437.h"
+#include "item_text.h"
 #include "store.h"
 #include "tsv_form.h"
 #include "utf8text.h"
@@ -28,29 +28,22 @@ void ImportSource::error(int line, int column, const char* format, ...) const {
 
 int ImportSource::text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
                        const char* what, std::string& out) const {
-    // Most texts take the quick conversion, which finds no character missing and no zero.
-    out.resize(utf8.size());
-    const long quick = quickCp437(utf8, escapes, out.data());
-    std::vector<MissingChar> missing;
-    int end = column + static_cast<int>(quick);
-    if (quick >= 0) {
-        out.resize(static_cast<size_t>(quick));
-    } else {
-        out.clear();
-        end = appendCp437(utf8, column, escapes, missing, out);
+    std::vector<TextProblem> problems;
+    const int end = readText(utf8, column, escapes, check_characters, problems, out);
+    for (const TextProblem& p : problems) {
+        switch (p.kind) {
+        case TextProblem::malformed:
+            error(line, p.column, "invalid UTF-8: byte 0x%02X", static_cast<unsigned>(p.c));
+            break;
+        case TextProblem::refused:
+            error(line, p.column, "character U+%04X cannot stand in an index",
+                  static_cast<unsigned>(p.c));
+            break;
+        case TextProblem::zero: error(line, p.column, "the %s holds a zero byte", what); break;
+        }
     }
-    for (const MissingChar& m : missing) {
-        if (m.malformed)
-            error(line, m.column, "invalid UTF-8: byte 0x%02X", static_cast<unsigned>(m.c));
-        else
-            error(line, m.column, "character U+%04X is not in code page 437",
-                  static_cast<unsigned>(m.c));
-    }
-    if (out.size() > limit)
-        error(line, column, "%s too long: %zu characters, at most %zu fit", what, out.size(),
-              limit);
-    if (quick < 0 && std::memchr(out.data(), '\0', out.size()))
-        error(line, column, "the %s holds a zero byte", what);
+    if (const size_t chars = charCount(out); chars > limit)
+        error(line, column, "%s too long: %zu characters, at most %zu fit", what, chars, limit);
     return end;
 }
 
@@ -64,15 +57,21 @@ void ImportSource::add(std::string_view item, std::string_view references, int l
         error(line, 0, "no item");
         return;
     }
+    if (const size_t chars = charCount(item); chars > item_limit) {
+        error(line, 0, "item too long: %zu characters, at most %zu fit", chars, item_limit);
+        return;
+    }
+    if (const int levels = levelCount(item); levels > max_levels) {
+        error(line, 0, "too many levels: %d, at most %d", levels, max_levels);
+        return;
+    }
     addChecked(item, references);
 }
 
 void ImportSource::addChecked(std::string_view item, std::string_view references) const {
-    Entry* rec = newRecord(); // zeroed: the texts need no terminators
+    Entry* rec = newRecord();
     if (rec) {
-        std::memcpy(rec->description, item.data(), std::min(item.size(), item_limit));
-        std::memcpy(rec->references, references.data(),
-                    std::min(references.size(), references_limit));
+        setTexts(*rec, item, references);
         if (result.in_order) {
             appendRecord(*result.in_order, rec);
             return;
@@ -81,23 +80,6 @@ void ImportSource::addChecked(std::string_view item, std::string_view references
         result.out_of_memory = true;
     }
     result.entries.push_back(rec);
-}
-
-bool ImportSource::addQuickly(std::string_view item, std::string_view references,
-                              bool escapes) const {
-    // A quick conversion gives a byte for one to two bytes: longer texts cannot fit.
-    char item_bytes[2 * item_limit], references_bytes[2 * references_limit];
-    if (item.empty() || item.size() > sizeof item_bytes ||
-        references.size() > sizeof references_bytes)
-        return false;
-    const long item_length = quickCp437(item, escapes, item_bytes);
-    if (item_length <= 0 || item_length > static_cast<long>(item_limit)) return false;
-    const long references_length = quickCp437(references, escapes, references_bytes);
-    if (references_length < 0 || references_length > static_cast<long>(references_limit))
-        return false;
-    addChecked({item_bytes, static_cast<size_t>(item_length)},
-               {references_bytes, static_cast<size_t>(references_length)});
-    return true;
 }
 
 namespace {
@@ -124,28 +106,11 @@ void splitTabs(std::string_view line, std::vector<std::string_view>& fields) {
 
 namespace {
 
-// The line at `at` when it is the common kind, a plain item and plain references that fit,
-// a tab between, added at once; `at` moves on to the next line. False, and nothing done,
-// when the line needs reading in full.
-bool addPlainTsvLine(std::string_view bytes, size_t& at, const ImportSource& source) {
-    char item[item_limit + quick_room], references[references_limit + quick_room];
-    std::string_view rest = bytes.substr(at);
-    size_t taken;
-    const size_t item_length = quickCp437Front(rest, true, item_limit, item, taken);
-    if (item_length == 0 || item_length > item_limit || taken == rest.size() || rest[taken] != '\t')
-        return false;
-    rest.remove_prefix(taken + 1);
-    const size_t references_length =
-        quickCp437Front(rest, true, references_limit, references, taken);
-    if (references_length > references_limit) return false;
-    // Where the line ends: LF, CR LF, or the end of the text with or without a CR.
-    const std::string_view end = rest.substr(taken);
-    size_t line_end = 0;
-    if (!end.empty() && end[0] == '\r') line_end = 1;
-    if (line_end < end.size() && end[line_end] != '\n') return false;
-    at = std::min(bytes.size(), static_cast<size_t>(end.data() - bytes.data()) + line_end + 1);
-    source.addChecked({item, item_length}, {references, references_length});
-    return true;
+// The settings a line names, "settings<TAB>RULE<TAB>LANG"; nothing when it names none.
+std::optional<OrderSettings> settingsOf(const std::vector<std::string_view>& fields) {
+    if (fields.size() != 3 || fields[0] != tsv_settings) return std::nullopt;
+    const std::string_view language = fields[2] == tsv_no_collation ? "" : fields[2];
+    return parseOrderSettings(fields[1], language);
 }
 
 } // namespace
@@ -155,9 +120,9 @@ void readTsv(std::string_view bytes, const ImportSource& source) {
     std::vector<std::string_view> fields;
     std::string item, refs; // the converted texts of the line
     int number = 0;
+    int recent_line = 2; // the line the most recent entry may stand on
     for (size_t at = 0; at < bytes.size();) {
         ++number;
-        if (number > 1 && addPlainTsvLine(bytes, at, source)) continue;
         const size_t end = std::min(bytes.find('\n', at), bytes.size());
         std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
@@ -171,14 +136,23 @@ void readTsv(std::string_view bytes, const ImportSource& source) {
         }
         if (line.empty()) continue;
         splitTabs(line, fields);
-        const bool recent = number == 2 && fields.size() == 3 && fields[0] == "recent";
+        if (number == 2 && !fields.empty() && fields[0] == tsv_settings) {
+            source.result.settings = settingsOf(fields);
+            if (!source.result.settings)
+                source.error(number, 0,
+                             "expected settings<TAB>word or letter<TAB>a collation or none");
+            recent_line = 3;
+            continue;
+        }
+        const bool recent = number == recent_line && fields.size() == 3 && fields[0] == "recent";
         if (recent) fields.erase(fields.begin());
         if (fields.size() != 2) {
             source.error(number, 0, "expected an item and its references, separated by a tab");
             continue;
         }
-        const int refs_column =
-            source.text(fields[0], number, recent ? 8 : 1, true, item_limit, "item", item) + 1;
+        const int refs_column = source.text(fields[0], number, recent ? 8 : 1, true,
+                                            recent ? item_limit : unlimited, "item", item) +
+                                1;
         source.text(fields[1], number, refs_column, true, references_limit, "references", refs);
         if (recent)
             setTexts(source.result.recent.emplace(), item, refs);
@@ -280,31 +254,6 @@ bool forEachRecord(std::string_view bytes, const ImportSource& source, Visit vis
     return true;
 }
 
-// A record of plain texts that fit, without a gap in its headings, added at once; false,
-// and nothing done, when it needs reading in full.
-bool addPlainCsvRecord(const std::vector<CsvField>& record, const ImportSource& source) {
-    char item[item_limit + quick_room], references[references_limit + quick_room];
-    size_t length = 0, taken;
-    bool gap = false;
-    for (size_t k = 0; k + 1 < record.size(); ++k) {
-        const std::string_view part = record[k].text;
-        if (part.empty()) {
-            gap = true;
-            continue;
-        }
-        if (gap || length >= item_limit) return false;
-        if (k) item[length++] = '^';
-        length += quickCp437Front(part, false, item_limit - length, item + length, taken);
-        if (taken != part.size() || length > item_limit) return false;
-    }
-    const std::string_view refs = record.back().text;
-    const size_t references_length =
-        quickCp437Front(refs, false, references_limit, references, taken);
-    if (length == 0 || taken != refs.size() || references_length > references_limit) return false;
-    source.addChecked({item, length}, {references, references_length});
-    return true;
-}
-
 // Whether a field, blanks around it left out and case ignored, is one of `names`.
 bool namedOneOf(std::string_view text, std::initializer_list<std::string_view> names) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -357,13 +306,11 @@ void readCsv(std::string_view bytes, const ImportSource& source) {
                          record.size());
             return;
         }
-        if (addPlainCsvRecord(record, source)) return;
         auto column = [&](const CsvField& f) { return columnOf(text, f.line_start, f.at); };
-        const int errors_before = source.result.errors;
         item.clear();
         bool gap = false;
         for (size_t k = 0; k + 1 < record.size(); ++k) {
-            source.text(record[k].text, line, column(record[k]), false, item_limit, "item", part);
+            source.text(record[k].text, line, column(record[k]), false, unlimited, "item", part);
             if (part.empty()) {
                 gap = true;
                 continue;
@@ -378,11 +325,6 @@ void readCsv(std::string_view bytes, const ImportSource& source) {
         const CsvField& refs = record.back();
         source.text(refs.text, line, column(refs), false, references_limit, "references",
                     references);
-        if (item.size() > item_limit && source.result.errors == errors_before) {
-            source.error(line, 0, "item too long: %zu characters, at most %zu fit", item.size(),
-                         item_limit);
-            return;
-        }
         source.add(item, references, line);
     });
 }

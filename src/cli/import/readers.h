@@ -2,6 +2,7 @@
 // order of the file, and reports what is wrong with them as `FILE:LINE[:COLUMN]: message`.
 #pragma once
 
+#include "collation.h"
 #include "entry.h"
 
 #include <cstdio>
@@ -13,7 +14,10 @@
 
 namespace kestralo {
 
-inline constexpr size_t item_limit = 35, references_limit = 29;
+// The most characters an item and a pages text take.
+inline constexpr size_t item_limit = item_max_chars, references_limit = pages_max_chars;
+// The limit of a text checked as a whole later: an item is checked once its levels are joined.
+inline constexpr size_t unlimited = static_cast<size_t>(-1);
 
 struct EntryList;
 
@@ -23,6 +27,7 @@ struct EntryList;
 struct ImportResult {
     std::vector<Entry*> entries; // null where no record could be had
     std::optional<Entry> recent;
+    std::optional<OrderSettings> settings; // the tsv form's settings line
     int errors = 0;
     bool out_of_memory = false; // a record could not be had
     // When given, the records go straight onto the end of this list, in the order of the
@@ -36,17 +41,9 @@ struct ImportResult {
     ~ImportResult();
 };
 
-// Puts `text` in a field of a record, cut where it does not fit; a text that does not fit
-// was reported as an error, and such a record is never saved.
-template <size_t capacity> void setField(char (&field)[capacity], std::string_view text) {
-    const size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, capacity - n);
-}
-
 inline void setTexts(Entry& rec, std::string_view item, std::string_view references) {
-    setField(rec.description, item);
-    setField(rec.references, references);
+    rec.description = item;
+    rec.references = references;
 }
 
 // Where a reader reports: the file's name and the error stream; counts the errors.
@@ -54,21 +51,20 @@ struct ImportSource {
     const char* name;
     std::FILE* err;
     ImportResult& result;
+    // Whether characters an item cannot hold are refused: not when a tsv export is
+    // restored byte for byte.
+    bool check_characters = true;
     void error(int line, int column, const char* format, ...) const
         __attribute__((format(printf, 4, 5)));
-    // Converts a text that starts in `column` of `line` into `out` (emptied first; a reader
-    // keeps it from line to line) and checks that it fits `limit` bytes; the errors are
-    // reported. Returns the column just after the text.
+    // Reads a text that starts in `column` of `line` into `out` (emptied first; a reader
+    // keeps it from line to line) and checks that it fits `limit` characters; the errors
+    // are reported. Returns the column just after the text.
     int text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
              const char* what, std::string& out) const;
-    // Adds an entry after checking its item.
+    // Adds an entry after checking its item: not empty, not too long, not too many levels.
     void add(std::string_view item, std::string_view references, int line) const;
-    // Adds an entry of texts converted and checked already.
+    // Adds an entry of texts read and checked already.
     void addChecked(std::string_view item, std::string_view references) const;
-    // Adds the entry of two UTF-8 texts at once when both take the quick conversion, fit,
-    // and the item is not empty: what text and add would do, with nothing to report. False,
-    // and nothing done, when they need the full conversion and its checks.
-    bool addQuickly(std::string_view item, std::string_view references, bool escapes) const;
 };
 
 void readTsv(std::string_view bytes, const ImportSource& source);

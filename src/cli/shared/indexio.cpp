@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace kestralo {
 
@@ -93,12 +94,13 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         stampStream(fp, index.stamp);
     }
     // The signature first: the rest is read only when it is an index file.
-    switch (readSignature(fp)) {
+    switch (readSignature(fp, &index.head)) {
     case read_done: break;
     case read_foreign: std::fprintf(err, "%s: not an index file\n", shown.c_str()); return false;
     default: return tooShort(shown.c_str(), fp, err);
     }
-    if (!readRecord(fp, &index.recent)) return tooShort(shown.c_str(), fp, err);
+    const IndexFormat format = index.head.format;
+    if (!readRecord(fp, &index.recent, format)) return tooShort(shown.c_str(), fp, err);
     // A regular file's records are read from it as Load reads them; those of a pipe or a
     // device are taken into memory first, so that the limit holds for them too.
     std::string rest;
@@ -119,12 +121,12 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         }
         records = held.get();
     }
-    const ReadResult read = appendRecords(records, index.list, &index.total);
+    const ReadResult read = appendRecords(records, index.list, &index.total, format);
     if (read == read_no_memory) {
         std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
         return false;
     }
-    if (read == read_cut_short) {
+    if (read == read_cut_short && format == IndexFormat::classic) {
         const long start = records == fp ? header_bytes : 0;
         const long whole = long{record_bytes} * index.total;
         index.cut_bytes = std::max(1L, std::ftell(records) - start - whole);
@@ -134,6 +136,44 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         return false;
     }
     return true;
+}
+
+bool RunOrder::set(const OrderSettings& settings, const char* command, std::FILE* err) {
+    changed_ = true;
+    if (setEntryOrder(settings)) return true;
+    std::fprintf(err, "kestralo %s: the collation \"%s\" cannot be opened\n", command,
+                 settings.language.c_str());
+    return false;
+}
+
+bool applyOrderOptions(const OrderOptions& options, OrderSettings& settings, const char*& refused) {
+    if (options.sort_rule) {
+        const std::optional<SortRule> rule = parseSortRule(options.sort_rule);
+        if (!rule) {
+            refused = options.sort_rule;
+            return false;
+        }
+        settings.sort_rule = *rule;
+    }
+    if (options.language) {
+        const std::optional<std::string> language = parseCollationLanguage(options.language);
+        if (!language) {
+            refused = options.language;
+            return false;
+        }
+        settings.language = *language;
+    }
+    return true;
+}
+
+const char* const order_options_help =
+    "  -s, --sort=RULE   word (word by word, the default) or letter (letter by letter)\n"
+    "  -c, --collation=LANG\n"
+    "                    the language whose alphabet orders the items (de, sv, sr-Latn...),\n"
+    "                    or none for the common order of every language (the default)\n";
+
+bool sameSettings(const OrderSettings& a, const OrderSettings& b) {
+    return a.sort_rule == b.sort_rule && a.language == b.language;
 }
 
 void noteCutShort(std::FILE* to, const char* path, long bytes) {

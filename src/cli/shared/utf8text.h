@@ -1,4 +1,5 @@
-// Text from outside in UTF-8, turned into the code page 437 bytes of an entry.
+// Text from outside in UTF-8, read into the texts of an entry: escapes undone, checked for
+// what an entry cannot hold, in Unicode's composed form (NFC).
 #pragma once
 
 #include <string>
@@ -7,42 +8,22 @@
 
 namespace kestralo {
 
-// A character that code page 437 does not hold, and its column (1-based, counted in
-// characters from the start of the line, a byte that is no UTF-8 counting as one).
-struct MissingChar {
+// What is wrong with a character of a text, and its column (1-based, counted in characters
+// from the start of the line, a byte that is no UTF-8 counting as one).
+struct TextProblem {
+    enum Kind { malformed, refused, zero };
+    Kind kind;
     int column;
-    char32_t c;             // the character, or the byte when it is malformed
-    bool malformed = false; // a byte that begins no UTF-8 character there
+    char32_t c; // the character, or the byte when it is malformed
 };
 
-// Converts `text`, whose first character stands in column `column`: letters followed by a
-// combining accent are composed, typographic dashes and quotes folded as in typing. With
-// `escapes`, the escapes of the tab-separated form (\t \n \r \\ \xHH) give their bytes.
-// Characters without a byte, and bytes that are no UTF-8, are left out and listed in
-// `missing`.
-std::string toCp437(std::string_view text, int column, bool escapes,
-                    std::vector<MissingChar>& missing);
-
-// The same conversion appended to `out`, whose room is reused from text to text; returns
-// the column just after the text.
-int appendCp437(std::string_view text, int column, bool escapes, std::vector<MissingChar>& missing,
-                std::string& out);
-
-// The common case of the conversion, quickly: a text of printable ASCII (no backslash with
-// `escapes`) and two-byte letters that code page 437 holds, none a combining accent. Writes
-// its bytes to `out`, which has room for text.size(), and returns how many (as many as the
-// characters it takes); -1, with `out` undefined, when the text needs appendCp437.
-long quickCp437(std::string_view text, bool escapes, char* out);
-
-// The bytes past its end that the quick conversion may write: it copies runs of plain
-// bytes a block at a time.
-inline constexpr size_t quick_room = 16;
-
-// The quick conversion of the front of `text`, up to the first byte it does not take or
-// until more than `most` bytes came out. Returns the bytes written to `out`, which has room
-// for `most` + quick_room (or text.size()), and sets `taken` to the bytes of `text`
-// converted.
-size_t quickCp437Front(std::string_view text, bool escapes, size_t most, char* out, size_t& taken);
+// Reads `text`, whose first character stands in column `column`, into `out` (emptied
+// first): with `escapes`, the escapes of the tab-separated form (\t \n \r \\ \xHH) give
+// their bytes. Bytes that are no UTF-8 and zero bytes are left out and listed in `problems`;
+// the rest is put in NFC, and with `check_characters` every character that an item cannot
+// hold (isAcceptableInItem) is listed too. Returns the column just after the text.
+int readText(std::string_view text, int column, bool escapes, bool check_characters,
+             std::vector<TextProblem>& problems, std::string& out);
 
 // The characters of a UTF-8 text (columns it takes).
 int utf8Length(std::string_view text);
