@@ -28,7 +28,9 @@ class EntryMaker {
         int page = 1 + pick(1200);
         switch (pick(3)) {
         case 0: rec->references = std::to_string(page); break;
-        case 1: rec->references = std::to_string(page) + "-" + std::to_string(page + 1 + pick(9)); break;
+        case 1:
+            rec->references = std::to_string(page) + "-" + std::to_string(page + 1 + pick(9));
+            break;
         default:
             rec->references = std::to_string(page) + ", " + std::to_string(page + 2 + pick(300));
         }
@@ -55,7 +57,8 @@ class EntryMaker {
             out += word();
         }
         out.resize(std::min<size_t>(out.size(), 30));
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0) out.pop_back();
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0)
+            out.pop_back();
         return out;
     }
 

@@ -93,9 +93,8 @@ void shuffled(std::vector<Text>& texts, std::mt19937& random) {
 }
 
 void sorted(std::vector<Text>& texts, std::mt19937&) {
-    std::stable_sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
-        return compareItems(a.item, b.item) < 0;
-    });
+    std::stable_sort(texts.begin(), texts.end(),
+                     [](const Text& a, const Text& b) { return compareItems(a.item, b.item) < 0; });
 }
 
 // Two thousand records of one text whose references never join, with short ones among
@@ -143,9 +142,8 @@ TEST_P(BulkLink, GivesTheListOfTheOneByOneWalk) {
 TEST(SortRecords, HeadingsDifferingInAccentsSortAsCompareItemsOrdersThem) {
     const std::vector<std::string> texts = {"öö", "OO^x", "oo", "öö^a", "OO", "oo^b"};
     std::vector<std::string> expected = texts;
-    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-        return compareItems(a, b) < 0;
-    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return compareItems(a, b) < 0; });
     std::vector<Entry*> records;
     for (const std::string& t : texts) records.push_back(record({t, ""}));
     sortRecords(records);

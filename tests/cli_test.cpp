@@ -124,7 +124,7 @@ void writeClassicBytes(const TempDir& dir, const char* name, const Entries& reco
     auto put = [&bytes](const std::pair<std::string, std::string>& rec) {
         std::string record(record_bytes, '\0');
         record.replace(0, rec.first.size(), rec.first);
-        record.replace(classic_item_bytes, rec.second.size(), rec.second);
+        record.replace(classic_item_bytes + 1, rec.second.size(), rec.second);
         bytes += record;
     };
     put(records.front());
@@ -147,17 +147,6 @@ std::string recentOf(const TempDir& dir, const char* name) {
     LoadedIndex index;
     if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};
     return index.recent.description + "|" + index.recent.references;
-}
-
-// Whether an index too long for the classic layout can be written: tests of texts past it
-// wait for that.
-bool longLayoutWritten() {
-    Entry rec;
-    rec.description = std::string(item_max_chars, 'x');
-    const std::string path = "long-layout-probe.idx";
-    const bool written = writeIndexPath(path, &rec, &rec) == write_done;
-    std::remove(path.c_str());
-    return written;
 }
 
 // One small index with what every format must get right: sub-entries two and three
@@ -570,12 +559,8 @@ TEST(Import, TakesTextsUpToTheLimitsWithEveryLineEnd) {
 // and the second ends in the same page.
 TEST(Import, RecentIsTheLastEntryOfTheLastItemEndingInItsReferences) {
     TempDir dir;
-    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
-    // Pages that leave no room for another page of two digits behind ", ".
-    std::string pages;
-    for (int page = 10; pages.size() < pages_max_chars - 8; ++page)
-        pages += std::to_string(page) + ", ";
-    pages += "167";
+    // Pages that leave no room for another page behind ", ", ending in the last line's page.
+    const std::string pages = std::string(pages_max_chars - 2 - 5, '1') + ", 167";
     dir.write("in.tsv", "kestralo-tsv\t1\nb\t1\na\t9\nA\t" + pages + "\na\t7\n");
     const CliRun r = run({"import", "-o", "out.idx", "in.tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1114,7 +1099,6 @@ TEST(OrderOptions, TsvCarriesTheSettings) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "bad.tsv:2: expected settings<TAB>word or letter<TAB>a collation or none\n"
                      "kestralo import: 1 error; bad.idx not written\n");
-    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
     r = run({"import", "--exact", "-o", "b.idx", "a.tsv"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Exported with the settings it holds, the index gives the same tsv.
@@ -1124,7 +1108,6 @@ TEST(OrderOptions, TsvCarriesTheSettings) {
 // Import links the entries in the order it writes with the index.
 TEST(OrderOptions, ImportWritesItsSettingsIntoTheIndex) {
     TempDir dir;
-    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
     dir.write("a.csv", "New York,1\nNewark,2\n");
     const CliRun r = run({"import", "--sort=letter", "-o", "a.idx", "a.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -1174,7 +1157,6 @@ TEST(ClassicExport, WritesTheClassicLayout) {
 // code page 437 lacks: nothing written, the first such entry named by its place.
 TEST(ClassicExport, NamesTheFirstEntryThatDoesNotFit) {
     TempDir dir;
-    if (!longLayoutWritten()) GTEST_SKIP() << "the long layout of an index file is not written yet";
     CliRun r;
     const std::string long_item(36, 'x');
     writeEntries("long.idx", {{"Apple", "1"}, {"B" + long_item, "2"}, {"Zeta", "\xE2\x82\xAC 3"}},

@@ -149,15 +149,13 @@ TEST(Browse, LetterJumpsAndPagesFromThere) {
 // before the key's.
 TEST(Browse, LetterJumpIgnoresAccents) {
     EntryList list;
-    test::buildList(
-        list, {"Apple|1", "Éclair|2", "Edam|3", "Łódź|4", "Ölfarbe|5", "Zebra|6"});
+    test::buildList(list, {"Apple|1", "Éclair|2", "Edam|3", "Łódź|4", "Ölfarbe|5", "Zebra|6"});
     struct {
         char32_t key;
         const char* item;
-    } const cases[] = {
-        {U'E', "Éclair"}, {U'e', "Éclair"}, {U'é', "Éclair"},   {U'B', "Éclair"},
-        {U'L', "Łódź"},   {U'ł', "Łódź"},   {U'F', "Łódź"},     {U'O', "Ölfarbe"},
-        {U'Ö', "Ölfarbe"}, {U'P', "Zebra"}};
+    } const cases[] = {{U'E', "Éclair"},  {U'e', "Éclair"}, {U'é', "Éclair"}, {U'B', "Éclair"},
+                       {U'L', "Łódź"},    {U'ł', "Łódź"},   {U'F', "Łódź"},   {U'O', "Ölfarbe"},
+                       {U'Ö', "Ölfarbe"}, {U'P', "Zebra"}};
     for (const auto& c : cases) {
         const Entry* rec = getPointer(list, c.key);
         ASSERT_NE(rec, nullptr) << c.item;

@@ -254,6 +254,4 @@ TEST(FindMode, SearchTextIsNotRememberedBetweenVisits) {
     EXPECT_EQ(s["requester"].text(26, 7, 36), std::string(36, ' '));
 }
 
-namespace {
-
-} // namespace
+namespace {} // namespace

@@ -108,7 +108,8 @@ TEST(Lines, LongEntriesAndDeepLevels) {
          "mappae mundi^Hereford^Ebstorf" + leader(29, 68) + "7",
          "          Ebstorf" + leader(17, 68) + "7"},
         {{"Łódź|12"}, "Łódź" + leader(4, 67) + "12", "Łódź" + leader(4, 67) + "12"},
-        {{"Mercator@Mercator, Gerardus|3"}, "Mercator@Mercator, Gerardus" + leader(27, 68) + "3",
+        {{"Mercator@Mercator, Gerardus|3"},
+         "Mercator@Mercator, Gerardus" + leader(27, 68) + "3",
          "Mercator, Gerardus" + leader(18, 68) + "3"},
     };
     for (const LineCase& c : cases) {

@@ -2,8 +2,8 @@
 // when it does not, and the headings named again atop a page.
 #include "cp437.h"
 #include "harness.h"
-#include "lines.h"
 #include "item_text.h"
+#include "lines.h"
 #include "listing_lines.h"
 #include "store.h"
 
@@ -223,8 +223,8 @@ TEST(ListingLines, StandingLevels) {
 TEST(ListingLines, AgreeWithOneLineForms) {
     std::mt19937 random(20240611);
     const auto pick = [&](int below) { return static_cast<int>(random() % below); };
-    const std::vector<std::string> letters = {"a", "A", "b", "B", "e", "E", "f", "F", "z", "Z", " ",
-                                              "é", "É", "ü", "Ü", "ß", "æ", "Æ", "-", ","};
+    const std::vector<std::string> letters = {"a", "A", "b", "B", "e", "E", "f", "F", "z", "Z",
+                                              " ", "é", "É", "ü", "Ü", "ß", "æ", "Æ", "-", ","};
     const auto word = [&](int most) {
         std::string text;
         for (int n = pick(most + 1); n > 0; --n) text += letters[pick(int(letters.size()))];

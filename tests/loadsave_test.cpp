@@ -406,8 +406,8 @@ TEST_F(Load, AccentedTwinHeadingsKeepTheirSubEntries) {
                                             cp437("Café|3"), "Cafe|4", "Cafe^zinc|5"}));
     load();
     Snapshot shot = run();
-    EXPECT_EQ(shot.list, (Strings{"Cafe|4", "Cafe^prices|1", "Cafe^zinc|5", "Café|3",
-                                  "Café^au lait|2"}));
+    EXPECT_EQ(shot.list,
+              (Strings{"Cafe|4", "Cafe^prices|1", "Cafe^zinc|5", "Café|3", "Café^au lait|2"}));
     EXPECT_EQ(shot.invariants, "");
 }
 
@@ -653,7 +653,8 @@ ReadResult appendFile(const char* name, EntryList& list, int& total) {
 // its field; a text that does not fit its field, or has a character code page 437 lacks,
 // does not fit the classic record at all.
 TEST(LargeIndex, RecordsAreWrittenAsTextsPaddedWithZeros) {
-    constexpr std::size_t item_field = classic_item_bytes + 1, pages_field = classic_pages_bytes + 1;
+    constexpr std::size_t item_field = classic_item_bytes + 1,
+                          pages_field = classic_pages_bytes + 1;
     for (std::size_t item = 0; item <= item_field; ++item) {
         for (std::size_t refs = 0; refs <= pages_field; ++refs) {
             Entry rec;

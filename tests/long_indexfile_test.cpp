@@ -1,11 +1,11 @@
 // The long index file: its layout, round trips through a stream and through bytes, what
 // the reader refuses, and the way to and from the classic file.
 #include "case_names.h"
+#include "cp437.h"
 #include "file_bytes.h"
 #include "harness.h"
 #include "indexfile.h"
 #include "long_indexfile.h"
-#include "cp437.h"
 #include "store.h"
 
 #include <gtest/gtest.h>

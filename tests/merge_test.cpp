@@ -22,7 +22,8 @@ struct Merge : FilesTest {
 TEST_F(Merge, EntriesAreSortedInAndDuplicatesMerged) {
     const std::string fits(510, '1');      // 510 + 510: fits with ", "
     const std::string long_refs(511, '2'); // 511 + 511: does not
-    dir.write("MAIN.IDX", longIndexBytes("mine|1", {"Apple|3", "kiwi|" + long_refs, "pear|" + fits}));
+    dir.write("MAIN.IDX",
+              longIndexBytes("mine|1", {"Apple|3", "kiwi|" + long_refs, "pear|" + fits}));
     dir.write("OTHER.IDX", longIndexBytes("theirs|9", {"zebra|2", "apple|7", "banana|",
                                                        "KIWI|" + long_refs, "pear|" + fits}));
     loadThenMerge("other");

@@ -322,8 +322,7 @@ TEST_F(PrintMenu, DiskFileIsUtf8WithEveryByteOfATextAsItsGlyph) {
 // page, and the second opens with it continued.
 TEST_F(PrintMenu, DiskListingWithAccentsAndAnOrphanHeading) {
     unsetenv("KESTRALO_PRINT_CHARSET");
-    buildList(list,
-              {"Apfel|1", "Äpfel|2", "Straße|4", "Wien^Kaffeehaus|7", "Wien^Oper|9"});
+    buildList(list, {"Apfel|1", "Äpfel|2", "Straße|4", "Wien^Kaffeehaus|7", "Wien^Oper|9"});
     keys().type("l").ch(backspace).ch(backspace).type("20").ch(enter_key);
     keys().type("d").ch(enter_key).ch(enter_key).type("e");
     run("BOOK.IDX");

@@ -18,7 +18,6 @@ using namespace kestralo;
 
 namespace {
 
-
 // What readText gives on texts of pieces of every kind, with and without the escapes of
 // the tsv form: its text is in NFC, every character an item cannot hold in it is named, and
 // a text named with no problem is the input in NFC, escapes undone; the columns named lie

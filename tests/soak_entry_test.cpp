@@ -46,7 +46,8 @@ TEST(Soak, DataEntryAndBrowse) {
             if (!failure.empty()) failure += " after key " + std::to_string(checked);
             ++checked;
         };
-        while (!console.keys.keys.empty() && test::runProgram(console.keys, &state)) state = nullptr;
+        while (!console.keys.keys.empty() && test::runProgram(console.keys, &state))
+            state = nullptr;
         EXPECT_EQ(failure, "") << "seed " << seed;
         EXPECT_GT(checked, count - 10);
         EXPECT_GT(max_entries, 50) << "the soak should build a list";

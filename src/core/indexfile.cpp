@@ -211,7 +211,8 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat
         for (Entry& rec : run) {
             unpackRecord(bytes, rec);
             bytes += record_bytes;
-            if (sorted && list.last) sorted = compareItems(list.last->description, rec.description) <= 0;
+            if (sorted && list.last)
+                sorted = compareItems(list.last->description, rec.description) <= 0;
             appendRecord(list, &rec);
         }
         if (total) *total += static_cast<int>(run.size());
@@ -327,8 +328,8 @@ WriteResult writeIndexInto(ReplaceFile& file, const Entry* first, const Entry* r
     return writeRecords(file, first, recent, nullptr, how);
 }
 
-WriteResult writeClassicIndexPath(const std::string& path, const Entry* first,
-                                  const Entry* recent, long* misfit) {
+WriteResult writeClassicIndexPath(const std::string& path, const Entry* first, const Entry* recent,
+                                  long* misfit) {
     const long place = firstMisfit(first, recent);
     if (misfit) *misfit = place;
     if (place >= 0) return write_failed;

@@ -2,10 +2,10 @@
 // of the two texts per entry in list order. Reading and writing without the screen.
 #pragma once
 
-#include "dosfs.h"
 #include "collation.h"
-#include "long_indexfile.h"
+#include "dosfs.h"
 #include "entry.h"
+#include "long_indexfile.h"
 #include "store.h"
 
 #include <cstdio>
@@ -94,7 +94,7 @@ WriteResult writeIndexInto(ReplaceFile& file, const Entry* first, const Entry* r
                            const IndexWrite& how = {});
 // The classic layout alone: write_failed, and nothing replaced, when an entry does not fit
 // it; `misfit`, when given, receives that entry's place in the list (1 for the first).
-WriteResult writeClassicIndexPath(const std::string& path, const Entry* first,
-                                  const Entry* recent, long* misfit = nullptr);
+WriteResult writeClassicIndexPath(const std::string& path, const Entry* first, const Entry* recent,
+                                  long* misfit = nullptr);
 
 } // namespace kestralo

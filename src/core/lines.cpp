@@ -27,7 +27,6 @@ std::string withTail(std::string head, std::string_view references) {
 
 } // namespace
 
-
 std::string_view leadingLevels(std::string_view item, int levels) {
     size_t end = 0;
     for (int level = 0; level < levels; ++level) {
@@ -79,14 +78,14 @@ ListingEntry listingEntry(const Entry* rec, LineStyle style) {
     ListingEntry entry;
     const std::vector<std::string_view> own = splitLevels(rec->description);
     for (std::string_view level : own)
-        entry.levels.push_back(style == LineStyle::raw ? std::string(level) : readLevel(level).shown);
+        entry.levels.push_back(style == LineStyle::raw ? std::string(level)
+                                                       : readLevel(level).shown);
     entry.pages = rec->references;
     if (!rec->prior) return entry;
     entry.repeats_item = compareItems(rec->prior->description, rec->description) == 0;
     const std::vector<std::string_view> prior = splitLevels(rec->prior->description);
-    entry.standing = standingLevels(prior, own, [](std::string_view a, std::string_view b) {
-        return compareItems(a, b) == 0;
-    });
+    entry.standing = standingLevels(
+        prior, own, [](std::string_view a, std::string_view b) { return compareItems(a, b) == 0; });
     return entry;
 }
 

@@ -23,8 +23,8 @@ std::vector<Keyed> sortedKeys(std::span<Entry* const> records) {
         keys[i].rec = records[i];
         order.appendSortKey(records[i]->description, keys[i].key);
     }
-    const bool sorted = std::is_sorted(keys.begin(), keys.end(),
-                                       [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    const bool sorted = std::is_sorted(
+        keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     if (!sorted)
         std::stable_sort(keys.begin(), keys.end(),
                          [](const Keyed& a, const Keyed& b) { return a.key < b.key; });

@@ -5,16 +5,16 @@
 #include "cp437.h"
 #include "dosfs.h"
 #include "editor.h"
-#include "item_text.h"
 #include "file_lock.h"
-#include "settings.h"
 #include "indexfile.h"
+#include "item_text.h"
 #include "keys.h"
 #include "links.h"
 #include "messages.h"
 #include "recovery.h"
 #include "saved_copy.h"
 #include "screen.h"
+#include "settings.h"
 #include "store.h"
 
 #include <cstring>

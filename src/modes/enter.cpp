@@ -93,10 +93,11 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
     textattr(attr_field);
     do {
         EditorExit exitcode =
-            fieldnum == 1 ? editText(rec->description, {place.left + 13, place.top + 3, 36, attr_field},
-                                     item_max_chars, column, mode, editor)
-                          : editText(rec->references, {place.left + 13, place.top + 6, 30, attr_field},
-                                     pages_max_chars, column, mode, editor);
+            fieldnum == 1
+                ? editText(rec->description, {place.left + 13, place.top + 3, 36, attr_field},
+                           item_max_chars, column, mode, editor)
+                : editText(rec->references, {place.left + 13, place.top + 6, 30, attr_field},
+                           pages_max_chars, column, mode, editor);
         move = next_move(exitcode, fieldnum);
         fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
     } while (move == FieldMove::item || move == FieldMove::pages);

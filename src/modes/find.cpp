@@ -63,9 +63,8 @@ void find(ProgramState& state) {
         showMessage(Msg::no_data);
         return;
     }
-    answer =
-        strRequester("FIND", "Text :", string, place, 36, item_max_chars, Msg::enter_search_text,
-                     state.editor);
+    answer = strRequester("FIND", "Text :", string, place, 36, item_max_chars,
+                          Msg::enter_search_text, state.editor);
     if (!answer) return;
 
     while (answer) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "dosfs.h"
-#include "indexfile.h"
 #include "editor.h"
 #include "entry.h"
+#include "indexfile.h"
 #include "lines.h"
 #include "menu.h"
 #include "page_lengths.h"
@@ -26,8 +26,8 @@ struct SeenFile {
 
 struct ProgramState {
     EntryList list;
-    Entry recent{};               // the entry stored last, saved in the file's head
-    OrderSettings settings;       // of the index's order, saved with it
+    Entry recent{};         // the entry stored last, saved in the file's head
+    OrderSettings settings; // of the index's order, saved with it
     // The layout of the index file as last loaded or saved; none for an index never saved.
     std::optional<IndexFormat> file_format;
     bool unsaved_changes = false; // the list has changes that are not saved

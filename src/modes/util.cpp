@@ -75,7 +75,7 @@ void drawAboutMask(Place place) {
 bool mergeFile(ProgramState& state) {
     char newfile[36] = {};
     bool answer = true;
-    Entry toss{}; // the other file's recent entry, dropped
+    Entry toss{};   // the other file's recent entry, dropped
     IndexHead head; // its settings give way to this index's
     if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor)) {
         answer = false;

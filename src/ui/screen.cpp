@@ -1,6 +1,5 @@
 #include "screen.h"
 
-
 #include "console.h"
 
 #include <cstdio>

@@ -1,7 +1,6 @@
 // The fixed screen layout and the drawing primitives every mode paints with.
 #pragma once
 
-
 namespace kestralo {
 
 // Attributes of the layout.

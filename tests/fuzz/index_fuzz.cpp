@@ -180,7 +180,7 @@ void checkClassicRecord(const uint8_t* bytes) {
     unsigned char back[classic_record_bytes];
     check(toClassicRecord(entry, back));
     Entry rec{};
-    unpackTexts(bytes, rec);
+    unpackRecord(bytes, rec);
     unsigned char packed[record_bytes];
     packRecord(&rec, packed);
     check(std::memcmp(back, packed, record_bytes) == 0);

@@ -5,9 +5,9 @@
 #include "long_indexfile.h"
 #include "tmux_harness.h"
 
+#include "long_indexfile.h"
 #include <algorithm>
 #include <fstream>
-#include "long_indexfile.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -110,8 +110,8 @@ TEST(TerminalInput, AccentedLettersTypedAndPastedAreSavedAsTyped) {
     EXPECT_EQ(t.waitExit(), 0);
 
     const std::string bytes = readFile(t.directory / "BOOK.IDX");
-    const kestralo::LongRead read = kestralo::readLongIndex(std::span(
-        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    const kestralo::LongRead read = kestralo::readLongIndex(
+        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
     ASSERT_EQ(read.result, kestralo::LongReadResult::done);
     std::map<std::string, std::string> saved; // item -> pages
     for (const kestralo::StoredEntry& e : read.index.entries) saved[e.item] = e.pages;

@@ -47,7 +47,7 @@ char* putTurnedOver(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t
                     size_t column, std::string_view references) {
     const size_t turnover = indent + turnover_indent;
     // Columns are characters; the breaks are found among the bytes of as many.
-    auto bytesOf = [&](size_t columns) { return bytesOfChars(references, columns); };
+    auto bytes_of = [&](size_t columns) { return bytesOfChars(references, columns); };
     for (bool head = true; column + charCount(references) >= text_columns; head = false) {
         // The references break after their commas; the head line takes whole references
         // or none. A reference longer than a turnover line, which no field holds, breaks at
@@ -55,11 +55,11 @@ char* putTurnedOver(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t
         size_t end;
         if (head) {
             end = column + 1 < text_columns
-                      ? breakWithin(references, bytesOf(text_columns - column - 1), false)
+                      ? breakWithin(references, bytes_of(text_columns - column - 1), false)
                       : 0;
         } else {
-            end = breakWithin(references, bytesOf(text_columns - column), false);
-            if (end == 0) end = breakWithin(references, bytesOf(text_columns - column), true);
+            end = breakWithin(references, bytes_of(text_columns - column), false);
+            if (end == 0) end = breakWithin(references, bytes_of(text_columns - column), true);
             if (end == 0) end = breakWithin(references, references.find(' '), true);
             if (end == 0) break;
         }
