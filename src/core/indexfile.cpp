@@ -193,24 +193,27 @@ template <class Take> ReadResult readRuns(std::FILE* fp, Take take) {
 
 } // namespace
 
-ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
-    bool sorted = true;
-    if (format == IndexFormat::long_format) {
-        const ReadResult result = takeLongEntries(fp, [&](std::span<Entry> run) {
-            for (Entry& rec : run) {
-                if (sorted && list.last)
-                    sorted = compareItems(list.last->description, rec.description) <= 0;
-                appendRecord(list, &rec);
-            }
-            if (total) *total += static_cast<int>(run.size());
-        });
-        if (!sorted) sortList(list);
-        return result;
-    }
-    const ReadResult result = readRuns(fp, [&](std::span<Entry> run, const unsigned char* bytes) {
+namespace {
+
+// The records left in a stream of either layout, their texts filled in, to `take` a run of
+// them at a time.
+template <class Take> ReadResult readFilledRuns(std::FILE* fp, IndexFormat format, Take take) {
+    if (format == IndexFormat::long_format) return takeLongEntries(fp, take);
+    return readRuns(fp, [&take](std::span<Entry> run, const unsigned char* bytes) {
         for (Entry& rec : run) {
             unpackRecord(bytes, rec);
             bytes += record_bytes;
+        }
+        take(run);
+    });
+}
+
+} // namespace
+
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
+    bool sorted = true;
+    const ReadResult result = readFilledRuns(fp, format, [&](std::span<Entry> run) {
+        for (Entry& rec : run) {
             if (sorted && list.last)
                 sorted = compareItems(list.last->description, rec.description) <= 0;
             appendRecord(list, &rec);
@@ -223,19 +226,9 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat
 
 ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
     std::vector<Entry*> records;
-    const ReadResult result =
-        format == IndexFormat::long_format
-            ? takeLongEntries(fp,
-                              [&records](std::span<Entry> run) {
-                                  for (Entry& rec : run) records.push_back(&rec);
-                              })
-            : readRuns(fp, [&records](std::span<Entry> run, const unsigned char* bytes) {
-                  for (Entry& rec : run) {
-                      unpackRecord(bytes, rec);
-                      bytes += record_bytes;
-                      records.push_back(&rec);
-                  }
-              });
+    const ReadResult result = readFilledRuns(fp, format, [&records](std::span<Entry> run) {
+        for (Entry& rec : run) records.push_back(&rec);
+    });
     const int linked = linkAll(list, records);
     if (total) *total += linked;
     return result;

@@ -189,15 +189,24 @@ int getFilename(char* filename, Place place, FileRequest request, EditorSettings
     return 1;
 }
 
-int strRequester(const char* title, const char* label, char* string, Place place, int size,
-                 Msg mess, EditorSettings& editor) {
-    int column = place.left;
+namespace {
+
+// The requester's box with its label, its message and prompt, the field's attribute set.
+void drawRequester(const char* title, const char* label, Place place, Msg mess) {
     putMessage(mess);
     putPrompt(Msg::cancel_or_continue);
     clearMiddle();
     drawBox(title, place, 56, 5, box_colours::window);
     drawInputMask(label, place);
     textattr(attr_field);
+}
+
+} // namespace
+
+int strRequester(const char* title, const char* label, char* string, Place place, int size,
+                 Msg mess, EditorSettings& editor) {
+    int column = place.left;
+    drawRequester(title, label, place, mess);
     EditorExit exitcode = editText(string, {place.left + 13, place.top + 2, size, attr_field},
                                    column, EditMode::requester, editor);
     if (exitcode == EditorExit::esc || !string[0]) return 0;
@@ -207,12 +216,7 @@ int strRequester(const char* title, const char* label, char* string, Place place
 int strRequester(const char* title, const char* label, std::string& text, Place place, int size,
                  int max_chars, Msg mess, EditorSettings& editor) {
     int column = static_cast<int>(charCount(text));
-    putMessage(mess);
-    putPrompt(Msg::cancel_or_continue);
-    clearMiddle();
-    drawBox(title, place, 56, 5, box_colours::window);
-    drawInputMask(label, place);
-    textattr(attr_field);
+    drawRequester(title, label, place, mess);
     EditorExit exitcode = editText(text, {place.left + 13, place.top + 2, size, attr_field},
                                    max_chars, column, EditMode::requester, editor);
     if (exitcode == EditorExit::esc || text.empty()) return 0;
