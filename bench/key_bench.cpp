@@ -76,6 +76,19 @@ void BM_SaveLastEntry(benchmark::State& state) {
     }
 }
 
+// Saving an entry that sorts after every entry of the largest letter (the made items
+// start with "t" and "b" twice as often as with any other letter).
+void BM_SaveLastOfLargestLetter(benchmark::State& state) {
+    EntryList& list = index(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Entry* rec = newRecord();
+        std::strcpy(rec->description, "tzzzz last of its letter");
+        link(list, rec);
+        benchmark::DoNotOptimize(rec);
+        unlinkEntry(list, rec);
+    }
+}
+
 void BM_BrowseEnd(benchmark::State& state) {
     EntryList& list = index(static_cast<int>(state.range(0)));
     HeadlessBackend keys;
@@ -167,6 +180,7 @@ BENCHMARK(BM_HeapPerEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
 BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveEntry)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_SaveLastEntry)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_SaveLastOfLargestLetter)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BrowseEnd)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BrowseLetter)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_FindStep)->RangeMultiplier(10)->Range(1000, 1000000);
