@@ -150,7 +150,29 @@ void BM_HeapPerEntry(benchmark::State& state) {
         }
         size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
         state.counters["bytes_per_entry"] = static_cast<double>(after - before) / n;
+        state.counters["index_bytes_per_entry"] = static_cast<double>(list.index.heapBytes()) / n;
         state.counters["record_size"] = sizeof(Entry);
+        freeList(list);
+        releaseRecordMemory();
+    }
+}
+
+// The same for an index typed in one entry at a time, each linked into its place.
+void BM_HeapPerLinkedEntry(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        EntryList list;
+        bench::EntryMaker maker(3);
+        for (int i = 0; i < n; ++i) {
+            Entry* rec = newRecord();
+            maker.make(rec);
+            std::strcpy(rec->references, "12345678901234567890123456"); // too long to merge
+            link(list, rec);
+        }
+        size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / n;
+        state.counters["index_bytes_per_entry"] = static_cast<double>(list.index.heapBytes()) / n;
         freeList(list);
         releaseRecordMemory();
     }
@@ -177,6 +199,7 @@ void BM_FreeIndex(benchmark::State& state) {
 // First, while no other record is live: the heap measured is the list's own, and the
 // list freed holds every record, as the program's index does.
 BENCHMARK(BM_HeapPerEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_HeapPerLinkedEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
 BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveEntry)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_SaveLastEntry)->RangeMultiplier(10)->Range(1000, 1000000);

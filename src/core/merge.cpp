@@ -130,6 +130,15 @@ void sortKeyed(std::vector<Keyed>& keys, std::vector<unsigned char>* same = null
     }
 }
 
+// Sorted records mostly land close behind the last one placed: so many entries are
+// stepped over from there before the index is searched.
+constexpr int nearby_steps = 16;
+
+// Linking at least an eighth as many records as the list holds remakes its index whole:
+// copying a pointer for each entry then costs less than moving part of a block for each
+// record. (Records of one text, put one behind the other, move little either way.)
+constexpr std::size_t remake_share = 8;
+
 // Links `count` records in the entry order, `at(i)` the ith, as link would one by one;
 // `same[i]` tells whether record i has the text of the record before it. The entry that
 // takes `last` goes to `holder`.
@@ -138,26 +147,56 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
              const Entry* last, Entry*& holder) {
     int added = 0;
     TwinRun run;
-    Entry* previous = nullptr; // the last entry placed, which sorts before what follows
+    // Many records make a new index as the walk goes: the entries passed over are copied
+    // in runs and the new ones appended between them, while the old index, searched,
+    // stays as it was and the list links without one. Few are put into the index itself.
+    const bool remake = list.index.usable() && count * remake_share >= list.index.size();
+    OrderIndex old, made(list.index.blockCapacity());
+    if (remake) {
+        old = std::move(list.index);
+        list.index.giveUp();
+    }
+    const OrderIndex& index = remake ? old : list.index;
+    IndexPlace copied = index.begin(); // what `made` holds of `old`
+    Entry* previous = nullptr;         // the last entry placed, which sorts before what follows
+    IndexPlace place = index.begin();  // the place of the entry behind `previous`
     for (size_t i = 0; i < count;) {
         const Entry* text = at(i);
-        // Start behind the later of the last entry placed and the entries of lower
-        // leading weights: both sort before this text.
-        Entry* start = firstFrom(list, leadOf(text));
-        Entry* below = start ? start->prior : list.last;
-        if (below && below != previous &&
-            (!previous || compareItems(below->description, previous->description) > 0))
-            previous = below;
-        Entry* current = previous ? previous->next : list.first;
-        while (current && compareItems(current->description, text->description) < 0) {
-            previous = current;
-            current = current->next;
+        const auto order = [text](const Entry* e) {
+            return compareItems(e->description, text->description);
+        };
+        Entry* current;
+        if (index.usable()) {
+            int steps = 0;
+            while ((current = index.at(place)) && order(current) < 0) {
+                if (++steps == nearby_steps) {
+                    place = index.firstNotBefore(order);
+                    current = index.at(place);
+                    break;
+                }
+                place = index.next(place);
+            }
+            previous = current ? current->prior : list.last;
+        } else {
+            // Start behind the later of the last entry placed and the entries of lower
+            // leading weights: both sort before this text.
+            Entry* start = firstFrom(list, leadOf(text));
+            Entry* below = start ? start->prior : list.last;
+            if (below && below != previous &&
+                (!previous || compareItems(below->description, previous->description) > 0))
+                previous = below;
+            current = previous ? previous->next : list.first;
+            while (current && order(current) < 0) {
+                previous = current;
+                current = current->next;
+            }
         }
         run.clear();
-        while (current && compareItems(current->description, text->description) == 0) {
+        while (current && order(current) == 0) {
             run.add(current);
             previous = current;
             current = current->next;
+            if (index.usable()) place = index.next(place);
         }
         // Every record of this text: into a twin with room, or behind the last twin.
         size_t end = i + 1;
@@ -172,11 +211,24 @@ int linkRuns(EntryList& list, size_t count, At at, const std::vector<unsigned ch
                 continue;
             }
             if (rec == last) holder = rec;
-            insertBehind(list, previous, rec);
+            if (remake && index.usable()) {
+                // A list out of the entry order can send the walk back: no index then.
+                if (place.block < copied.block ||
+                    (place.block == copied.block && place.slot < copied.slot))
+                    made.giveUp();
+                made.appendRange(old, copied, place);
+                made.append(rec);
+                copied = place;
+            }
+            place = insertBehindAt(list, previous, rec, place);
             run.add(rec);
             previous = rec;
             ++added;
         }
+    }
+    if (remake) {
+        made.appendRange(old, copied, old.end());
+        list.index = std::move(made);
     }
     return added;
 }

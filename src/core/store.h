@@ -3,6 +3,7 @@
 #pragma once
 
 #include "entry.h"
+#include "entry_index.h"
 
 #include <array>
 #include <cstddef>
@@ -13,13 +14,15 @@
 namespace kestralo {
 
 // The entries in the entry order, their number, and beside them the first entry of each
-// leading weight (orderKey of the first byte), where a walk to a text can start and the
-// letter jump lands. Only the functions below change a list.
+// leading weight (orderKey of the first byte), where the letter jump lands, and the same
+// entries in blocks, where a new text's place is searched. Only the functions below change
+// a list.
 struct EntryList {
     Entry* first = nullptr;
     Entry* last = nullptr;
     int size = 0;
     std::array<Entry*, 256> lead{};
+    OrderIndex index;
 };
 
 void clearEntry(Entry* rec);
@@ -71,11 +74,12 @@ Entry* firstFrom(const EntryList& list, unsigned char weight);
 // Puts `rec` in its sorted place behind the entries that sort before it; an entry of
 // the same text whose references leave room for the new ones takes them instead (the
 // first such in the list), and `rec` is freed and set to that entry. 1 when `rec`
-// became an entry of its own, 0 when it merged.
+// became an entry of its own, 0 when it merged. The place is searched in the index; a
+// list whose index is lost is walked from the first entry of the text's leading weight.
 int link(EntryList& list, Entry*& rec);
-// The same insertion, with the walk starting behind `hint` (an entry of the list, or
-// null for the head). The result equals link's: entries before the first one whose
-// text does not sort before the new one are skipped either way.
+// The same insertion; a list without its index is walked from behind `hint` (an entry of
+// the list, or null for the head). The result equals link's: entries before the first one
+// whose text does not sort before the new one are skipped either way.
 int linkFrom(EntryList& list, Entry*& rec, Entry* hint);
 // Two references fields fit one field behind ", " when their lengths add up to less
 // than this.
@@ -105,8 +109,12 @@ inline void unpackTexts(const unsigned char* packed, Entry& rec) {
 // checked again.
 void appendRun(EntryList& list, std::span<Entry> run, const unsigned char* packed, bool& in_order);
 // Links `rec` into the list right behind `previous` (null: at the head), without
-// comparing texts; the caller keeps the order.
+// comparing texts; the caller keeps the order. Behind an entry other than the tail, the
+// index looks for `previous` by its text.
 void insertBehind(EntryList& list, Entry* previous, Entry* rec);
+// The same where the caller knows the index's place of the entry behind `previous` (end
+// at the tail); returns the place of the entry behind `rec`.
+IndexPlace insertBehindAt(EntryList& list, Entry* previous, Entry* rec, IndexPlace following);
 
 // Every heap record of the list comes from here, so tests can make allocation fail.
 Entry* newRecord();
@@ -117,8 +125,9 @@ void freeRecord(Entry* rec);
 std::span<Entry> newRecords(int wanted);
 // Records handed out and not yet freed.
 long liveRecords();
-// Gives the memory of freed records back to the system once no record is live; until
-// then an emptied index keeps it for the next one.
+// Gives the memory of freed records back to the system once no record is live, and that
+// of the order indexes' blocks once no index holds one; until then an emptied index
+// keeps it for the next one.
 void releaseRecordMemory();
 
 } // namespace kestralo
