@@ -55,6 +55,7 @@ class OrderIndex {
     Entry* at(IndexPlace place) const {
         return place.block < blocks_.size() ? blocks_[place.block].entries[place.slot] : nullptr;
     }
+    // The place behind `place`, which is not end.
     IndexPlace next(IndexPlace place) const {
         return ++place.slot < blocks_[place.block].count ? place : IndexPlace{place.block + 1, 0};
     }
