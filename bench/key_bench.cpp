@@ -76,6 +76,19 @@ void BM_SaveLastEntry(benchmark::State& state) {
     }
 }
 
+// Saving an entry that sorts after every entry of the largest letter (the made items
+// start with "t" and "b" twice as often as with any other letter).
+void BM_SaveLastOfLargestLetter(benchmark::State& state) {
+    EntryList& list = index(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Entry* rec = newRecord();
+        rec->description = "tzzzz last of its letter";
+        link(list, rec);
+        benchmark::DoNotOptimize(rec);
+        unlinkEntry(list, rec);
+    }
+}
+
 void BM_BrowseEnd(benchmark::State& state) {
     EntryList& list = index(static_cast<int>(state.range(0)));
     HeadlessBackend keys;
@@ -137,7 +150,29 @@ void BM_HeapPerEntry(benchmark::State& state) {
         }
         size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
         state.counters["bytes_per_entry"] = static_cast<double>(after - before) / n;
+        state.counters["index_bytes_per_entry"] = static_cast<double>(list.index.heapBytes()) / n;
         state.counters["record_size"] = sizeof(Entry);
+        freeList(list);
+        releaseRecordMemory();
+    }
+}
+
+// The same for an index typed in one entry at a time, each linked into its place.
+void BM_HeapPerLinkedEntry(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+        EntryList list;
+        bench::EntryMaker maker(3);
+        for (int i = 0; i < n; ++i) {
+            Entry* rec = newRecord();
+            maker.make(rec);
+            rec->references.assign(1000, '1'); // too long to merge
+            link(list, rec);
+        }
+        size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+        state.counters["bytes_per_entry"] = static_cast<double>(after - before) / n;
+        state.counters["index_bytes_per_entry"] = static_cast<double>(list.index.heapBytes()) / n;
         freeList(list);
         releaseRecordMemory();
     }
@@ -164,9 +199,11 @@ void BM_FreeIndex(benchmark::State& state) {
 // First, while no other record is live: the heap measured is the list's own, and the
 // list freed holds every record, as the program's index does.
 BENCHMARK(BM_HeapPerEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
+BENCHMARK(BM_HeapPerLinkedEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
 BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveEntry)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_SaveLastEntry)->RangeMultiplier(10)->Range(1000, 1000000);
+BENCHMARK(BM_SaveLastOfLargestLetter)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BrowseEnd)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_BrowseLetter)->RangeMultiplier(10)->Range(1000, 1000000);
 BENCHMARK(BM_FindStep)->RangeMultiplier(10)->Range(1000, 1000000);

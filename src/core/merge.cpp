@@ -66,27 +66,65 @@ void sortRecords(std::span<Entry*> records) {
     for (size_t i = 0; i < records.size(); ++i) records[i] = keys[i].rec;
 }
 
+// Sorted records mostly land close behind the last one placed: so many entries are
+// stepped over from there before the index is searched.
+constexpr int nearby_steps = 16;
+
+// Linking at least an eighth as many records as the list holds remakes its index whole:
+// copying a pointer for each entry then costs less than moving part of a block for each
+// record. (Records of one text, put one behind the other, move little either way.)
+constexpr std::size_t remake_share = 8;
+
 int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
     if (records.empty()) return 0;
     const Entry* const last = records.back();
     Entry* last_holder = nullptr;
     Entry*& took_last = holder ? *holder : last_holder;
     const std::vector<Keyed> keys = sortedKeys(records);
+    // Many records make a new index as the walk goes: the entries passed over are copied
+    // in runs and the new ones appended between them, while the old index, searched,
+    // stays as it was and the list links without one. Few are put into the index itself.
+    const bool remake = list.index.usable() && keys.size() * remake_share >= list.index.size();
+    OrderIndex old, made(list.index.blockCapacity());
+    if (remake) {
+        old = std::move(list.index);
+        list.index.giveUp();
+    }
+    const OrderIndex& index = remake ? old : list.index;
+    IndexPlace copied = index.begin(); // what `made` holds of `old`
+    IndexPlace place = index.begin();  // the place of the entry behind `previous`
     int added = 0;
     TwinRun run;
     Entry* previous = nullptr; // the last entry placed, which sorts before what follows
     Entry* current = list.first;
     for (size_t i = 0; i < keys.size();) {
         const Entry* text = keys[i].rec;
-        while (current && compareItems(current->description, text->description) < 0) {
-            previous = current;
-            current = current->next;
+        const auto order = [text](const Entry* e) {
+            return compareItems(e->description, text->description);
+        };
+        if (index.usable()) {
+            int steps = 0;
+            while ((current = index.at(place)) && order(current) < 0) {
+                if (++steps == nearby_steps) {
+                    place = index.firstNotBefore(order);
+                    current = index.at(place);
+                    break;
+                }
+                place = index.next(place);
+            }
+            previous = current ? current->prior : list.last;
+        } else {
+            while (current && order(current) < 0) {
+                previous = current;
+                current = current->next;
+            }
         }
         run.clear();
-        while (current && compareItems(current->description, text->description) == 0) {
+        while (current && order(current) == 0) {
             run.add(current);
             previous = current;
             current = current->next;
+            if (index.usable()) place = index.next(place);
         }
         // Every record of this text: into a twin with room, or behind the last twin.
         size_t end = i + 1;
@@ -99,11 +137,25 @@ int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
                 continue;
             }
             if (rec == last) took_last = rec;
-            insertBehind(list, previous, rec);
+            if (remake && index.usable()) {
+                // A list out of the entry order can send the walk back: no index then.
+                if (place.block < copied.block ||
+                    (place.block == copied.block && place.slot < copied.slot))
+                    made.giveUp();
+                made.appendRange(old, copied, place);
+                made.append(rec);
+                copied = place;
+            }
+            place = insertBehindAt(list, previous, rec, place);
             run.add(rec);
             previous = rec;
             ++added;
         }
+        current = previous ? previous->next : list.first;
+    }
+    if (remake) {
+        made.appendRange(old, copied, old.end());
+        list.index = std::move(made);
     }
     return added;
 }

@@ -186,6 +186,7 @@ int allocationsMade() {
 namespace kestralo {
 
 void releaseRecordMemory() {
+    releaseIndexMemory();
     if (pool.live != 0) return;
     while (Slab* slab = pool.oldest) {
         pool.oldest = slab->newer;

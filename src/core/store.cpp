@@ -56,12 +56,21 @@ void copyTexts(Entry& to, const Entry& from) {
 Entry* firstFrom(const EntryList& list, std::string_view text) {
     const ItemOrder& order = entryOrder();
     const std::string wanted = order.primaryKey(text);
+    const auto against = [&](const Entry* e) {
+        const std::string key = order.primaryKey(headingOf(e->description));
+        return key < wanted ? -1 : key == wanted ? 0 : 1;
+    };
+    if (list.index.usable()) return list.index.at(list.index.firstNotBefore(against));
     for (Entry* rec = list.first; rec; rec = rec->next)
-        if (order.primaryKey(headingOf(rec->description)) >= wanted) return rec;
+        if (against(rec) >= 0) return rec;
     return nullptr;
 }
 
-void insertBehind(EntryList& list, Entry* previous, Entry* rec) {
+namespace {
+
+// Links `rec` into the chain behind `previous` (null: at the head) and keeps the count; the
+// index is the caller's.
+void linkBehind(EntryList& list, Entry* previous, Entry* rec) {
     Entry* following = previous ? previous->next : list.first;
     rec->prior = previous;
     rec->next = following;
@@ -76,8 +85,41 @@ void insertBehind(EntryList& list, Entry* previous, Entry* rec) {
     ++list.size;
 }
 
+// How an entry sorts against `rec`, for the searches of the index.
+auto orderAgainst(const Entry* rec) {
+    return [rec](const Entry* e) { return compareItems(e->description, rec->description); };
+}
+
+} // namespace
+
+IndexPlace insertBehindAt(EntryList& list, Entry* previous, Entry* rec, IndexPlace following) {
+    linkBehind(list, previous, rec);
+    OrderIndex& index = list.index;
+    if (!index.usable()) return following;
+    const IndexPlace place = index.insert(following, rec);
+    return index.usable() ? index.next(place) : index.end();
+}
+
+void insertBehind(EntryList& list, Entry* previous, Entry* rec) {
+    OrderIndex& index = list.index;
+    IndexPlace following = index.begin();
+    if (previous == list.last) {
+        following = index.end();
+    } else if (previous && index.usable()) {
+        const IndexPlace found = index.find(previous, orderAgainst(previous));
+        if (found == index.end()) { // not the list's entry: the index cannot follow it
+            linkBehind(list, previous, rec);
+            index.build(list.first);
+            return;
+        }
+        following = index.next(found);
+    }
+    insertBehindAt(list, previous, rec, following);
+}
+
 void appendRecord(EntryList& list, Entry* rec) {
-    insertBehind(list, list.last, rec);
+    linkBehind(list, list.last, rec);
+    list.index.append(rec);
 }
 
 bool joinedFits(std::size_t current_chars, std::size_t incoming_chars) {
@@ -94,7 +136,11 @@ bool mergeInto(Entry* current, const Entry* rec) {
     return true;
 }
 
-int linkFrom(EntryList& list, Entry*& rec, Entry* hint) {
+namespace {
+
+// The walk of a list without its index: from behind `hint` to the first entry that sorts
+// after `rec`, merging into the first entry of the same text with room.
+int linkByWalk(EntryList& list, Entry*& rec, Entry* hint) {
     // The walk may start behind the hint only when the hint sorts before the new text.
     while (hint && compareItems(hint->description, rec->description) >= 0) hint = hint->prior;
     Entry* previous = hint;
@@ -110,16 +156,42 @@ int linkFrom(EntryList& list, Entry*& rec, Entry* hint) {
         previous = current;
         current = current->next;
     }
-    insertBehind(list, previous, rec);
+    linkBehind(list, previous, rec);
     return 1;
 }
 
+} // namespace
+
 int link(EntryList& list, Entry*& rec) {
-    return linkFrom(list, rec, list.last);
+    OrderIndex& index = list.index;
+    if (!index.usable()) return linkByWalk(list, rec, list.last);
+    // The entries of the same text follow the first that does not sort before it; the
+    // first of them with room takes the references, else the new entry goes behind them.
+    const auto order = orderAgainst(rec);
+    IndexPlace place = index.firstNotBefore(order);
+    for (Entry* current; (current = index.at(place)) && order(current) == 0;
+         place = index.next(place)) {
+        if (mergeInto(current, rec)) {
+            freeRecord(rec);
+            rec = current;
+            return 0;
+        }
+    }
+    Entry* following = index.at(place);
+    insertBehindAt(list, following ? following->prior : list.last, rec, place);
+    return 1;
+}
+
+int linkFrom(EntryList& list, Entry*& rec, Entry* hint) {
+    return list.index.usable() ? link(list, rec) : linkByWalk(list, rec, hint);
 }
 
 Entry* unlinkEntry(EntryList& list, Entry* toss) {
     if (!toss) return nullptr;
+    if (list.index.usable()) {
+        const IndexPlace place = list.index.find(toss, orderAgainst(toss));
+        if (place != list.index.end()) list.index.erase(place);
+    }
     Entry* previous = toss->prior;
     Entry* following = toss->next;
     if (previous)

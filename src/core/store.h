@@ -4,6 +4,7 @@
 
 #include "collation.h"
 #include "entry.h"
+#include "entry_index.h"
 
 #include <cstddef>
 #include <span>
@@ -11,11 +12,13 @@
 
 namespace kestralo {
 
-// The entries in the entry order and their number. Only the functions below change a list.
+// The entries in the entry order, their number, and beside them the same entries in
+// blocks, where a text's place is searched. Only the functions below change a list.
 struct EntryList {
     Entry* first = nullptr;
     Entry* last = nullptr;
     int size = 0;
+    OrderIndex index;
 };
 
 void clearEntry(Entry* rec);
@@ -41,10 +44,11 @@ Entry* firstFrom(const EntryList& list, std::string_view text);
 // Puts `rec` in its sorted place behind the entries that sort before it; an entry of
 // the same text whose references leave room for the new ones takes them instead (the
 // first such in the list), and `rec` is freed and set to that entry. 1 when `rec`
-// became an entry of its own, 0 when it merged.
+// became an entry of its own, 0 when it merged. The place is searched in the index; a
+// list whose index is lost is walked back from its last entry.
 int link(EntryList& list, Entry*& rec);
-// The same insertion, with the walk starting behind `hint` (an entry of the list, or
-// null for the head). The result equals link's.
+// The same insertion; a list without its index is walked from behind `hint` (an entry of
+// the list, or null for the head). The result equals link's.
 int linkFrom(EntryList& list, Entry*& rec, Entry* hint);
 // Appends the references of `rec` to those of `current` behind ", " when the two fit
 // one pages text (an empty pair takes no separator); false, and nothing changed, when not.
@@ -57,8 +61,12 @@ Entry* unlinkEntry(EntryList& list, Entry* toss);
 // Appends `rec` at the tail without comparing texts; the caller keeps the order.
 void appendRecord(EntryList& list, Entry* rec);
 // Links `rec` into the list right behind `previous` (null: at the head), without
-// comparing texts; the caller keeps the order.
+// comparing texts; the caller keeps the order. Behind an entry other than the tail, the
+// index looks for `previous` by its text.
 void insertBehind(EntryList& list, Entry* previous, Entry* rec);
+// The same where the caller knows the index's place of the entry behind `previous` (end
+// at the tail); returns the place of the entry behind `rec`.
+IndexPlace insertBehindAt(EntryList& list, Entry* previous, Entry* rec, IndexPlace following);
 
 // Every heap record of the list comes from here, so tests can make allocation fail.
 Entry* newRecord();
@@ -69,8 +77,9 @@ void freeRecord(Entry* rec);
 std::span<Entry> newRecords(int wanted);
 // Records handed out and not yet freed.
 long liveRecords();
-// Gives the memory of freed records back to the system once no record is live; until
-// then an emptied index keeps it for the next one.
+// Gives the memory of freed records back to the system once no record is live, and that
+// of the order indexes' blocks once no index holds one; until then an emptied index
+// keeps it for the next one.
 void releaseRecordMemory();
 
 } // namespace kestralo
