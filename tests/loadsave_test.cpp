@@ -1,6 +1,7 @@
 #include "dosfs_testing.h"
 #include "files_fixture.h"
 #include "indexfile.h"
+#include "long_indexfile.h"
 #include "process_run.h"
 #include "store.h"
 #include "store_testing.h"
@@ -39,6 +40,27 @@ TEST_F(Save, WritesSignatureRecentAndEntriesInListOrder) {
     // recent is the entry as it stood after the last entry merged into it.
     EXPECT_EQ(bytes, indexBytes("Apple|3, 7", {"Apple|3, 7", "fig|", "pear|9"}));
     EXPECT_EQ(leftoverTemps(), 0);
+}
+
+// An item of more levels than data entry takes, from a classic file, is kept when a long
+// entry makes the index need the long layout.
+TEST_F(Save, ClassicItemOfFiveLevelsIsKeptInTheLongLayout) {
+    dir.write("BOOK.IDX", indexBytes("a^b^c^d^e|1", {"a^b^c^d^e|1"}));
+    load("book");
+    enterEntries({"Łódź|2"});
+    keys.type("s")
+        .ch(key::enter)
+        .ch(key::enter)
+        .ch(key::enter); // the name, the replace, the message
+    keys.type("q");
+    EXPECT_TRUE(runProgram(keys));
+    const std::string bytes = dir.read("BOOK.IDX");
+    const LongRead read = readLongIndex(
+        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(read.result, LongReadResult::done);
+    ASSERT_EQ(read.index.entries.size(), 2u);
+    EXPECT_EQ(read.index.entries[0].item, "a^b^c^d^e");
+    EXPECT_EQ(read.index.entries[1].item, "Łódź");
 }
 
 TEST_F(Save, FrameAndWarnflagAfterSaving) {

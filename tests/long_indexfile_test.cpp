@@ -193,7 +193,7 @@ const MalformedCase malformed_cases[] = {
      LongReadResult::bad_content},
     {"pages_of_1024_characters", Builder::one("a", std::string(1024, '1')),
      LongReadResult::bad_content},
-    {"item_of_5_levels", Builder::one("a^b^c^d^e", ""), LongReadResult::bad_content},
+    {"item_of_5_levels", Builder::one("a^b^c^d^e", ""), LongReadResult::done},
     {"stray_continuation_byte", Builder::one("a\x80", ""), LongReadResult::bad_content},
     {"truncated_sequence", Builder::one("\xE2\x82", ""), LongReadResult::bad_content},
     {"overlong_form", Builder::one("\xC0\xAF", ""), LongReadResult::bad_content},
@@ -238,7 +238,7 @@ TEST(LongIndexFile, WriterRefusesWhatTheReaderWould) {
         std::size_t place;
     } cases[] = {
         {{{SortRule::word_by_word, "xx"}, {}, {}}, 0},
-        {{{}, {"a^b^c^d^e", ""}, {}}, 0},
+        {{{}, {std::string(256, 'x'), ""}, {}}, 0},
         {{{}, {}, {{"a", "1"}, {"b", std::string(1024, '1')}}}, 2},
         {{{}, {}, {{"Cafe\xCC\x81", ""}}}, 1}, // not NFC
         {{{}, {}, {{"a\tb", ""}}}, 1},
@@ -252,6 +252,7 @@ TEST(LongIndexFile, WriterRefusesWhatTheReaderWould) {
     }
     EXPECT_TRUE(isStorableEntry({repeat("ω", 255), repeat("ж", 1023)}));
     EXPECT_FALSE(isStorableEntry({repeat("ω", 256), ""}));
+    EXPECT_TRUE(isStorableEntry({"a^b^c^d^e", ""})); // as a classic file may hold it
 }
 
 TEST(LongIndexFile, AFailedWriteIsSaid) {

@@ -64,8 +64,10 @@ TextState checkText(std::string_view text, std::size_t characters, std::size_t l
     return ascii || isNfc(text) ? TextState::fine : TextState::not_nfc;
 }
 
+// Items of more levels than data entry takes are stored too: a classic file may hold them,
+// and saving such an index once it needs the long layout must not fail.
 TextState checkItem(std::string_view item) {
-    return checkText(item, stored_item_characters, stored_item_levels);
+    return checkText(item, stored_item_characters, 0);
 }
 TextState checkPages(std::string_view pages) {
     return checkText(pages, stored_pages_characters, 0);

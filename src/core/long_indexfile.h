@@ -18,9 +18,9 @@
 // Nothing follows the last entry.
 //
 // Texts are UTF-8 in NFC without control characters (U+0000 to U+001F, U+007F to U+009F);
-// an item holds at most 255 characters (code points) in at most 4 levels (3 carets), pages
-// at most 1,023 characters. The reader normalises a text that is not NFC, and refuses a
-// file with any other fault in its texts.
+// an item holds at most 255 characters (code points), pages at most 1,023. (Data entry
+// takes items of four levels at most; one of more, from a classic file, is kept as it is.) The
+// reader normalises a text that is not NFC, and refuses a file with any other fault in its texts.
 #pragma once
 
 #include "collation.h"
@@ -52,7 +52,6 @@ struct StoredIndex {
 inline constexpr unsigned char long_signature[8] = {'K', 'E', 'S', 'T', 'I', 'D', 'X', 0x1A};
 inline constexpr std::uint16_t long_version = 1;
 inline constexpr std::size_t stored_item_characters = 255;
-inline constexpr std::size_t stored_item_levels = 4;
 inline constexpr std::size_t stored_pages_characters = 1023;
 inline constexpr std::size_t long_language_tag_bytes = 64;
 
