@@ -193,7 +193,7 @@ const MalformedCase malformed_cases[] = {
      LongReadResult::bad_content},
     {"pages_of_1024_characters", Builder::one("a", std::string(1024, '1')),
      LongReadResult::bad_content},
-    {"item_of_5_levels", Builder::one("a^b^c^d^e", ""), LongReadResult::done},
+    {"item_of_5_levels", Builder::one("a^b^c^d^e", ""), LongReadResult::done, 1},
     {"stray_continuation_byte", Builder::one("a\x80", ""), LongReadResult::bad_content},
     {"truncated_sequence", Builder::one("\xE2\x82", ""), LongReadResult::bad_content},
     {"overlong_form", Builder::one("\xC0\xAF", ""), LongReadResult::bad_content},
