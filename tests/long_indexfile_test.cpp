@@ -59,12 +59,19 @@ void expectSame(const StoredIndex& read, const StoredIndex& written) {
     EXPECT_EQ(read.settings.language, written.settings.language);
     EXPECT_EQ(read.recent, written.recent);
     EXPECT_EQ(read.entries, written.entries);
+    EXPECT_TRUE(read.references == written.references);
 }
 
 TEST(LongIndexFile, LayoutByteByByte) {
-    StoredIndex index{{SortRule::letter_by_letter, "pl"}, {"Łódź", "7"}, {{"a^b", ""}}};
+    StoredIndex index{
+        {SortRule::letter_by_letter, "pl"},
+        {"Łódź", "7"},
+        {{"a^b", ""}},
+        {{RangeStyle::whole, true, SeeAlsoPlacement::last_sub_entry}, Layout::run_in, 480}};
     const std::string expected = std::string("KESTIDX\x1A", 8) + std::string("\x01\x00", 2) +
                                  "\x01\x02pl" +                        // settings
+                                 std::string("\x01\x01\x01\x01", 4) +  // the references'
+                                 std::string("\xE0\x01\x00\x00", 4) +  // the last page: 480
                                  std::string("\x07\x00", 2) + "Łódź" + // recent item
                                  std::string("\x01\x00", 2) + "7" +    // recent pages
                                  std::string("\x01\x00\x00\x00", 4) +  // count
@@ -96,7 +103,7 @@ TEST(LongIndexFile, RoundTripOfLongTextsInManyScriptsAndSettings) {
 }
 
 TEST(LongIndexFile, StreamIsReadFromWhereItStands) {
-    StoredIndex index{{}, {}, {{"a", "1"}}};
+    StoredIndex index{{}, {}, {{"a", "1"}}, {}};
     std::string bytes = "junk" + writtenBytes(index);
     std::FILE* fp = fmemopen(bytes.data(), bytes.size(), "rb");
     ASSERT_EQ(std::fseek(fp, 4, SEEK_SET), 0);
@@ -129,7 +136,7 @@ struct Builder {
     // Version 1, the default settings, an empty recent entry.
     static Builder head() {
         Builder b;
-        b.u16(1).raw(std::string(2, '\0')).entry("", "");
+        b.u16(1).raw(std::string(2 + 4, '\0')).u32(0).entry("", "");
         return b;
     }
     static std::string one(std::string_view item, std::string_view pages) {
@@ -154,7 +161,7 @@ struct MalformedCase {
 
 const std::string good_two = Builder::head().u32(2).entry("a", "1").entry("b", "2").bytes;
 // Where the second entry starts in good_two: the header, the count and the first entry.
-const std::size_t second_entry = 8 + 2 + 2 + 4 + 4 + 6;
+const std::size_t second_entry = 8 + 2 + 2 + 8 + 4 + 4 + 6;
 
 const MalformedCase malformed_cases[] = {
     {"empty", "", LongReadResult::short_file},
@@ -175,6 +182,14 @@ const MalformedCase malformed_cases[] = {
     {"language_in_other_case", Builder().u16(1).raw(std::string("\x00\x02", 2)).raw("DE").bytes,
      LongReadResult::bad_settings},
     {"tag_cut", Builder().u16(1).raw(std::string("\x00\x05", 2)).raw("sr_L").bytes,
+     LongReadResult::short_file},
+    {"range_style_2", Builder().u16(1).raw(std::string("\x00\x00\x02\x00\x00\x00", 6)).u32(0).bytes,
+     LongReadResult::bad_settings},
+    {"layout_2", Builder().u16(1).raw(std::string("\x00\x00\x00\x00\x00\x02", 6)).u32(0).bytes,
+     LongReadResult::bad_settings},
+    {"last_page_past_the_highest", Builder().u16(1).raw(std::string(6, '\0')).u32(100000).bytes,
+     LongReadResult::bad_settings},
+    {"references_settings_cut", Builder().u16(1).raw(std::string(5, '\0')).bytes,
      LongReadResult::short_file},
     {"count_missing", Builder::head().bytes, LongReadResult::short_file},
     {"count_beyond_the_bytes", Builder::head().u32(0xFFFFFFFF).entry("a", "1").bytes,
@@ -202,7 +217,7 @@ const MalformedCase malformed_cases[] = {
     {"escape_in_pages", Builder::one("a", "1\x1B[2J"), LongReadResult::bad_content},
     {"zero_byte_in_item", Builder::one(std::string("a\0b", 3), ""), LongReadResult::bad_content},
     {"c1_control", Builder::one("a\xC2\x85", ""), LongReadResult::bad_content},
-    {"bad_recent_entry", Builder().u16(1).raw(std::string(2, '\0')).entry("\xFF", "").u32(0).bytes,
+    {"bad_recent_entry", Builder().u16(1).raw(std::string(2 + 4, '\0')).u32(0).entry("\xFF", "").u32(0).bytes,
      LongReadResult::bad_content},
 };
 
@@ -237,11 +252,12 @@ TEST(LongIndexFile, WriterRefusesWhatTheReaderWould) {
         StoredIndex index;
         std::size_t place;
     } cases[] = {
-        {{{SortRule::word_by_word, "xx"}, {}, {}}, 0},
-        {{{}, {std::string(256, 'x'), ""}, {}}, 0},
-        {{{}, {}, {{"a", "1"}, {"b", std::string(1024, '1')}}}, 2},
-        {{{}, {}, {{"Cafe\xCC\x81", ""}}}, 1}, // not NFC
-        {{{}, {}, {{"a\tb", ""}}}, 1},
+        {{{SortRule::word_by_word, "xx"}, {}, {}, {}}, 0},
+        {{{}, {}, {}, {{}, Layout::indented, highest_page + 1}}, 0},
+        {{{}, {std::string(256, 'x'), ""}, {}, {}}, 0},
+        {{{}, {}, {{"a", "1"}, {"b", std::string(1024, '1')}}, {}}, 2},
+        {{{}, {}, {{"Cafe\xCC\x81", ""}}, {}}, 1}, // not NFC
+        {{{}, {}, {{"a\tb", ""}}, {}}, 1},
     };
     for (const Case& c : cases) {
         std::FILE* fp = std::tmpfile();
@@ -325,7 +341,7 @@ TEST_P(ClassicFit, IsWhetherTheRecordReadsBackTheSame) {
     } else {
         EXPECT_EQ(record[0], 0x55); // untouched
     }
-    StoredIndex index{{}, {}, {{"a", "1"}, {"b", "2"}, c.entry}};
+    StoredIndex index{{}, {}, {{"a", "1"}, {"b", "2"}, c.entry}, {}};
     EXPECT_EQ(fitsClassic(index), c.fits);
     EXPECT_EQ(firstEntryNotClassic(index), c.fits ? 0u : 3u);
 }
@@ -333,7 +349,7 @@ TEST_P(ClassicFit, IsWhetherTheRecordReadsBackTheSame) {
 INSTANTIATE_TEST_SUITE_P(Entries, ClassicFit, ::testing::ValuesIn(fit_cases), caseName<FitCase>);
 
 TEST(ClassicFit, NeedsTheDefaultSettingsAndAFittingRecentEntry) {
-    StoredIndex index{{}, {"a", "1"}, {{"b", "2"}}};
+    StoredIndex index{{}, {"a", "1"}, {{"b", "2"}}, {}};
     EXPECT_TRUE(fitsClassic(index));
     index.settings.sort_rule = SortRule::letter_by_letter;
     EXPECT_FALSE(fitsClassic(index));

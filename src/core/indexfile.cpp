@@ -153,6 +153,7 @@ ReadResult readSignature(std::FILE* fp, IndexHead* head) {
     if (read.result != LongReadResult::done) return read_foreign;
     head->format = IndexFormat::long_format;
     head->settings = read.index.settings;
+    head->references = read.index.references;
     longFiles()[fp].index = std::move(read.index);
     return read_done;
 }
@@ -271,9 +272,10 @@ StoredEntry stored(const Entry& rec) {
 }
 
 WriteResult writeLong(ReplaceFile& file, const Entry* first, const Entry* recent,
-                      const OrderSettings& settings, FileStamp* saved) {
+                      const IndexWrite& how, FileStamp* saved) {
     StoredIndex index;
-    index.settings = settings;
+    index.settings = how.settings;
+    index.references = how.references;
     if (recent) index.recent = stored(*recent);
     for (const Entry* e = first; e; e = e->next) index.entries.push_back(stored(*e));
     // The long writer writes to a stream: one whose writes go into the replacement.
@@ -294,10 +296,11 @@ WriteResult writeLong(ReplaceFile& file, const Entry* first, const Entry* recent
 
 WriteResult writeRecords(ReplaceFile& file, const Entry* first, const Entry* recent,
                          FileStamp* saved, const IndexWrite& how) {
-    const bool classic = defaultSettings(how.settings) && firstMisfit(first, recent) < 0;
+    const bool classic = defaultSettings(how.settings) && how.references == ReferenceSettings{} &&
+                         firstMisfit(first, recent) < 0;
     if (how.written) *how.written = classic ? IndexFormat::classic : IndexFormat::long_format;
     return classic ? writeClassic(file, first, recent, saved)
-                   : writeLong(file, first, recent, how.settings, saved);
+                   : writeLong(file, first, recent, how, saved);
 }
 
 } // namespace

@@ -42,6 +42,7 @@ void unpackRecord(const unsigned char* packed, Entry& rec);
 struct IndexHead {
     IndexFormat format = IndexFormat::classic;
     OrderSettings settings;
+    ReferenceSettings references;
 };
 
 // Opens an index file for reading only; null when it does not exist or cannot be read.
@@ -77,11 +78,12 @@ enum WriteResult {
 // where to say which layout was written.
 struct IndexWrite {
     OrderSettings settings;
+    ReferenceSettings references;
     IndexFormat* written = nullptr; // when given, receives the layout written
 };
 
 // Replaces the file with the signature, `recent` and every entry from `first`: the classic
-// layout when every entry fits it and the settings are the defaults, else the long one.
+// layout when every entry fits it and all the settings are the defaults, else the long one.
 // `saved`, when given, receives the stamp of the file written.
 WriteResult writeIndex(const char* dosname, const Entry* first, const Entry* recent,
                        FileStamp* saved = nullptr, const IndexWrite& how = {});

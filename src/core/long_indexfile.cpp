@@ -252,6 +252,21 @@ template <class Source> LongReadResult readAll(Source& in, StoredIndex& index, s
         settings[0] == 0 ? SortRule::word_by_word : SortRule::letter_by_letter;
     index.settings.language = language;
 
+    at = in.offset();
+    const unsigned char* style = in.take(8);
+    if (!style) return LongReadResult::short_file;
+    if (style[0] > 1 || style[1] > 1 || style[2] > 1 || style[3] > 1)
+        return LongReadResult::bad_settings;
+    const std::uint32_t last_page = readU32(style + 4);
+    if (last_page > static_cast<std::uint32_t>(highest_page)) return LongReadResult::bad_settings;
+    ReferenceSettings& references = index.references;
+    references.writing.range_style = style[0] == 0 ? RangeStyle::shortened : RangeStyle::whole;
+    references.writing.join_runs = style[1] == 1;
+    references.writing.see_also =
+        style[2] == 0 ? SeeAlsoPlacement::after_pages : SeeAlsoPlacement::last_sub_entry;
+    references.layout = style[3] == 0 ? Layout::indented : Layout::run_in;
+    references.last_page = static_cast<int>(last_page);
+
     const LongReadResult recent = readEntry(in, index.recent, at);
     if (recent != LongReadResult::done) return recent;
 
@@ -355,6 +370,8 @@ LongWriteResult writeLongIndex(std::FILE* fp, const StoredIndex& index,
     if (language.size() > long_language_tag_bytes || !isKnownLanguage(language))
         return unstorable(0);
     if (!isStorableEntry(index.recent)) return unstorable(0);
+    if (index.references.last_page < 0 || index.references.last_page > highest_page)
+        return unstorable(0);
     if (index.entries.size() > UINT32_MAX) return unstorable(UINT32_MAX + std::size_t{1});
 
     BufferedOut out(fp);
@@ -365,6 +382,14 @@ LongWriteResult writeLongIndex(std::FILE* fp, const StoredIndex& index,
         static_cast<unsigned char>(language.size())};
     out.put(settings, 2);
     out.put(language.data(), language.size());
+    const ReferenceSettings& references = index.references;
+    const unsigned char style[4] = {
+        static_cast<unsigned char>(references.writing.range_style == RangeStyle::whole),
+        static_cast<unsigned char>(references.writing.join_runs),
+        static_cast<unsigned char>(references.writing.see_also == SeeAlsoPlacement::last_sub_entry),
+        static_cast<unsigned char>(references.layout == Layout::run_in)};
+    out.put(style, 4);
+    out.putU32(static_cast<std::uint32_t>(references.last_page));
     out.putText(index.recent.item);
     out.putText(index.recent.pages);
     out.putU32(static_cast<std::uint32_t>(index.entries.size()));
@@ -387,8 +412,8 @@ bool fitsClassic(const StoredEntry& entry) {
 }
 
 bool fitsClassic(const StoredIndex& index) {
-    return isDefault(index.settings) && fitsClassic(index.recent) &&
-           firstEntryNotClassic(index) == 0;
+    return isDefault(index.settings) && index.references == ReferenceSettings{} &&
+           fitsClassic(index.recent) && firstEntryNotClassic(index) == 0;
 }
 
 std::size_t firstEntryNotClassic(const StoredIndex& index) {

@@ -10,6 +10,11 @@
 //  10   1  sort rule: 0 word by word, 1 letter by letter
 //  11   1  n, the length of the collation language tag (at most 64; 0 for the root order)
 //  12   n  the tag, as collationLanguages() spells it ("de", "sr_Latn")
+//   .   1  range style: 0 shortened, 1 whole
+//   .   1  runs of pages joined into ranges: 0 no, 1 yes
+//   .   1  see-also placement: 0 after the page references, 1 as the last sub-entry
+//   .   1  layout of the exports: 0 indented, 1 run-in
+//   .   4  the book's last page, 0 when not set (at most 99999)
 //   .   .  the most recent entry, as each entry below
 //   .   4  the number of entries
 //   .   .  each entry in list order:
@@ -24,6 +29,7 @@
 #pragma once
 
 #include "collation.h"
+#include "reference_writing.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +53,7 @@ struct StoredIndex {
     OrderSettings settings;
     StoredEntry recent;               // the most recent entry (the LAST ENTRY box)
     std::vector<StoredEntry> entries; // in list order
+    ReferenceSettings references;
 };
 
 inline constexpr unsigned char long_signature[8] = {'K', 'E', 'S', 'T', 'I', 'D', 'X', 0x1A};

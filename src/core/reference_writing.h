@@ -23,7 +23,24 @@ struct WritingSettings {
     RangeStyle range_style = RangeStyle::shortened;
     bool join_runs = false; // consecutive pages (12, 13, 14) written as one range (12-14)
     SeeAlsoPlacement see_also = SeeAlsoPlacement::after_pages;
+    friend bool operator==(const WritingSettings&, const WritingSettings&) = default;
 };
+
+// How the sub-entries of a heading are laid out in an export: a line each, indented, or run
+// on in one paragraph behind the heading, separated by semicolons.
+enum class Layout : unsigned char { indented, run_in };
+
+// The settings of an index for its references, saved with it: how they are written, the
+// layout of the exports, and the book's last page (0: not set), which check holds the
+// references to.
+struct ReferenceSettings {
+    WritingSettings writing;
+    Layout layout = Layout::indented;
+    int last_page = 0;
+    friend bool operator==(const ReferenceSettings&, const ReferenceSettings&) = default;
+};
+// The highest page number a reference, a filter or the last page may name.
+inline constexpr int highest_page = 99999;
 
 inline constexpr std::string_view en_dash = "\xE2\x80\x93";
 

@@ -23,6 +23,7 @@ bool clearIndex(ProgramState& state) {
     state.unsaved_changes = false;
     state.file_format.reset();
     useSettings(state, OrderSettings{});
+    state.references = ReferenceSettings{};
     return true;
 }
 

@@ -124,8 +124,9 @@ SaveOutcome writeList(const ProgramState& state, const std::string& path,
     SaveOutcome outcome;
     ReplaceFile file;
     if (replaceOpenPath(file, path, expect))
-        outcome.result = writeIndexInto(file, state.list.first, &state.recent,
-                                        IndexWrite{state.settings, &outcome.format});
+        outcome.result =
+            writeIndexInto(file, state.list.first, &state.recent,
+                           IndexWrite{state.settings, state.references, &outcome.format});
     outcome.failure = file.failure;
     outcome.stamp = file.stamp;
     return outcome;
@@ -375,6 +376,7 @@ bool loadFile(ProgramState& state) {
         copyTexts(state.recent, head);
         freeList(state.list);
         useSettings(state, file_head.settings);
+        state.references = file_head.references;
         state.file_format = file_head.format;
         state.recovery_file.clear();
         putFilename(state.filename, 1, attr_frame);

@@ -228,6 +228,7 @@ void loadRecovery(ProgramState& state, const RecoveryFile& file, std::FILE* fp,
     // An unnamed index with entries is NEW, as data entry calls it.
     putFilename(state.filename[0] ? state.filename : "NEW", 1, attr_frame);
     useSettings(state, file_head.settings);
+    state.references = file_head.references;
     if (appendRecords(fp, state.list, nullptr, file_head.format) == read_no_memory)
         showMessage(Msg::out_of_memory);
     showTotal(&state.list.size);
@@ -261,8 +262,8 @@ std::string keepUnsavedWork(ProgramState& state) {
     for (const std::string& path : {beside, stateRecoveryPath(beside)}) {
         if (path.empty()) continue;
         if (path != beside && !makeDirectories(fs::path(path).parent_path())) continue;
-        if (writeIndexPath(path, state.list.first, &state.recent, IndexWrite{state.settings}) !=
-            write_done)
+        if (writeIndexPath(path, state.list.first, &state.recent,
+                           IndexWrite{state.settings, state.references, nullptr}) != write_done)
             continue;
         // The file the list was recovered from is in the new one: one of them is enough.
         if (!state.recovery_file.empty() && !sameFile(state.recovery_file, path)) {

@@ -26,8 +26,9 @@ struct SeenFile {
 
 struct ProgramState {
     EntryList list;
-    Entry recent{};         // the entry stored last, saved in the file's head
-    OrderSettings settings; // of the index's order, saved with it
+    Entry recent{};               // the entry stored last, saved in the file's head
+    OrderSettings settings;       // of the index's order, saved with it
+    ReferenceSettings references; // how its references are written, saved with it
     // The layout of the index file as last loaded or saved; none for an index never saved.
     std::optional<IndexFormat> file_format;
     bool unsaved_changes = false; // the list has changes that are not saved

@@ -231,7 +231,8 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
     ReplaceFile file;
     if (!replaceOpenPath(file, output, expect) ||
-        writeIndexInto(file, index.list.first, &index.recent, IndexWrite{settings}) != write_done) {
+        writeIndexInto(file, index.list.first, &index.recent, IndexWrite{settings, {}, nullptr}) !=
+            write_done) {
         reportReplaceFailure(output, file.failure, "it is as it was", io.err);
         return cli_input_problem;
     }

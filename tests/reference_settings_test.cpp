@@ -1,0 +1,88 @@
+// The rows of the Settings box for the references, and their saving with the index.
+#include "files_fixture.h"
+#include "keys.h"
+#include "long_indexfile.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestralo;
+using namespace kestralo::test;
+
+namespace {
+
+using ReferenceSettingsBox = FilesTest;
+
+// Utilities, Settings, then Down to the row given.
+void openSettingsAt(HeadlessBackend& keys, int row) {
+    keys.type("u").type("s");
+    for (int i = 0; i < row; ++i) keys.ext(key::down);
+}
+
+TEST_F(ReferenceSettingsBox, ShowsEveryRowWithItsDefault) {
+    openSettingsAt(keys, 0);
+    runProgram(keys);
+    const struct {
+        int row;
+        const char* text;
+    } rows[] = {{9, "Sort rule     : word by word"},
+                {10, "Collation     : none (root order)"},
+                {11, "Range style   : shortened (321-28)"},
+                {12, "Join runs     : off (12, 13, 14)"},
+                {13, "See also      : after the pages"},
+                {14, "Layout        : indented"},
+                {15, "Last page     : not set"}};
+    for (const auto& r : rows) {
+        const std::string label(r.text, 15);
+        const std::string value = std::string(r.text).substr(16);
+        EXPECT_EQ(textAt(16, r.row, 15), label) << r.row;
+        EXPECT_EQ(textAt(35, r.row, static_cast<int>(value.size())), value) << r.row;
+    }
+    EXPECT_EQ(attrAt(35, 9), 0x4F); // the chosen row
+    EXPECT_EQ(attrAt(35, 10), 0x07);
+}
+
+TEST_F(ReferenceSettingsBox, StepsAreSavedWithTheIndexAndComeBack) {
+    enterEntries({"Apple|3"});
+    openSettingsAt(keys, 2);
+    keys.ch(key::enter);                                           // range style: whole
+    keys.ext(key::down).ch(key::space);                            // join runs: on
+    keys.ext(key::down).ch(key::enter);                            // see also: last sub-entry
+    keys.ext(key::down).ch(key::enter);                            // layout: run-in
+    keys.ext(key::down).ch(key::enter).type("480").ch(key::enter); // last page
+    keys.ch(key::escape).ch(key::escape);
+    keys.type("s")
+        .type("book")
+        .ch(key::enter)
+        .ch(key::enter); // the name, the long format's message
+    keys.type("c");      // Clear: the defaults again
+    load("book");
+    openSettingsAt(keys, 0);
+    runProgram(keys);
+    EXPECT_EQ(textAt(35, 11, 15), "whole (321-328)");
+    EXPECT_EQ(textAt(35, 12, 10), "on (12-14)");
+    EXPECT_EQ(textAt(35, 13, 14), "last sub-entry");
+    EXPECT_EQ(textAt(35, 14, 6), "run-in");
+    EXPECT_EQ(textAt(35, 15, 3), "480");
+
+    const std::string bytes = dir.read("BOOK.IDX");
+    const LongRead read = readLongIndex(
+        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(read.result, LongReadResult::done);
+    EXPECT_EQ(read.index.references.writing.range_style, RangeStyle::whole);
+    EXPECT_TRUE(read.index.references.writing.join_runs);
+    EXPECT_EQ(read.index.references.writing.see_also, SeeAlsoPlacement::last_sub_entry);
+    EXPECT_EQ(read.index.references.layout, Layout::run_in);
+    EXPECT_EQ(read.index.references.last_page, 480);
+}
+
+// A last page that is no number, or beyond the highest page, is refused with a beep.
+TEST_F(ReferenceSettingsBox, LastPageTakesNumbersOnly) {
+    openSettingsAt(keys, 6);
+    keys.ch(key::enter).type("12a").ch(key::enter);
+    keys.ch(key::enter).type("100000").ch(key::enter);
+    runProgram(keys);
+    EXPECT_EQ(textAt(35, 15, 7), "not set");
+    EXPECT_EQ(keys.beeps(), 2);
+}
+
+} // namespace
