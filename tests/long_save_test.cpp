@@ -156,12 +156,20 @@ TEST_F(LongFiles, ClassicIndexBecomesLongOnItsFirstLongEntry) {
 }
 
 // A new index with an entry the classic file cannot hold is announced at its first save.
+// The message is longer than the message area: once it is answered, the count's slot
+// shows the count alone again.
 TEST_F(LongFiles, NewIndexSavedLongIsAnnounced) {
     enterEntries({"Москва|1"});
     keys.type("s").type("new").ch(key::enter);
     Snapshot shot = run();
     EXPECT_NE(shot.screen.find(long_message), std::string::npos);
     EXPECT_EQ(formatOf(dir.read("NEW.IDX")), IndexFormat::long_format);
+
+    keys.keys.clear();
+    enterEntries({"Москва|1"});
+    keys.type("s").type("new").ch(key::enter).ch(key::enter).ch(key::enter);
+    run();
+    EXPECT_EQ(rowText(2), " Menu mode" + std::string(50, ' ') + "Total Entries:    1 ");
 }
 
 } // namespace
