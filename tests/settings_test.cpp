@@ -41,8 +41,8 @@ void openSettings(HeadlessBackend& keys) {
     keys.type("u").type("s");
 }
 
-// The About box's last line as the snapshot saw it, where the settings stand, without the
-// blanks after them.
+// The About box's last line as the snapshot saw it, where the settings stand from column
+// 18, without the blanks after them.
 std::string aboutSettings(const Snapshot& shot) {
     std::istringstream screen(shot.screen);
     std::string line;
@@ -51,6 +51,8 @@ std::string aboutSettings(const Snapshot& shot) {
     if (from == std::string::npos) return line;
     std::string text = line.substr(from, line.find("║", from) - from);
     text.erase(text.find_last_not_of(' ') + 1);
+    const int column = characterCount(line.substr(0, from)) + 1;
+    if (column != 18) return "at column " + std::to_string(column) + ": " + text;
     return text;
 }
 
@@ -160,6 +162,29 @@ TEST_F(SettingsBox, SteppingTheLanguageReSortsTheList) {
     EXPECT_EQ(round.list, (Strings{"Ångström|2", "Apple|3", "Zebra|1"}));
 }
 
+// About's last line holds the longest settings within the margin of its other lines.
+TEST_F(SettingsBox, AboutShowsTheSettingsWithinItsBox) {
+    openSettings(keys);
+    keys.ch(key::enter).ch(key::escape).type("a");
+    Snapshot shot = run();
+    // Columns 18 to 65, as the lines above.
+    constexpr int about_width = 48;
+    EXPECT_EQ(aboutSettings(shot), "Sort: letter by letter   Collation: none");
+
+    // The longest language tag ICU has fits too.
+    const std::vector<std::string>& known = collationLanguages();
+    const auto longest = std::max_element(known.begin(), known.end(),
+                                          [](auto& a, auto& b) { return a.size() < b.size(); });
+    keys.keys.clear();
+    openSettings(keys);
+    keys.ch(key::enter).ext(key::down);
+    for (int i = stepsTo(*longest); i > 0; --i) keys.ch(key::enter);
+    keys.ch(key::escape).type("a");
+    Snapshot tagged = run();
+    EXPECT_EQ(aboutSettings(tagged), "Sort: letter by letter   Collation: " + *longest);
+    EXPECT_LE(characterCount(aboutSettings(tagged)), about_width);
+}
+
 // The settings go into the file; Load puts them in force again and About shows them;
 // Clear puts the defaults back.
 TEST_F(SettingsBox, AreSavedWithTheIndexAndReadBackByLoad) {
@@ -190,7 +215,7 @@ TEST_F(SettingsBox, AreSavedWithTheIndexAndReadBackByLoad) {
     Snapshot cleared = run();
     EXPECT_EQ(cleared.settings.sort_rule, SortRule::word_by_word);
     EXPECT_EQ(cleared.settings.language, "");
-    EXPECT_EQ(aboutSettings(cleared), "Sort: word by word   Collation: none (root order)");
+    EXPECT_EQ(aboutSettings(cleared), "Sort: word by word   Collation: none");
     keys.keys.clear();
     load("book");
     keys.type("c");
