@@ -172,4 +172,21 @@ TEST_F(LongFiles, NewIndexSavedLongIsAnnounced) {
     EXPECT_EQ(rowText(2), " Menu mode" + std::string(50, ' ') + "Total Entries:    1 ");
 }
 
+// Merge reads a long file into a classic index: its entries join in the order of the index
+// in memory, whose settings stay; the index saves long then.
+TEST_F(LongFiles, MergeTakesALongFileInTheOrderOfTheIndex) {
+    dir.write("MAIN.IDX", indexBytes("Zebra|1", {"Apple|2", "Zebra|1"}));
+    dir.write("OTHER.IDX", longIndexBytes("Ångström|3", {"Apple|4", "Zebra|5", "Ångström|3"},
+                                          OrderSettings{SortRule::letter_by_letter, "sv"}));
+    load("main");
+    keys.type("u").type("m").type("other").ch(key::enter);
+    Snapshot shot = run();
+    ASSERT_TRUE(shot.taken);
+    EXPECT_EQ(shot.list, (Strings{"Ångström|3", "Apple|2, 4", "Zebra|1, 5"}));
+    EXPECT_EQ(shot.settings.sort_rule, SortRule::word_by_word);
+    EXPECT_EQ(shot.settings.language, "");
+    EXPECT_EQ(shot.warnflag, 1);
+    EXPECT_EQ(shot.invariants, "");
+}
+
 } // namespace
