@@ -229,6 +229,8 @@ TEST(TerminalLongEntries, TypedAndPastedEntriesAreSavedAndLoadedBack) {
     EXPECT_EQ(t.waitExit(), 0); // nothing unsaved: Quit asks nothing
 }
 
+// The match box shows a long item cut in its 36 cells as the editor shows it once Enter
+// edits the match.
 TEST(TerminalLongEntries, FindMatchesLettersAsTheRootOrderFoldsThem) {
     Tmux t;
     writeLong(t.directory / "WORLD.IDX", sampleList());
@@ -236,19 +238,30 @@ TEST(TerminalLongEntries, FindMatchesLettersAsTheRootOrderFoldsThem) {
     ASSERT_TRUE(load(t, "world", 8));
     struct Search {
         const char* typed;
-        const char* found;
+        std::string item_field;  // its 36 cells
+        std::string pages_field; // the start of its 30
     };
-    for (const Search& search : {Search{"lodz", "Łódź"}, Search{"москва", "Москва"},
-                                 Search{"conformality", mercator.c_str()}}) {
+    const Search searches[] = {
+        {"lodz", "Łódź" + std::string(32, ' '), "1 "},
+        {"москва", "Москва" + std::string(30, ' '), "6 "},
+        {"conformality", "Mercator, Gerardus^projection^confo»", "100, 101, 102, 103, 104, 105,»"},
+    };
+    for (const Search& search : searches) {
         t.keys({"f"});
         ASSERT_TRUE(t.waitFor("Enter or change search string.")) << t.capture();
         t.keys({"M-x"});
         t.type(search.typed);
         t.keys({"Enter"});
         ASSERT_TRUE(t.waitFor("Match found.")) << search.typed << "\n" << t.capture();
-        // The item field shows the start of a long item.
-        const std::string found = std::string(search.found).substr(0, 30);
-        EXPECT_TRUE(waitAt(t, 8, 26, found)) << search.typed << "\n" << t.capture();
+        EXPECT_TRUE(waitAt(t, 8, 26, search.item_field)) << search.typed << "\n" << t.capture();
+        EXPECT_TRUE(waitAt(t, 11, 26, search.pages_field)) << search.typed << "\n" << t.capture();
+        t.keys({"Enter"});
+        ASSERT_TRUE(t.waitFor("EDIT/DELETE")) << t.capture();
+        EXPECT_TRUE(waitAt(t, 8, 26, search.item_field)) << search.typed << "\n" << t.capture();
+        t.keys({"Tab"});
+        EXPECT_TRUE(waitAt(t, 11, 26, search.pages_field)) << search.typed << "\n" << t.capture();
+        t.keys({"Escape"});
+        ASSERT_TRUE(t.waitFor("Match found.")) << t.capture();
         t.keys({"Escape"});
         ASSERT_TRUE(t.waitFor("MAIN MENU"));
     }
