@@ -109,9 +109,11 @@ void writeLong(const std::filesystem::path& path, const std::vector<kestralo::St
 }
 
 // The sample index in the root order: the Latin letters first, then Greek, then Cyrillic;
-// the three levels of Mercator each an entry of its own.
+// an item filed by a sort form of its own; the three levels of Mercator each an entry of
+// its own.
 std::vector<kestralo::StoredEntry> sampleList() {
-    return {{"Łódź", "1"},
+    return {{"Gaulle@de Gaulle, Charles", "7"},
+            {"Łódź", "1"},
             {"Mercator, Gerardus", "12"},
             {"Mercator, Gerardus^projection", "40"},
             {mercator, longPages()},
@@ -235,7 +237,7 @@ TEST(TerminalLongEntries, FindMatchesLettersAsTheRootOrderFoldsThem) {
     Tmux t;
     writeLong(t.directory / "WORLD.IDX", sampleList());
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    ASSERT_TRUE(load(t, "world", 8));
+    ASSERT_TRUE(load(t, "world", 9));
     struct Search {
         const char* typed;
         std::string item_field;  // its 36 cells
@@ -271,8 +273,9 @@ TEST(TerminalLongEntries, RawBrowseShowsTheCaretsFormattedIndentsEachLevel) {
     Tmux t;
     writeLong(t.directory / "WORLD.IDX", sampleList());
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    ASSERT_TRUE(load(t, "world", 8));
+    ASSERT_TRUE(load(t, "world", 9));
     const std::vector<std::string> raw = {
+        "Gaulle@de Gaulle, Charles. . . . . . . . . . . . . . . . . . . . . . 7",
         "Łódź . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1",
         "Mercator, Gerardus . . . . . . . . . . . . . . . . . . . . . . . . .12",
         "Mercator, Gerardus^projection. . . . . . . . . . . . . . . . . . . .40",
@@ -282,22 +285,24 @@ TEST(TerminalLongEntries, RawBrowseShowsTheCaretsFormattedIndentsEachLevel) {
         "Ἀθῆναι . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 5",
         "Москва . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 6",
     };
+    // Formatted, a level shows its shown text, without its sort form.
     std::vector<std::string> formatted = raw;
-    formatted[2] = "     projection. . . . . . . . . . . . . . . . . . . . . . . . . . .40";
-    formatted[3] = "          conformality of 100, 101, 102, 103, 104, 105, 106, 107, 108»";
+    formatted[0] = "de Gaulle, Charles . . . . . . . . . . . . . . . . . . . . . . . . . 7";
+    formatted[3] = "     projection. . . . . . . . . . . . . . . . . . . . . . . . . . .40";
+    formatted[4] = "          conformality of 100, 101, 102, 103, 104, 105, 106, 107, 108»";
     t.keys({"d"});
     ASSERT_TRUE(t.waitFor("Display Raw"));
-    EXPECT_EQ(browseRows(t, 8), raw);
+    EXPECT_EQ(browseRows(t, 9), raw);
     t.keys({"IC"});
     ASSERT_TRUE(t.waitFor("Display Formatted"));
-    EXPECT_EQ(browseRows(t, 8), formatted);
+    EXPECT_EQ(browseRows(t, 9), formatted);
 }
 
 TEST(TerminalLongEntries, DiskListingWrapsTheLongEntry) {
     Tmux t;
     writeLong(t.directory / "WORLD.IDX", sampleList());
     ASSERT_TRUE(t.waitFor("MAIN MENU"));
-    ASSERT_TRUE(load(t, "world", 8));
+    ASSERT_TRUE(load(t, "world", 9));
     t.keys({"p"});
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
     t.keys({"d"});
@@ -320,6 +325,7 @@ TEST(TerminalLongEntries, DiskListingWrapsTheLongEntry) {
     // last.
     const std::vector<std::string> expected = {
         "       * * WORLD.IDX * *",
+        "     de Gaulle, Charles . . . . . . . . . . . . . . . . . . . . . . . . . 7",
         "     Łódź . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1",
         "     Mercator, Gerardus . . . . . . . . . . . . . . . . . . . . . . . . .12",
         "          projection. . . . . . . . . . . . . . . . . . . . . . . . . . .40",
