@@ -129,7 +129,8 @@ TEST(EditMode, F2OnAnUnchangedEntryKeepsItsPlace) {
     s.run();
     EXPECT_EQ(s["before"].list, list);
     EXPECT_EQ(s["fig"].list, list);
-    EXPECT_EQ(s["fig"].pages(), long_refs.substr(0, 28) + "»"); // the field shows its start
+    // The field shows its start in its 30 cells, as the editor does.
+    EXPECT_EQ(s["fig"].pages(), long_refs.substr(0, 29) + "»");
     EXPECT_EQ(s["fig"].total, 4);
     EXPECT_EQ(s["fig"].beeps, s["before"].beeps + 1);
     EXPECT_EQ(s["kiwi"].list, s["fig"].list);

@@ -27,6 +27,7 @@ struct Snapshot {
     int warnflag = 0;
     std::string filename;
     std::string recent; // "item|references"
+    OrderSettings settings;
     std::string screen;
     std::string invariants; // what checkInvariants found wrong
 };
@@ -76,6 +77,7 @@ inline Snapshot FilesTest::run() {
         shot.warnflag = state->unsaved_changes;
         shot.filename = state->filename;
         shot.recent = detail::itemAndRefs(state->recent);
+        shot.settings = state->settings;
         shot.screen = screenText();
         shot.invariants = checkInvariants(*state);
     });

@@ -324,7 +324,11 @@ bool saveFile(ProgramState& state) {
             const bool became_long = outcome.format == IndexFormat::long_format &&
                                      state.file_format != IndexFormat::long_format;
             state.file_format = outcome.format;
-            if (became_long) showMessage(Msg::saved_long_format);
+            if (became_long) {
+                showMessage(Msg::saved_long_format);
+                // The message runs on into the count's slot: the count is drawn anew.
+                showTotal(&state.list.size);
+            }
             return true;
         }
         case write_cannot_open:

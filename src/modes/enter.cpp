@@ -12,6 +12,14 @@
 
 namespace kestralo {
 
+namespace {
+
+// The cells of the form's two fields, as the editor scrolls them and the form shows them.
+constexpr int item_field_width = 36;
+constexpr int pages_field_width = 30;
+
+} // namespace
+
 void drawEnterMask(Place place) {
     textattr(attr_label);
     gotoxy(place.left + 5, place.top + 3);
@@ -19,9 +27,9 @@ void drawEnterMask(Place place) {
     gotoxy(place.left + 5, place.top + 6);
     cputs("Pages:");
     gotoxy(place.left + 13, place.top + 3);
-    cputRepeated(' ', attr_field, 36);
+    cputRepeated(' ', attr_field, item_field_width);
     gotoxy(place.left + 13, place.top + 6);
-    cputRepeated(' ', attr_field, 30);
+    cputRepeated(' ', attr_field, pages_field_width);
 }
 
 void drawLastMask(Place place) {
@@ -94,9 +102,11 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
     do {
         EditorExit exitcode =
             fieldnum == 1
-                ? editText(rec->description, {place.left + 13, place.top + 3, 36, attr_field},
+                ? editText(rec->description,
+                           {place.left + 13, place.top + 3, item_field_width, attr_field},
                            item_max_chars, column, mode, editor)
-                : editText(rec->references, {place.left + 13, place.top + 6, 30, attr_field},
+                : editText(rec->references,
+                           {place.left + 13, place.top + 6, pages_field_width, attr_field},
                            pages_max_chars, column, mode, editor);
         move = next_move(exitcode, fieldnum);
         fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
@@ -162,12 +172,13 @@ void enter(ProgramState& state) {
     } while (answer != FormResult::leave);
 }
 
+// A text longer than its field is cut as the editor shows it from its start.
 void fillEnterMask(const Entry* rec, Place place) {
     textattr(attr_field);
     gotoxy(place.left + 13, place.top + 3);
-    putText(cutWithMark(rec->description, 35));
+    putText(cutWithMark(rec->description, item_field_width));
     gotoxy(place.left + 13, place.top + 6);
-    putText(cutWithMark(rec->references, 29));
+    putText(cutWithMark(rec->references, pages_field_width));
 }
 
 } // namespace kestralo

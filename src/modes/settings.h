@@ -13,8 +13,8 @@ namespace kestralo {
 void useSettings(ProgramState& state, const OrderSettings& settings);
 // The settings box of the Utilities menu.
 void editSettings(ProgramState& state);
-// The values as the box and About show them: "word by word" or "letter by letter", and the
-// language's tag or "none (root order)".
+// The values as the box shows them: "word by word" or "letter by letter", and the
+// language's tag or "none (root order)". About names the sort rule so too.
 std::string sortRuleText(SortRule rule);
 std::string collationText(const std::string& language);
 

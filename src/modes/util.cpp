@@ -24,9 +24,11 @@ ModeResult about(ProgramState& state) {
     clearMiddle();
     drawBox("ABOUT KESTRALO", {13, 8}, 56, 9, box_colours::about);
     drawAboutMask({13, 8});
-    // The index's settings on the box's last inner row.
+    // The index's settings on the box's last inner row, within the margin of the lines
+    // above: the root order is named shorter than the settings box names it.
+    const std::string& language = state.settings.language;
     const std::string settings = "Sort: " + sortRuleText(state.settings.sort_rule) +
-                                 "   Collation: " + collationText(state.settings.language);
+                                 "   Collation: " + (language.empty() ? "none" : language);
     gotoxy(13 + 5, 8 + 7);
     textattr(attr_about);
     putText(settings);
