@@ -217,7 +217,8 @@ const MalformedCase malformed_cases[] = {
     {"escape_in_pages", Builder::one("a", "1\x1B[2J"), LongReadResult::bad_content},
     {"zero_byte_in_item", Builder::one(std::string("a\0b", 3), ""), LongReadResult::bad_content},
     {"c1_control", Builder::one("a\xC2\x85", ""), LongReadResult::bad_content},
-    {"bad_recent_entry", Builder().u16(1).raw(std::string(2 + 4, '\0')).u32(0).entry("\xFF", "").u32(0).bytes,
+    {"bad_recent_entry",
+     Builder().u16(1).raw(std::string(2 + 4, '\0')).u32(0).entry("\xFF", "").u32(0).bytes,
      LongReadResult::bad_content},
 };
 

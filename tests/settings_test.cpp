@@ -20,9 +20,9 @@ namespace {
 using Strings = std::vector<std::string>;
 using SettingsBox = FilesTest;
 
-// The box's rows: the label from column 18, the value in a field of 30 from column 33.
-constexpr int label_column = 18, value_column = 33, value_width = 30;
-constexpr int rule_row = 10, language_row = 12;
+// The box's rows: the label from column 16, the value in a field of 30 from column 35.
+constexpr int label_column = 16, value_column = 35, value_width = 30;
+constexpr int rule_row = 9, language_row = 10, last_page_row = 15;
 
 std::string padded(const std::string& text) {
     return text + std::string(value_width - characterCount(text), ' ');
@@ -59,9 +59,9 @@ std::string aboutSettings(const Snapshot& shot) {
 TEST_F(SettingsBox, TheBoxShowsTheSettingsOfTheIndex) {
     openSettings(keys);
     run();
-    EXPECT_NE(rowText(8).find(" SETTINGS "), std::string::npos);
-    EXPECT_EQ(textAt(label_column, rule_row, 11), "Sort rule :");
-    EXPECT_EQ(textAt(label_column, language_row, 11), "Collation :");
+    EXPECT_NE(rowText(7).find(" SETTINGS "), std::string::npos);
+    EXPECT_EQ(textAt(label_column, rule_row, 15), "Sort rule     :");
+    EXPECT_EQ(textAt(label_column, language_row, 15), "Collation     :");
     EXPECT_EQ(textAt(value_column, rule_row, value_width), padded("word by word"));
     EXPECT_EQ(textAt(value_column, language_row, value_width), padded("none (root order)"));
     EXPECT_EQ(attrAt(value_column, rule_row), attr_bar); // the first row chosen
@@ -69,14 +69,15 @@ TEST_F(SettingsBox, TheBoxShowsTheSettingsOfTheIndex) {
     EXPECT_EQ(textAt(2, 2, 23), "Settings of this index.");
     EXPECT_EQ(rowText(25).substr(1, 51), "Up/Down = choose  Enter/Space = change  Esc = leave");
 
-    // Down and Up choose the row, and each wraps to the other.
+    // Down and Up choose the row, Up from the first wrapping to the last.
     for (int scan : {key::down, key::up}) {
         keys.keys.clear();
         openSettings(keys);
         keys.ext(scan);
         run();
         EXPECT_EQ(attrAt(value_column, rule_row), attr_field) << scan;
-        EXPECT_EQ(attrAt(value_column, language_row), attr_bar) << scan;
+        EXPECT_EQ(attrAt(value_column, scan == key::down ? language_row : last_page_row), attr_bar)
+            << scan;
     }
 
     // Esc leaves without a change: nothing is unsaved.
