@@ -2,6 +2,7 @@
 
 #include "collation.h"
 #include "item_text.h"
+#include "page_references.h"
 #include "store.h"
 
 #include <string_view>
@@ -64,25 +65,47 @@ std::string makeRawLine(const Entry* rec) {
     return withTail(rec->description, rec->references);
 }
 
-std::string makeFormattedLine(const Entry* rec) {
-    const std::string_view item = rec->description;
-    if (rec->prior && compareItems(rec->prior->description, item) == 0)
-        return withTail(std::string(ditto_marks), rec->references);
-    const std::vector<std::string_view> levels = splitLevels(item);
-    std::string head(level_indent * (levels.size() - 1), ' ');
-    head += readLevel(levels.back()).shown;
-    return withTail(std::move(head), rec->references);
+FormattedPages formattedPages(std::string_view pages, const WritingSettings& writing) {
+    WritingSettings after_pages = writing;
+    after_pages.see_also = SeeAlsoPlacement::after_pages;
+    const WrittenReferences written = writeReferences(
+        readPagesText(pages), after_pages, plain_format,
+        [](std::string_view a, std::string_view b) { return compareItems(a, b) < 0; });
+    return {written.text, written.lead == ". "};
 }
 
-ListingEntry listingEntry(const Entry* rec, LineStyle style) {
+std::string makeFormattedLine(const Entry* rec, const WritingSettings& writing) {
+    const std::string_view item = rec->description;
+    const FormattedPages pages = formattedPages(rec->references, writing);
+    std::string head;
+    if (rec->prior && compareItems(rec->prior->description, item) == 0) {
+        head = ditto_marks;
+    } else {
+        const std::vector<std::string_view> levels = splitLevels(item);
+        head.assign(level_indent * (levels.size() - 1), ' ');
+        head += readLevel(levels.back()).shown;
+    }
+    if (pages.run_on && head != ditto_marks)
+        return cutWithMark(head + ". " + pages.text, line_width);
+    return withTail(std::move(head), pages.text);
+}
+
+ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettings& writing) {
     ListingEntry entry;
     const std::vector<std::string_view> own = splitLevels(rec->description);
     for (std::string_view level : own)
         entry.levels.push_back(style == LineStyle::raw ? std::string(level)
                                                        : readLevel(level).shown);
-    entry.pages = rec->references;
+    entry.repeats_item = rec->prior && compareItems(rec->prior->description, rec->description) == 0;
+    if (style == LineStyle::raw) {
+        entry.pages = rec->references;
+    } else if (FormattedPages pages = formattedPages(rec->references, writing);
+               pages.run_on && !entry.repeats_item) {
+        entry.levels.back() += ". " + pages.text;
+    } else {
+        entry.pages = std::move(pages.text);
+    }
     if (!rec->prior) return entry;
-    entry.repeats_item = compareItems(rec->prior->description, rec->description) == 0;
     const std::vector<std::string_view> prior = splitLevels(rec->prior->description);
     entry.standing = standingLevels(
         prior, own, [](std::string_view a, std::string_view b) { return compareItems(a, b) == 0; });

@@ -4,6 +4,7 @@
 
 #include "entry.h"
 #include "listing_lines.h"
+#include "reference_writing.h"
 
 #include <string>
 #include <string_view>
@@ -28,11 +29,22 @@ bool orphanHeading(const Entry* rec, std::string& heading);
 // The lines as the browse shows them, in characters at most `line_width` wide: a line
 // that does not fit is cut with "»" in its last column.
 std::string makeRawLine(const Entry* rec);
-std::string makeFormattedLine(const Entry* rec);
+std::string makeFormattedLine(const Entry* rec, const WritingSettings& writing = {});
 
-// `rec` as a listing in `style` shows it: raw, the item's levels as written; formatted,
-// the shown text of each level (its sort form left out), the levels it shares with its
-// prior entry (case aside, as the entry order has them) standing already.
-ListingEntry listingEntry(const Entry* rec, LineStyle style);
+// The references of a pages text as the formatted forms write them (in order, ranges in the
+// style of `writing`, cross-references last), and whether they are a cross-reference alone,
+// which runs on behind the item ("Regiomontanus. See Müller, Johannes") instead of standing
+// behind a leader. A "see also" always goes after the page references here.
+struct FormattedPages {
+    std::string text;
+    bool run_on = false;
+};
+FormattedPages formattedPages(std::string_view pages, const WritingSettings& writing);
+
+// `rec` as a listing in `style` shows it: raw, the item's levels and its pages text as
+// written; formatted, the shown text of each level (its sort form left out) and the
+// formattedPages of its pages text, the levels it shares with its prior entry (case aside,
+// as the entry order has them) standing already.
+ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettings& writing = {});
 
 } // namespace kestralo

@@ -45,7 +45,7 @@ int readBrowseKey(LineStyle style) {
     return result;
 }
 
-int showPage(Entry*& rec, LineStyle style) {
+int showPage(Entry*& rec, LineStyle style, const WritingSettings& writing) {
     textattr(attr_field);
     clearMiddle();
     if (!rec) return 0;
@@ -56,7 +56,7 @@ int showPage(Entry*& rec, LineStyle style) {
         std::string heading;
         const bool raw = style == LineStyle::raw || orphanHeading(rec, heading);
         gotoxy(6, 3 + line);
-        putText(raw ? makeRawLine(rec) : makeFormattedLine(rec));
+        putText(raw ? makeRawLine(rec) : makeFormattedLine(rec, writing));
         rec = rec->next;
     } while (rec && line < page_lines);
     return line;
@@ -88,14 +88,14 @@ void display(ProgramState& state) {
     showStyle(toggle);
     putPrompt(Msg::display_keys);
     Entry* rec = first;
-    int line = showPage(rec, toggle);
+    int line = showPage(rec, toggle, state.references.writing);
     for (int answer = readBrowseKey(toggle); answer != browse_key::leave;
          answer = readBrowseKey(toggle)) {
         Entry* temp;
         switch (answer) {
         case browse_key::first_page:
             rec = first;
-            line = showPage(rec, toggle);
+            line = showPage(rec, toggle, state.references.writing);
             break;
         case browse_key::previous_page:
             temp = windBack(last, rec, line);
@@ -104,7 +104,7 @@ void display(ProgramState& state) {
                 beep(250);
             } else {
                 rec = windBack(last, temp, page_lines);
-                line = showPage(rec, toggle);
+                line = showPage(rec, toggle, state.references.writing);
             }
             break;
         case browse_key::last_page:
@@ -113,11 +113,11 @@ void display(ProgramState& state) {
                 rec = nullptr;
             }
             rec = windBack(last, rec, line);
-            line = showPage(rec, toggle);
+            line = showPage(rec, toggle, state.references.writing);
             break;
         case browse_key::next_page:
             if (rec) {
-                line = showPage(rec, toggle);
+                line = showPage(rec, toggle, state.references.writing);
             } else {
                 putMessage(Msg::no_more_records);
                 beep(250);
@@ -127,13 +127,13 @@ void display(ProgramState& state) {
             toggle = toggle == LineStyle::raw ? LineStyle::formatted : LineStyle::raw;
             showStyle(toggle);
             rec = windBack(last, rec, line);
-            line = showPage(rec, toggle);
+            line = showPage(rec, toggle, state.references.writing);
             break;
         default:
             temp = getPointer(state.list, answer);
             if (temp) {
                 rec = temp;
-                line = showPage(rec, toggle);
+                line = showPage(rec, toggle, state.references.writing);
             } else {
                 putMessage(Msg::letter_too_high);
                 beep(250);

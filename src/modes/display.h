@@ -15,7 +15,7 @@ inline constexpr int leave = 0, first_page = 1, previous_page = 2, last_page = 3
                      style = 5;
 } // namespace browse_key
 int readBrowseKey(LineStyle style);
-int showPage(Entry*& rec, LineStyle style);
+int showPage(Entry*& rec, LineStyle style, const WritingSettings& writing = {});
 Entry* windBack(Entry* last, Entry* rec, int line);
 // The first entry whose leading weight is that of `letter` or more; null when none is.
 Entry* getPointer(const EntryList& list, char32_t letter);

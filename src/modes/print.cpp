@@ -108,7 +108,8 @@ void diskJob(ProgramState& state) {
         showMessage(Msg::cannot_open_file);
         return;
     }
-    printLines(fp, state.list.first, state.print_title, state.pagesize, LineStyle::formatted);
+    printLines(fp, state.list.first, state.print_title, state.pagesize, LineStyle::formatted,
+               state.references.writing);
     if (!closeTextFile(fp)) showMessage(Msg::disk_full);
 }
 
@@ -126,10 +127,11 @@ struct PagePlace {
 // stand above the line it opens with; `page_opened` then tells whether the entry's last
 // line ended its page. Returns the entry after it.
 const Entry* putEntryLines(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
-                           bool printer, PagePlace& at, bool name_headings, bool& page_opened) {
+                           bool printer, PagePlace& at, bool name_headings, bool& page_opened,
+                           const WritingSettings& writing = {}) {
     showProgress(itemnum, printer);
     ++itemnum;
-    const ListingEntry entry = listingEntry(rec, style);
+    const ListingEntry entry = listingEntry(rec, style, writing);
     const std::vector<ListingLine> lines = listingLines(entry, style, line_width);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (name_headings && page_opened) {
@@ -203,7 +205,7 @@ template <LineStyle style> ModeResult printAll(ProgramState& state) {
                       style == LineStyle::formatted ? "PRINT FORMATTED" : "PRINT RAW LINES",
                       PrintTarget::printer, state.editor))
         printerJob(name, state.pagesize, [&](std::FILE* fp) {
-            printLines(fp, state.list.first, name, state.pagesize, style);
+            printLines(fp, state.list.first, name, state.pagesize, style, state.references.writing);
         });
     return ModeResult::stay;
 }
@@ -446,7 +448,8 @@ void drawAbortMask(Place place) {
 
 // ---- The listings ----
 
-void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style) {
+void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style,
+                const WritingSettings& writing) {
     int itemnum = 1;
     PagePlace at{first_text_line, 1, pagesize};
     putMessage(Msg::blank);
@@ -463,7 +466,7 @@ void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize,
     bool page_opened = false;
     while (rec) {
         if (keyPress() == 1) break;
-        rec = putEntryLines(fp, rec, style, itemnum, printer, at, true, page_opened);
+        rec = putEntryLines(fp, rec, style, itemnum, printer, at, true, page_opened, writing);
     }
     formFeed(fp, at.page, at.line, pagesize);
 }

@@ -44,7 +44,9 @@ void drawAbortMask(Place place);
 
 // The listings, of raw or formatted lines. The filtered ones, always raw, return how
 // many entries they listed.
-void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style);
+// Formatted lines write their references as `writing` says.
+void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize, LineStyle style,
+                const WritingSettings& writing = {});
 int printPage(std::FILE* fp, const Entry* rec, std::string_view page, const char* name,
               int pagesize);
 int printItem(std::FILE* fp, const Entry* rec, std::string_view substr, const char* name,
