@@ -86,3 +86,24 @@ TEST_F(ReferenceSettingsBox, LastPageTakesNumbersOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// Pages added to an entry whose references end in a cross-reference go ahead of it.
+TEST(MergeOfReferences, PagesStayAheadOfCrossReferences) {
+    kestralo::EntryList list;
+    kestralo::test::buildList(list, {"maps|5, see also charts"});
+    kestralo::Entry* rec = kestralo::newRecord();
+    rec->description = "Maps";
+    rec->references = "14";
+    EXPECT_EQ(kestralo::link(list, rec), 0);
+    EXPECT_EQ(list.first->references, "5, 14, see also charts");
+    rec = kestralo::newRecord();
+    rec->description = "maps";
+    rec->references = "see atlases";
+    EXPECT_EQ(kestralo::link(list, rec), 0);
+    EXPECT_EQ(list.first->references, "5, 14, see also charts, see atlases");
+    kestralo::freeList(list);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "item_text.h"
+#include "page_references.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,12 @@ bool mergeInto(Entry* current, const Entry* rec) {
     const std::size_t have = charCount(current->references);
     const std::size_t incoming = charCount(rec->references);
     if (!joinedFits(have, incoming)) return false;
+    // The page references stay ahead of the cross-references: "5, see also charts" and
+    // "14" give "5, 14, see also charts".
+    if (!readPagesText(current->references).cross_references.empty()) {
+        current->references = joinPagesTexts(current->references, rec->references);
+        return true;
+    }
     if (have + incoming != 0) current->references += ", ";
     current->references += rec->references;
     return true;
