@@ -657,7 +657,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "kestralo import: 3 errors; out.idx not written\n"},
         BadInput{"MakeindexLevels", "a.idx",
                  "\\indexentry{a!b!c!d}{1}\n\\indexentry{a!b!c!d!e}{2}\n",
-                 "a.idx:2: too many levels: 5, at most 4\n"
+                 "a.idx:2:21: too many levels: 5, at most 4\n"
                  "kestralo import: 1 error; out.idx not written\n"},
         BadInput{"NotTheTabSeparatedForm", "a.tsv", "item\tpages\nA\t1\n",
                  "a.tsv:1: not an index in tab-separated form: the first line is not "

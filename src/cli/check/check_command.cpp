@@ -6,11 +6,14 @@
 #include "indexio.h"
 #include "item_findings.h"
 #include "merge.h"
+#include "page_numbers.h"
 #include "reference_findings.h"
 #include "report.h"
 #include "saved_copy.h"
+#include "see_facts.h"
 #include "store.h"
 
+#include <charconv>
 #include <cstring>
 #include <getopt.h>
 #include <optional>
@@ -23,21 +26,25 @@ namespace kestralo {
 namespace {
 
 constexpr const char* check_usage =
-    "usage: kestralo check [--sort=RULE] [--collation=LANG] FILE.IDX\n";
+    "usage: kestralo check [--last-page=N] [--sort=RULE] [--collation=LANG] FILE.IDX\n";
 constexpr const char* check_help =
     "\n"
     "Reports, one line each on standard output as FILE:ENTRY: \"item\": finding, with ENTRY\n"
     "the entry's place in the file:\n"
     "  items that differ only in accents, case or spacing; twins kept apart; sub-entries\n"
     "  without a main entry; references out of ascending order or repeated; references\n"
-    "  that are not page numbers, roman numerals, ranges or see / see also; see targets\n"
-    "  that are no entry; items with leading, trailing or double blanks; main entries\n"
-    "  with neither references nor sub-entries.\n"
+    "  that are not page numbers, roman numerals, ranges or see / see also; ranges that\n"
+    "  end before they start or run from roman into arabic numerals; pages beyond the\n"
+    "  last page; see and see also targets that are no entry, or whose entry has only a\n"
+    "  see reference itself; circles of see references; entries with both a see\n"
+    "  reference and page references; items with leading, trailing or double blanks;\n"
+    "  main entries with neither references nor sub-entries.\n"
     "A copy of the file left by a save that did not finish comes first, as FILE: finding.\n"
     "A count of the findings comes last. Items are compared in the order of the index's\n"
     "settings, or of those the options give for this run:\n"
     "\n"
     "%s"
+    "  --last-page=N     the book's last page: later pages are findings (0: not checked)\n"
     "  -h, --help        show this help\n"
     "\n"
     "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
@@ -49,6 +56,14 @@ constexpr std::string_view bad_blanks = "leading, trailing or double blanks";
 constexpr std::string_view orphan_before = "sub-entry without a main entry \"";
 constexpr std::string_view orphan_after = "\"";
 constexpr std::string_view bare_main = "main entry with neither references nor sub-entries";
+constexpr std::string_view circle_before = "see references run in a circle: ";
+
+// The book's last page from --last-page: digits, 0 for none.
+bool readLastPage(std::string_view text, int& page) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+    return error == std::errc() && end == text.data() + text.size() && page <= largest_page;
+}
 
 } // namespace
 
@@ -56,11 +71,13 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     static const option options[] = {
         {"sort", required_argument, nullptr, 's'},
         {"collation", required_argument, nullptr, 'c'},
+        {"last-page", required_argument, nullptr, 'l'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     constexpr const char* short_options = "s:c:h";
     OrderOptions order_options;
+    int last_page = 0;
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         if (c == 'h') {
             std::fputs(check_usage, io.out);
@@ -74,6 +91,12 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         if (c == 'c') {
             order_options.language = optarg;
             continue;
+        }
+        if (c == 'l') {
+            if (readLastPage(optarg, last_page)) continue;
+            std::fprintf(io.err, "kestralo check: the last page is no page number: %s\n%s",
+                         shownName(optarg).c_str(), check_usage);
+            return cli_usage;
         }
         std::fprintf(io.err, "kestralo check: unknown option: %s\n%s",
                      shownName(refusedArgument(argc, argv, short_options, options)).c_str(),
@@ -123,7 +146,8 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     // The entries are in the entry order: a heading comes right before its sub-entries,
     // twins stand together.
     const ItemFacts facts(entries);
-    ReferenceFindings reference_findings(facts);
+    const SeeFacts sees(entries, facts);
+    ReferenceFindings reference_findings(facts, sees, last_page);
     const std::string shown = shownName(path);
     FindingReport report(io.out, shown);
     size_t last_main = count; // none yet
@@ -182,6 +206,8 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         if (rec->references.empty()) continue;
         for (const ReferenceNote& note : reference_findings.of(*rec))
             report.finding(place, item, note.before, note.quoted, note.after);
+        if (const std::string_view circle = sees.circleAt(i); !circle.empty())
+            report.finding(place, item, circle_before, circle);
     }
     report.flush();
     if (index.cut_bytes) noteCutShort(io.out, path, index.cut_bytes);

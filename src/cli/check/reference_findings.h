@@ -1,9 +1,9 @@
-// The findings of references fields, worked out once for each different field: fields
-// repeat, single pages above all and the same see reference under several entries.
+// The findings of pages texts, worked out once for each different text: texts repeat,
+// single pages above all and the same see reference under several entries.
 #pragma once
 
 #include "item_findings.h"
-#include "references.h"
+#include "see_facts.h"
 
 #include <cstdint>
 #include <span>
@@ -14,7 +14,7 @@
 
 namespace kestralo {
 
-// One finding on a references field: its text is `before`, `quoted`, then `after`.
+// One finding on a pages text: its text is `before`, `quoted`, then `after`.
 struct ReferenceNote {
     std::string_view before;
     std::string_view quoted;
@@ -23,11 +23,12 @@ struct ReferenceNote {
 
 class ReferenceFindings {
   public:
-    // See targets are looked up among the items of `items`.
-    explicit ReferenceFindings(const ItemFacts& items);
+    // Targets are looked up among the items of `items` and the see references of `sees`;
+    // pages beyond `last_page` are reported unless it is 0.
+    ReferenceFindings(const ItemFacts& items, const SeeFacts& sees, int last_page);
 
-    // The findings of the references field of `rec`, in the order of its references, those
-    // of see targets last. They stay valid while the records do.
+    // The findings of the pages text of `rec`, in the order of its references, those of
+    // cross-reference targets last. They stay valid while the records do.
     std::span<const ReferenceNote> of(const Entry& rec);
 
   private:
@@ -39,10 +40,12 @@ class ReferenceFindings {
     void work(std::string_view field);
 
     const ItemFacts& items_;
-    // Of each field met, where its notes are; the keys are views of the records' fields.
+    const SeeFacts& sees_;
+    int last_page_;
+    std::string beyond_after_; // "\" is beyond the last page, N"
+    // Of each text met, where its notes are; the keys are views of the records' texts.
     std::unordered_map<std::string_view, Outcome> outcomes_;
     std::vector<ReferenceNote> notes_;
-    std::vector<Reference> refs_;
 };
 
 } // namespace kestralo

@@ -5,10 +5,12 @@
 #include "indexfile.h"
 #include "indexio.h"
 #include "merge.h"
+#include "page_numbers.h"
 #include "writers.h"
 
 #include <cstring>
 #include <getopt.h>
+#include <optional>
 #include <vector>
 
 namespace kestralo {
@@ -55,7 +57,8 @@ constexpr const char* export_help =
     "                    markdown, html: letter groups and nested lists\n"
     "                    classic: the index file in the classic layout, to OUT (-o); an\n"
     "                    entry that does not fit it is refused, named by its place\n"
-    "  -p, --page=N      only the entries that refer to page N, as the Page listing\n"
+    "  -p, --page=N      only the entries with a reference that covers page N (a page\n"
+    "                    number from 0 to 99999 or a roman numeral: 13 takes 12-15)\n"
     "  -i, --item=TEXT   only the entries whose item holds TEXT, as the Item listing\n"
     "%s"
     "  -o, --output=OUT  write to OUT instead of standard output\n"
@@ -159,11 +162,18 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         return usageError(io.err,
                           "the classic layout is written whole to an index file (-o OUT.IDX)", "");
     const char* input = argv[optind];
-    // The filter texts come in UTF-8, as the entries hold them, composed as they are.
+    std::optional<Page> page_filter;
+    if (page) {
+        const PageArgument argument = parsePageArgument(page);
+        if (argument.error != PageArgumentError::none)
+            return usageError(io.err, "--page takes a page number: ", page);
+        page_filter = argument.page;
+    }
+    // The item text comes in UTF-8, as the entries hold it, composed as they are.
     std::string filter;
-    if (page || item) {
-        filter = normalizeNfc(page ? page : item);
-        (page ? page : item) = filter.c_str();
+    if (item) {
+        filter = normalizeNfc(item);
+        item = filter.c_str();
     }
 
     if (outputIsAnInput(output, {&argv[optind], 1}, io.err)) return cli_input_problem;
@@ -183,7 +193,7 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     if (classic) return writeClassic(output, index, io.err);
     // The writers follow the list themselves: a pass of its own to gather the entries
     // first would wait on each link in turn.
-    const EntrySelection entries{index.list.first, page, item};
+    const EntrySelection entries{index.list.first, page_filter, item};
     // Room for the usual export of every entry at once: growing a buffer of megabytes by
     // doubling copies it over and over. A selection, mostly a few entries, grows as needed.
     ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));

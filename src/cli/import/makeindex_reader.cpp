@@ -4,6 +4,7 @@
 #include "bytewords.h"
 #include "collation.h"
 #include "item_text.h"
+#include "page_references.h"
 #include "readers.h"
 #include "utf8text.h"
 
@@ -76,6 +77,10 @@ struct KeyParts {
     size_t levels = 0;
     std::string_view encap;
     bool quoted = false; // a shown text holds a quote or a backslash: plainText changes it
+    // Where in the key a second '@' of one level stands, and where a fifth level starts,
+    // both refused as makeindex refuses them; npos when there is none.
+    size_t second_at = std::string_view::npos;
+    size_t fifth_level = std::string_view::npos;
 };
 
 KeyParts splitKey(std::string_view key) {
@@ -107,11 +112,14 @@ KeyParts splitKey(std::string_view key) {
                 parts.quoted |= quoted;
                 shown_start = i + 1;
                 sorted = quoted = false;
+                if (parts.levels == static_cast<size_t>(max_levels)) parts.fifth_level = i + 1;
             } else if (c == '@' && !sorted) {
                 parts.sort[parts.levels] = key.substr(shown_start, i - shown_start);
                 shown_start = i + 1;
                 sorted = true;
                 quoted = false;
+            } else if (c == '@' && parts.second_at == std::string_view::npos) {
+                parts.second_at = i;
             }
         }
     }
@@ -176,17 +184,98 @@ constexpr std::string_view range_dash = "-";
 // Columns count from one.
 constexpr int first_column = 1;
 
+// What the encap of an \indexentry makes of its page.
+enum class EncapKind : unsigned char { page, see, see_also, range_open, range_close };
+
+struct Encap {
+    EncapKind kind = EncapKind::page;
+    Emphasis emphasis = Emphasis::plain;
+    std::string_view target;  // of a see or see also
+    std::string_view unknown; // a style this program has none of, kept as a plain page
+    bool closed = true;       // the target's closing brace is there
+};
+
+// The style an encap names: bold for \textbf, italic for \textit and \emph.
+Emphasis styleOf(std::string_view name, std::string_view& unknown) {
+    if (name.empty()) return Emphasis::plain;
+    if (name == "textbf") return Emphasis::bold;
+    if (name == "textit" || name == "emph") return Emphasis::italic;
+    unknown = name;
+    return Emphasis::plain;
+}
+
+Encap readEncap(std::string_view encap) {
+    Encap e;
+    if (encap.starts_with("see{") || encap.starts_with("seealso{")) {
+        const bool also = encap.starts_with(see_also_encap);
+        e.kind = also ? EncapKind::see_also : EncapKind::see;
+        encap.remove_prefix((also ? see_also_encap : see_encap).size());
+        e.closed = bracedArgument(encap, e.target) && encap.empty();
+    } else if (encap.starts_with('(')) {
+        e.kind = EncapKind::range_open;
+        e.emphasis = styleOf(encap.substr(1), e.unknown);
+    } else if (encap.starts_with(')')) {
+        e.kind = EncapKind::range_close;
+    } else {
+        e.emphasis = styleOf(encap, e.unknown);
+    }
+    return e;
+}
+
+// A reference in the markup of pages texts: "**45**" bold, "*45*" italic.
+std::string styled(std::string_view reference, Emphasis emphasis) {
+    const std::string_view marks = emphasis == Emphasis::bold     ? "**"
+                                   : emphasis == Emphasis::italic ? "*"
+                                                                  : "";
+    std::string out;
+    out.reserve(reference.size() + 2 * marks.size());
+    out.append(marks).append(reference).append(marks);
+    return out;
+}
+
 } // namespace
 
 void readMakeindex(std::string_view bytes, const ImportSource& source) {
     constexpr std::string_view command = "\\indexentry";
-    // The entry that a `|(` opened, by item, until its `|)`, and its references as they
-    // were read (the entry holds them only as far as they fit).
-    struct OpenRange {
-        size_t place;
+    // The references of each item, gathered over the file and joined as one pages text
+    // (cross-references after the pages), so that an item's "see" and its pages do not
+    // run into each other as texts joined with commas would. An item whose references do
+    // not fit one pages text takes several.
+    struct Gathered {
+        std::string item;
         std::string references;
+        int line = 0;       // where the item first stands
+        bool cross = false; // the references hold a cross-reference
+    };
+    std::vector<Gathered> gathered;
+    std::unordered_map<std::string, size_t> gathered_of; // its last pages text, by item
+    // The range that a `|(` opened, by item, until its `|)`.
+    struct OpenRange {
+        std::string first;
+        Emphasis emphasis;
+        int line;
     };
     std::unordered_map<std::string, OpenRange> open_ranges;
+    size_t last_item = 0; // the pages text that the last line went into
+
+    auto take = [&](const std::string& item, std::string reference, int line, bool cross) {
+        auto [known, added] = gathered_of.try_emplace(item, gathered.size());
+        if (!added) {
+            Gathered& g = gathered[known->second];
+            std::string joined = cross || g.cross ? joinPagesTexts(g.references, reference)
+                                                  : g.references + ", " + reference;
+            if (charCount(joined) <= references_limit) {
+                g.references = std::move(joined);
+                g.cross = g.cross || cross;
+                last_item = known->second;
+                return;
+            }
+            known->second = gathered.size();
+        }
+        gathered.push_back({item, std::move(reference), line, cross});
+        last_item = gathered.size() - 1;
+    };
+
     std::string item, text, sort, references, unquoted, plain; // kept from line to line
     int number = 0;
     while (!bytes.empty()) {
@@ -212,6 +301,16 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
 
         const int key_column = static_cast<int>(key.data() - line.data()) + first_column;
         const KeyParts parts = splitKey(key);
+        if (parts.second_at != std::string_view::npos) {
+            source.error(number, key_column + static_cast<int>(parts.second_at),
+                         "a second '@' in one level: a level has one sort text");
+            continue;
+        }
+        if (parts.fifth_level != std::string_view::npos) {
+            source.error(number, key_column + static_cast<int>(parts.fifth_level),
+                         "too many levels: %zu, at most %d", parts.levels, max_levels);
+            continue;
+        }
         item.clear();
         for (size_t l = 0; l < parts.levels; ++l) {
             const std::string_view shown = parts.shown[l];
@@ -229,58 +328,70 @@ void readMakeindex(std::string_view bytes, const ImportSource& source) {
             if (l) item += '^';
             item += writeLevel(sort, text);
         }
-        if (parts.levels > static_cast<size_t>(max_levels)) {
-            source.error(number, 0, "too many levels: %zu, at most %d", parts.levels, max_levels);
-            continue;
-        }
 
-        std::string_view encap = parts.encap;
+        const Encap encap = readEncap(parts.encap);
         const int page_column = static_cast<int>(page.data() - line.data()) + first_column;
         source.text(page, number, page_column, false, references_limit, "references", references);
-        std::string_view target;
-        if (encap.starts_with("see{") || encap.starts_with("seealso{")) {
-            const bool also = encap.starts_with(see_also_encap);
-            encap.remove_prefix((also ? see_also_encap : see_encap).size());
-            if (!bracedArgument(encap, target) || !encap.empty()) {
+        if (!encap.unknown.empty())
+            source.warning(number, "the style \"%.*s\" is not kept: page \"%s\" stays a plain page",
+                           static_cast<int>(encap.unknown.size()), encap.unknown.data(),
+                           references.c_str());
+        switch (encap.kind) {
+        case EncapKind::page: take(item, styled(references, encap.emphasis), number, false); break;
+        case EncapKind::see:
+        case EncapKind::see_also: {
+            if (!encap.closed) {
                 source.error(number, 0, "a see reference without its closing brace");
                 continue;
             }
-            const std::string_view words = also ? see_also_words : see_words;
-            source.text(plainText(target, unquoted, plain), number, page_column, false,
+            const std::string_view words =
+                encap.kind == EncapKind::see_also ? see_also_words : see_words;
+            source.text(plainText(encap.target, unquoted, plain), number, page_column, false,
                         references_limit - words.size(), "see target", references);
             references.insert(0, words);
-        } else if (encap == "(") {
-            const size_t place = source.result.entries.size();
-            source.add(item, references, number);
-            if (source.result.entries.size() > place) {
-                auto opened = open_ranges.find(item);
-                if (opened == open_ranges.end())
-                    open_ranges.emplace(item, OpenRange{place, references});
-                else
-                    opened->second = {place, references};
-            }
-            continue;
-        } else if (encap == ")") {
-            auto opened = open_ranges.find(item);
-            if (opened != open_ranges.end() &&
-                opened->second.place < source.result.entries.size()) {
-                std::string& refs = opened->second.references;
-                if (refs != references) {
-                    if (charCount(refs) + range_dash.size() + charCount(references) >
-                        references_limit)
-                        source.error(number, page_column,
-                                     "the range is too long for the references");
-                    refs += range_dash;
-                    refs += references;
-                    if (Entry* rec = source.result.entries[opened->second.place])
-                        rec->references = refs;
-                }
-                open_ranges.erase(opened);
-                continue;
-            }
+            take(item, references, number, true);
+            break;
         }
-        source.add(item, references, number);
+        case EncapKind::range_open: {
+            // A range opened again before it closed: the first opening stays a page.
+            if (const auto open = open_ranges.find(item); open != open_ranges.end())
+                take(item, styled(open->second.first, open->second.emphasis), open->second.line,
+                     false);
+            open_ranges.insert_or_assign(item, OpenRange{references, encap.emphasis, number});
+            break;
+        }
+        case EncapKind::range_close: {
+            const auto open = open_ranges.find(item);
+            if (open == open_ranges.end()) {
+                take(item, references, number, false);
+                break;
+            }
+            std::string range = open->second.first;
+            if (range != references) {
+                range += range_dash;
+                range += references;
+                if (charCount(range) > references_limit)
+                    source.error(number, page_column, "the range is too long for the references");
+            }
+            take(item, styled(range, open->second.emphasis), number, false);
+            open_ranges.erase(open);
+            break;
+        }
+        }
     }
+    // A range never closed is a page of its own.
+    for (const auto& [open_item, open] : open_ranges) {
+        source.warning(open.line, "the range opened here is not closed: page \"%s\" stays a page",
+                       open.first.c_str());
+        take(open_item, styled(open.first, open.emphasis), open.line, false);
+    }
+    // The entries in the order their items first stand, the one the last line went into
+    // last, as it is the most recent.
+    for (size_t g = 0; g < gathered.size(); ++g)
+        if (g != last_item) source.add(gathered[g].item, gathered[g].references, gathered[g].line);
+    if (!gathered.empty())
+        source.add(gathered[last_item].item, gathered[last_item].references,
+                   gathered[last_item].line);
 }
 
 } // namespace kestralo

@@ -26,6 +26,15 @@ void ImportSource::error(int line, int column, const char* format, ...) const {
     ++result.errors;
 }
 
+void ImportSource::warning(int line, const char* format, ...) const {
+    std::fprintf(err, "%s:%d: warning: ", name, line);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(err, format, args);
+    va_end(args);
+    std::fputc('\n', err);
+}
+
 int ImportSource::text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
                        const char* what, std::string& out) const {
     std::vector<TextProblem> problems;

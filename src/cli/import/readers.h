@@ -56,6 +56,8 @@ struct ImportSource {
     bool check_characters = true;
     void error(int line, int column, const char* format, ...) const
         __attribute__((format(printf, 4, 5)));
+    // A warning, `FILE:LINE: warning: message`: the input is read all the same.
+    void warning(int line, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     // Reads a text that starts in `column` of `line` into `out` (emptied first; a reader
     // keeps it from line to line) and checks that it fits `limit` characters; the errors
     // are reported. Returns the column just after the text.

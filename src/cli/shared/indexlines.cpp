@@ -3,6 +3,7 @@
 #include "collation.h"
 #include "cp437.h"
 #include "filters.h"
+#include "page_references.h"
 #include "store.h"
 
 #include <algorithm>
@@ -87,7 +88,8 @@ bool sameItem(std::string_view a, std::string_view b) {
 }
 
 bool EntrySelection::selects(const Entry* rec) const {
-    return (!page || pageMatches(rec, page)) && (!item || itemMatches(rec, item));
+    return (!page || coversPage(readPagesText(rec->references), *page)) &&
+           (!item || itemMatches(rec, item));
 }
 
 bool IndexLineWalk::next(IndexLine& line) {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "entry.h"
+#include "page_numbers.h"
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,11 +26,12 @@ struct IndexLine {
                                                    // down to here
 };
 
-// The entries an export takes, in list order: every entry of a list, or those that refer
-// to a page or whose item holds a text, as the listings select them.
+// The entries an export takes, in list order: every entry of a list, or those with a
+// reference that covers a page (a range or "f." covers the pages it spans), or those whose
+// item holds a text as the Item listing finds it.
 struct EntrySelection {
     const Entry* first = nullptr;
-    const char* page = nullptr;
+    std::optional<Page> page = std::nullopt;
     const char* item = nullptr;
 
     // The first selected entry from `rec` on, `rec` itself included; null at the end.
