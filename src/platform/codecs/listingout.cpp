@@ -69,7 +69,8 @@ void ListingEncoder::encode(std::string_view bytes, std::string& out) {
         if (charset == Charset::utf8) {
             appendUtf8(out, decoded);
         } else {
-            const int glyph = cp437ByteOf(decoded);
+            // Dashes and curly quotes as their plain forms: an en dash of a range prints '-'.
+            const int glyph = unicodeToCp437(decoded);
             out += glyph >= 0x20 && glyph != 0x7F ? static_cast<char>(glyph) : '?';
         }
         glyph_next = false;
