@@ -1,6 +1,8 @@
 // The rows of the Settings box for the references, and their saving with the index.
 #include "files_fixture.h"
 #include "keys.h"
+#include "lines.h"
+#include "listingout.h"
 #include "long_indexfile.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,46 @@ TEST(MergeOfReferences, PagesStayAheadOfCrossReferences) {
     EXPECT_EQ(kestralo::link(list, rec), 0);
     EXPECT_EQ(list.first->references, "5, 14, see also charts, see atlases");
     kestralo::freeList(list);
+}
+
+} // namespace
+
+namespace {
+
+// The formatted forms write the references in order, the range in the index's style.
+TEST(FormattedReferences, InOrderInTheRangeStyleAndASeeRunOn) {
+    using kestralo::RangeStyle;
+    using kestralo::WritingSettings;
+    const struct {
+        const char* pages;
+        WritingSettings writing;
+        const char* written;
+        bool run_on;
+    } cases[] = {
+        {"40, 3, 321-328, 3", {}, "3, 40, 321–28", false},
+        {"40, 3, 321-328, 3", {RangeStyle::whole, false, {}}, "3, 40, 321–328", false},
+        {"14, xiv, 12", {RangeStyle::shortened, true, {}}, "xiv, 12, 14", false},
+        {"see also charts; atlases", {}, "See also atlases; charts", true},
+        {"see Müller, Johannes", {}, "See Müller, Johannes", true},
+    };
+    for (const auto& c : cases) {
+        const kestralo::FormattedPages pages = kestralo::formattedPages(c.pages, c.writing);
+        EXPECT_EQ(pages.text, c.written) << c.pages;
+        EXPECT_EQ(pages.run_on, c.run_on) << c.pages;
+    }
+    kestralo::EntryList list;
+    kestralo::test::buildList(list, {"Regiomontanus|see Müller, Johannes"});
+    EXPECT_EQ(kestralo::makeFormattedLine(list.first), "Regiomontanus. See Müller, Johannes");
+    kestralo::freeList(list);
+}
+
+// A code page 437 printer gets a hyphen for the en dash of a range.
+TEST(FormattedReferences, EnDashIsAHyphenInCodePage437) {
+    kestralo::ListingEncoder encoder{kestralo::Charset::cp437, "\n", false, {}};
+    std::string out;
+    encoder.encode("12\xE2\x80\x93", out);
+    encoder.encode("14 Caf\xC3\xA9\n", out);
+    EXPECT_EQ(out, "12-14 Caf\x82\n");
 }
 
 } // namespace
