@@ -388,10 +388,11 @@ TEST_F(Listing, PageFilterCases) {
     const Case cases[] = {
         {"12", "12", true},        {"3, 12, 40", "12", true}, {"10-12", "12", true},
         {"112, 120", "12", false}, {"5, 124", "12", false},   {"12a", "12", true},
-        {"10-14", "12", false},    {"", "12", false},         {"5, 12", "1", false},
+        {"10-14", "12", true},     {"", "12", false},         {"5, 12", "1", false},
         {"5, 21", "1", false},     {"1, 5", "1", true},       {"IV", "iv", true},
         {"IV, 12", "iv", false},   {"xiv", "iv", true},       {"12, 112", "12", true},
-        {"112, 12", "12", true},
+        {"112, 12", "12", true},   {"102-4", "103", true},    {"126-30", "130", true},
+        {"xi-xiv", "xii", true},   {"126-30", "131", false},  {"12f.", "13", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.refs << "\" for " << c.page);

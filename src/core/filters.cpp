@@ -1,5 +1,6 @@
 #include "filters.h"
 
+#include "page_references.h"
 #include "store.h"
 
 #include <string_view>
@@ -12,6 +13,12 @@ bool containsText(std::string_view text, std::string_view needle) {
 }
 
 bool pageMatches(const Entry* rec, std::string_view page) {
+    // A page number also takes the entries whose references cover it, ranges and roman
+    // numerals included; the text is looked for as a whole number among the references.
+    const PageArgument wanted = parsePageArgument(page);
+    if (wanted.error == PageArgumentError::none &&
+        coversPage(readPagesText(rec->references), wanted.page))
+        return true;
     return containsText(rec->references, page) && holdsWholeNumber(rec->references, page) == 1;
 }
 
