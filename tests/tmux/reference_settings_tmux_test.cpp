@@ -1,0 +1,60 @@
+// The Settings rows for the references in the real terminal: the formatted browse and a
+// Disk listing follow them.
+#include "file_bytes.h"
+#include "tmux_harness.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using kestralo::test::readFile;
+using kestralo::test::Tmux;
+
+namespace {
+
+TEST(TerminalReferenceSettings, BrowseAndDiskListingFollowTheRangeStyle) {
+    Tmux t;
+    ASSERT_TRUE(t.waitFor("MAIN MENU"));
+    t.keys({"e"});
+    ASSERT_TRUE(t.waitFor("Data entry mode"));
+    t.type("Maps");
+    t.keys({"Enter"});
+    t.type("321-328, 40, 3, 40");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Total Entries:    1"));
+    t.type("Regiomontanus");
+    t.keys({"Enter"});
+    t.type("see Müller, Johannes");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("Total Entries:    2"));
+    t.keys({"Escape", "d", "IC"});
+    ASSERT_TRUE(t.waitFor("Display Formatted"));
+    ASSERT_TRUE(t.waitFor("3, 40, 321–28")) << t.capture();
+    EXPECT_NE(t.line(5).find("Regiomontanus. See Müller, Johannes"), std::string::npos)
+        << t.capture();
+
+    // Whole ranges from the Settings box.
+    t.keys({"Escape", "u", "s"});
+    ASSERT_TRUE(t.waitFor("SETTINGS"));
+    t.keys({"Down", "Down", "Enter"});
+    ASSERT_TRUE(t.waitFor("whole (321-328)"));
+    t.keys({"Escape", "Escape", "d"});
+    ASSERT_TRUE(t.waitFor("3, 40, 321–328")) << t.capture();
+
+    t.keys({"Escape", "p"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    t.keys({"d"});
+    ASSERT_TRUE(t.waitFor("PRINT TO DISK"));
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("SAVE"));
+    t.keys({"M-x"});
+    t.type("list.txt");
+    t.keys({"Enter"});
+    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    const std::string listing = readFile(t.directory / "LIST.TXT");
+    EXPECT_NE(listing.find("Maps"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" . .3, 40, 321–328\r\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Regiomontanus. See Müller, Johannes\r\n"), std::string::npos)
+        << listing;
+}
+
+} // namespace
