@@ -267,20 +267,32 @@ TEST(Export, PageAndItemSelectAsTheListingsDo) {
                            {"Prewar", "2"}});
     EXPECT_EQ(run({"export", "--page=12", "a.idx"}).out,
               "Alpha. . . . . . . . . . . . . . . . . . . . . . . . . . . . . 12, 112\n"
-              "Gamma. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .5-12\n");
+              "Gamma. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .5\u201312\n");
     // The text is given in UTF-8 and matched as the Item listing matches it, case aside.
     EXPECT_EQ(run({"export", "--item=E-W", "a.idx"}).out,
               "Pre-war. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1\n");
 }
 
-// Exports NAME.idx for makeindex and for LaTeX and runs makeindex on the first: the
-// index it makes must be the second.
-void expectMakeindexGivesLatex(const TempDir& dir, const std::string& name) {
+// Exports NAME.idx for makeindex and for LaTeX, with the writing `options`, and runs
+// makeindex on the first as the README says (-r while runs are not joined): the index it
+// makes must be the second.
+void expectMakeindexGivesLatex(const TempDir& dir, const std::string& name,
+                               const std::vector<std::string>& options = {}) {
     const std::string idx = name + ".idx", mk = name + ".mk";
-    ASSERT_EQ(run({"export", "--format=makeindex", "-o", mk, idx}).status, 0);
-    ASSERT_EQ(run({"export", "--format=latex", "-o", name + ".tex", idx}).status, 0);
+    auto exported = [&](const std::string& format, const std::string& out) {
+        std::vector<std::string> args = {"export", "--format=" + format, "-o", out};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(idx);
+        return run(args).status;
+    };
+    ASSERT_EQ(exported("makeindex", mk), 0);
+    ASSERT_EQ(exported("latex", name + ".tex"), 0);
+    const bool join_runs =
+        std::find(options.begin(), options.end(), "--join-runs=on") != options.end();
     int status;
-    shell("makeindex -q -o " + name + ".ind " + mk + " 2>&1", status);
+    shell(std::string("makeindex -q ") + (join_runs ? "" : "-r ") + "-o " + name + ".ind " + mk +
+              " 2>&1",
+          status);
     ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
     EXPECT_EQ(dir.read(name + ".ind"), dir.read(name + ".tex"));
 }
@@ -358,14 +370,14 @@ TEST(Export, CsvFieldsAreQuotedForWhatTheyHold) {
     EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
               "heading,subheading,subsubheading,references\r\n"
               "\"A,b\",\"c\"\"d\",,\"x\"\"y\"\r\nE,,,5\r\nF,,,\r\nG,,,\u25d9\r\n"
-              "H,,,\"1, 2\"\r\nI\u266a,,,see J\r\n");
+              "H,,,\"1, 2\"\r\nI\u266a,,,See J\r\n");
 }
 
 TEST(Export, TwinsThatASelectionLeavesOutAreNotJoined) {
     TempDir dir;
     writeEntries("a.idx", {{"Alpha", "12"}, {"ALPHA", "13"}, {"alpha", "12, 14"}, {"Beta", "5"}});
     EXPECT_EQ(run({"export", "--format=csv", "--page=12", "a.idx"}).out,
-              "heading,subheading,subsubheading,references\r\nAlpha,,,\"12, 12, 14\"\r\n");
+              "heading,subheading,subsubheading,references\r\nAlpha,,,\"12, 14\"\r\n");
 }
 
 TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
@@ -418,7 +430,7 @@ TEST(Export, HtmlParsesWithItsLevels) {
     EXPECT_EQ(shell("xmllint --html --xpath 'string(//h2[@id=\"D\"]/following-sibling::ul[1]/"
                     "li/ul/li)' book.html",
                     status),
-              "wild, see Wolves, 7\n");
+              "wild. See Wolves, 7\n");
     EXPECT_EQ(shell("xmllint --html --xpath 'string(//ul/li[1])' book.html", status),
               "#1 & <b>, 8\n");
 }
@@ -433,7 +445,7 @@ TEST(Export, RtfReadsBackInAnRtfReader) {
     // The letter groups in bold, then each line in order, the accents decoded.
     for (const char* text :
          {"<b>C<br>", "Cafe, 3<br>", "Caf&eacute;, 4, 9<br>", "au lait, 5<br>", "with sugar, 6<br>",
-          "<b>D<br>", "Dogs<br>", "wild, see Wolves, 7<br>", "Zo&euml;, ii<br>"}) {
+          "<b>D<br>", "Dogs<br>", "wild. <i>See</i> Wolves, 7<br>", "Zo&euml;, ii<br>"}) {
         const size_t at = html.find(text);
         EXPECT_NE(at, std::string::npos) << text << "\n" << html;
         html.erase(0, at);
@@ -1201,7 +1213,7 @@ std::string exported(Writer writer, const Entries& list) {
     }
     ExportBytes out(16);
     const Entry recent;
-    writer(out, {EntrySelection{&records[0]}, &recent, "a.idx", stderr, {}});
+    writer(out, {EntrySelection{&records[0]}, &recent, "a.idx", stderr, {}, {}});
     return std::string(out.bytes());
 }
 

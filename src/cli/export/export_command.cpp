@@ -5,6 +5,7 @@
 #include "indexfile.h"
 #include "indexio.h"
 #include "merge.h"
+#include "reference_options.h"
 #include "writers.h"
 
 #include <cstring>
@@ -33,7 +34,9 @@ constexpr Format formats[] = {
 
 constexpr const char* export_usage =
     "usage: kestralo export [--format=FMT] [--page=N | --item=TEXT] [--sort=RULE]\n"
-    "                       [--collation=LANG] [-o OUT] FILE.IDX\n";
+    "                       [--collation=LANG] [--range-style=short|whole]\n"
+    "                       [--join-runs=off|on] [--see-also=after|last]\n"
+    "                       [--style=indented|run-in] [-o OUT] FILE.IDX\n";
 
 constexpr const char* export_help =
     "\n"
@@ -58,6 +61,10 @@ constexpr const char* export_help =
     "  -p, --page=N      only the entries that refer to page N, as the Page listing\n"
     "  -i, --item=TEXT   only the entries whose item holds TEXT, as the Item listing\n"
     "%s"
+    "%s"
+    "%s"
+    "                    (latex and makeindex write ranges whole and the see also\n"
+    "                    after the pages)\n"
     "  -o, --output=OUT  write to OUT instead of standard output\n"
     "  -h, --help        show this help\n"
     "\n"
@@ -115,6 +122,11 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         {"sort", required_argument, nullptr, 's'},
         {"collation", required_argument, nullptr, 'c'},
         {"output", required_argument, nullptr, 'o'},
+        reference_option_rows[0],
+        reference_option_rows[1],
+        reference_option_rows[2],
+        reference_option_rows[3],
+        reference_option_rows[4],
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -124,6 +136,7 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     const char* item = nullptr;
     const char* output = "-";
     OrderOptions order_options;
+    ReferenceOptions reference_options;
     constexpr const char* short_options = "f:p:i:s:c:o:h";
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
@@ -137,9 +150,18 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         case 'p': page = optarg; break;
         case 'i': item = optarg; break;
         case 'o': output = optarg; break;
+        case range_style_option:
+        case join_runs_option:
+        case see_also_option:
+        case style_option:
+        case last_page_option:
+            if (!takeReferenceOption(c, optarg, reference_options))
+                return usageError(io.err, refusedReferenceValue(c), optarg);
+            break;
         case 'h':
             std::fputs(export_usage, io.out);
-            std::fprintf(io.out, export_help, order_options_help);
+            std::fprintf(io.out, export_help, order_options_help, reference_options_help,
+                         layout_option_help);
             return cli_ok;
         default:
             return usageError(io.err, "unknown option or missing value: ",
@@ -188,8 +210,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     // doubling copies it over and over. A selection, mostly a few entries, grows as needed.
     ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));
     const std::string shown = shownName(input);
-    const bool whole =
-        format->writer(bytes, {entries, &index.recent, shown.c_str(), io.err, settings});
+    const bool whole = format->writer(
+        bytes, {entries, &index.recent, shown.c_str(), io.err, settings, reference_options});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
     return whole && !index.cut_bytes ? cli_ok : cli_input_problem;
 }
