@@ -232,6 +232,71 @@ INSTANTIATE_TEST_SUITE_P(TwinsPastTheLine, GoldenExport,
                              return std::string(param_info.param.format);
                          });
 
+// The writing of references, the same in every format: order (roman first), a repeat
+// dropped, a page inside a range absorbed, adjoining ranges joined, runs of pages, ranges
+// shortened or whole, bold and italic pages, a see alone, a see beside pages and a see
+// also (targets in index order, a caret between levels, a comma in a target), the see
+// also after the pages or as the last sub-entry, indented or run in.
+const Entries writing = {
+    {"Atlases", "**12**, 5, xii, 7, 6-9, *30*, 102-108, 1496-1500, 321-328, ii"},
+    {"Atlases^road", "16, 14, 15, 20, see also Maps^road; Charts"},
+    {"Charts", "3, 3, see also Sea charts; Atlases"},
+    {"Charts^nautical", "**60-62**, 61, see Sea charts"},
+    {"M\xC3\xBCller, Johannes", "88"},
+    {"Regiomontanus", "see M\xC3\xBCller, Johannes"},
+    {"Sea charts", "ix-xi, 200-203, 204"},
+};
+
+// The options of a writing case: the defaults; whole ranges with the see also last; runs
+// joined, the see also last, run in.
+struct WritingCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+const WritingCase writing_defaults{"writing", {}};
+const WritingCase writing_last{"writing-last", {"--range-style=whole", "--see-also=last"}};
+const WritingCase writing_run_in{"writing-run-in",
+                                 {"--join-runs=on", "--see-also=last", "--style=run-in"}};
+
+struct WritingFormat {
+    const char* format;
+    const char* extension;
+};
+
+class GoldenWriting : public testing::TestWithParam<std::tuple<WritingFormat, WritingCase>> {};
+
+TEST_P(GoldenWriting, WritesTheReferencesAsTheGoldenFile) {
+    const auto& [format, options] = GetParam();
+    TempDir dir;
+    writeEntries("w.idx", writing);
+    const std::string golden = std::string(options.name) + "." + format.extension;
+    std::vector<std::string> args = {"export", std::string("--format=") + format.format, "-o",
+                                     golden};
+    args.insert(args.end(), options.options.begin(), options.options.end());
+    args.push_back("w.idx");
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    std::ifstream file(golden_dir / golden, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(dir.read(golden), expected) << golden;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, GoldenWriting,
+    testing::Combine(testing::Values(WritingFormat{"text", "txt"}, WritingFormat{"csv", "csv"},
+                                     WritingFormat{"latex", "tex"},
+                                     WritingFormat{"makeindex", "mkidx"},
+                                     WritingFormat{"rtf", "rtf"}, WritingFormat{"markdown", "md"},
+                                     WritingFormat{"html", "html"}),
+                     testing::Values(writing_defaults, writing_last, writing_run_in)),
+    [](const auto& param_info) {
+        std::string name = std::string(std::get<0>(param_info.param).format) + "_" +
+                           std::get<1>(param_info.param).name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
 TEST(Export, WritesToStandardOutputWithoutDashO) {
     TempDir dir;
     writeEntries("book.idx", book);
@@ -303,6 +368,10 @@ TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
     ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "book"));
     writeEntries("twins.idx", twins);
     ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "twins"));
+    // Shortened ranges written whole, styles and comma targets, with runs joined or not.
+    writeEntries("writing.idx", writing);
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "writing"));
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "writing", writing_run_in.options));
 }
 
 TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
@@ -385,6 +454,24 @@ TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
     writeEntries("a.idx", {{"Bee^x", "1"}, {"BEE^y", "2"}, {"Beetle^z", "3"}, {"Beetle^Z^w", "4"}});
     EXPECT_EQ(run({"export", "--format=markdown", "a.idx"}).out,
               "# Index\n\n## B\n\n- Bee\n  - x, 1\n  - y, 2\n- Beetle\n  - z, 3\n    - w, 4\n");
+}
+
+// Markdown gets a backslash only where it would read a mark: emphasis, code, links, raw
+// HTML and entities anywhere, a heading, list or quote at the start of an item's text.
+TEST(Export, MarkdownEscapesOnlyWhatItWouldMisread) {
+    TempDir dir;
+    writeEntries("a.idx", {{"# notes", ""},
+                           {"+ plus", ""},
+                           {"> quoted", ""},
+                           {"1. Kings", "3-5"},
+                           {"1984 (novel)", ""},
+                           {"a_b*c `d` [e] <f> &g ~h", ""},
+                           {"pre-war, e.g. 1.5 {x} #2 |y| !z", ""}});
+    EXPECT_EQ(run({"export", "--format=markdown", "a.idx"}).out,
+              "# Index\n\n## Symbols\n\n"
+              "- \\# notes\n- \\+ plus\n- \\> quoted\n- 1\\. Kings, 3\u20135\n- 1984 (novel)\n"
+              "\n## A\n\n- a\\_b\\*c \\`d\\` \\[e\\] \\<f> \\&g \\~h\n"
+              "\n## P\n\n- pre-war, e.g. 1.5 {x} #2 |y| !z\n");
 }
 
 TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
@@ -781,7 +868,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ImportUnknownCollation",
                   {"import", "--collation=klingon", "-o", "b.idx", "a.tsv"}},
         UsageCase{"CheckUnknownSortRule", {"check", "--sort=words", "a.idx"}},
-        UsageCase{"CheckUnknownCollation", {"check", "-c", "de-XX-bogus", "a.idx"}}),
+        UsageCase{"CheckUnknownCollation", {"check", "-c", "de-XX-bogus", "a.idx"}},
+        UsageCase{"ExportUnknownRangeStyle", {"export", "--range-style=long", "a.idx"}},
+        UsageCase{"ExportJoinRunsNeitherOnNorOff", {"export", "--join-runs=yes", "a.idx"}},
+        UsageCase{"ExportUnknownSeeAlsoPlacement", {"export", "--see-also=first", "a.idx"}},
+        UsageCase{"ExportUnknownStyle", {"export", "--style=runin", "a.idx"}},
+        UsageCase{"ExportLastPageNoNumber", {"export", "--last-page=-3", "a.idx"}},
+        UsageCase{"ExportLastPageMissing", {"export", "a.idx", "--last-page"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A directory named as an input is reported as one, not as a file too short.

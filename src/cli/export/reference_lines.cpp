@@ -94,7 +94,8 @@ bool LayoutWalk::next(LayoutLine& line) {
     has_held_ = walk_.next(held_);
     if (layout_ != Layout::run_in || line.level != 0) return true;
     for (bool first = true; has_held_ && held_.level > 0; first = false) {
-        line.body += first && !heading_references ? ": " : "; ";
+        // A see also closes the paragraph as a sentence of its own.
+        line.body += held_.see_also ? ". " : first && !heading_references ? ": " : "; ";
         line.body += bodyOf(held_);
         has_held_ = walk_.next(held_);
     }
