@@ -297,6 +297,17 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST(Export, TheDefaultsOfTheWritingOptionsCanBeNamed) {
+    TempDir dir;
+    writeEntries("w.idx", writing);
+    for (const char* format : {"--format=text", "--format=html", "--format=makeindex"})
+        EXPECT_EQ(run({"export", format, "--range-style=short", "--join-runs=off",
+                       "--see-also=after", "--style=indented", "--last-page=500", "w.idx"})
+                      .out,
+                  run({"export", format, "w.idx"}).out)
+            << format;
+}
+
 TEST(Export, WritesToStandardOutputWithoutDashO) {
     TempDir dir;
     writeEntries("book.idx", book);

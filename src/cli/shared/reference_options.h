@@ -29,7 +29,8 @@ enum ReferenceOptionCode : int {
     last_page_option,
 };
 
-// The rows of the long options table for these options (--style only with `with_layout`).
+// The rows of the long options table for these options: --style, which only export
+// takes, last.
 inline constexpr option reference_option_rows[] = {
     {"range-style", required_argument, nullptr, range_style_option},
     {"join-runs", required_argument, nullptr, join_runs_option},
