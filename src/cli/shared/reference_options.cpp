@@ -5,16 +5,19 @@
 namespace kestralo {
 
 const char* const reference_options_help =
-    "      --range-style=short|whole  ranges shortened (101-8, 321-28, the default) or whole\n"
-    "      --join-runs=off|on  consecutive pages (12, 13, 14) joined into a range (off)\n"
-    "      --see-also=after|last  \"see also\" after the pages (the default) or as the\n"
-    "                    entry's last sub-entry\n"
+    "      --range-style=short|whole\n"
+    "                    ranges shortened (101-8, 321-28; the default) or whole\n"
+    "      --join-runs=off|on\n"
+    "                    on: consecutive pages (12, 13, 14) joined into a range\n"
+    "      --see-also=after|last\n"
+    "                    a \"see also\" after the pages (the default) or as the last\n"
+    "                    sub-entry of an entry that has sub-entries\n"
     "      --last-page=N the book's last page (0, the default: not set)\n";
 
 const char* const layout_option_help =
-    "      --style=indented|run-in  each sub-entry on its own line (the default), or the\n"
-    "                    sub-entries of a heading run on in its paragraph (text, rtf,\n"
-    "                    markdown, html)\n";
+    "      --style=indented|run-in\n"
+    "                    each sub-entry on a line of its own (the default), or the\n"
+    "                    sub-entries of a heading run on in its paragraph\n";
 
 bool takeReferenceOption(int code, std::string_view value, ReferenceOptions& options) {
     switch (code) {
