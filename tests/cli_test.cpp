@@ -206,6 +206,9 @@ TEST_P(GoldenExport, WritesTheBookAsTheGoldenFile) {
                           GetParam().golden, "book.idx"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    if (std::getenv("KESTRALO_WRITE_GOLDEN"))
+        std::ofstream(golden_dir / GetParam().golden, std::ios::binary)
+            << dir.read(GetParam().golden);
     std::ifstream golden(golden_dir / GetParam().golden, std::ios::binary);
     std::string expected((std::istreambuf_iterator<char>(golden)), {});
     EXPECT_EQ(dir.read(GetParam().golden), expected);
@@ -231,6 +234,86 @@ INSTANTIATE_TEST_SUITE_P(TwinsPastTheLine, GoldenExport,
                          [](const auto& param_info) {
                              return std::string(param_info.param.format);
                          });
+
+// The writing of references, the same in every format: order (roman first), a repeat
+// dropped, a page inside a range absorbed, adjoining ranges joined, runs of pages, ranges
+// shortened or whole, bold and italic pages, a see alone, a see beside pages and a see
+// also (targets in index order, a caret between levels, a comma in a target), the see
+// also after the pages or as the last sub-entry, indented or run in.
+const Entries writing = {
+    {"Atlases", "**12**, 5, xii, 7, 6-9, *30*, 102-108, 1496-1500, 321-328, ii"},
+    {"Atlases^road", "16, 14, 15, 20, see also Maps^road; Charts"},
+    {"Charts", "3, 3, see also Sea charts; Atlases"},
+    {"Charts^nautical", "**60-62**, 61, see Sea charts"},
+    {"M\xC3\xBCller, Johannes", "88"},
+    {"Regiomontanus", "see M\xC3\xBCller, Johannes"},
+    {"Sea charts", "ix-xi, 200-203, 204"},
+};
+
+// The options of a writing case: the defaults; whole ranges with the see also last; runs
+// joined, the see also last, run in.
+struct WritingCase {
+    const char* name;
+    std::vector<std::string> options;
+};
+const WritingCase writing_defaults{"writing", {}};
+const WritingCase writing_last{"writing-last", {"--range-style=whole", "--see-also=last"}};
+const WritingCase writing_run_in{"writing-run-in",
+                                 {"--join-runs=on", "--see-also=last", "--style=run-in"}};
+
+struct WritingFormat {
+    const char* format;
+    const char* extension;
+};
+
+class GoldenWriting : public testing::TestWithParam<std::tuple<WritingFormat, WritingCase>> {};
+
+TEST_P(GoldenWriting, WritesTheReferencesAsTheGoldenFile) {
+    const auto& [format, options] = GetParam();
+    TempDir dir;
+    writeEntries("w.idx", writing);
+    const std::string golden = std::string(options.name) + "." + format.extension;
+    std::vector<std::string> args = {"export", std::string("--format=") + format.format, "-o",
+                                     golden};
+    args.insert(args.end(), options.options.begin(), options.options.end());
+    args.push_back("w.idx");
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // KESTRALO_WRITE_GOLDEN=1 writes what the export gives as the golden file, to be read
+    // by eye before it is committed.
+    if (std::getenv("KESTRALO_WRITE_GOLDEN"))
+        std::ofstream(golden_dir / golden, std::ios::binary) << dir.read(golden);
+    std::ifstream file(golden_dir / golden, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(dir.read(golden), expected) << golden;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFormat, GoldenWriting,
+    testing::Combine(testing::Values(WritingFormat{"text", "txt"}, WritingFormat{"csv", "csv"},
+                                     WritingFormat{"latex", "tex"},
+                                     WritingFormat{"makeindex", "mkidx"},
+                                     WritingFormat{"rtf", "rtf"}, WritingFormat{"markdown", "md"},
+                                     WritingFormat{"html", "html"}),
+                     testing::Values(writing_defaults, writing_last, writing_run_in)),
+    [](const auto& param_info) {
+        std::string name = std::string(std::get<0>(param_info.param).format) + "_" +
+                           std::get<1>(param_info.param).name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST(Export, TheDefaultsOfTheWritingOptionsCanBeNamed) {
+    TempDir dir;
+    writeEntries("w.idx", writing);
+    for (const char* format : {"--format=text", "--format=html", "--format=makeindex"})
+        EXPECT_EQ(run({"export", format, "--range-style=short", "--join-runs=off",
+                       "--see-also=after", "--style=indented", "--last-page=500", "w.idx"})
+                      .out,
+                  run({"export", format, "w.idx"}).out)
+            << format;
+}
 
 TEST(Export, WritesToStandardOutputWithoutDashO) {
     TempDir dir;
@@ -267,20 +350,32 @@ TEST(Export, PageAndItemSelectAsTheListingsDo) {
                            {"Prewar", "2"}});
     EXPECT_EQ(run({"export", "--page=12", "a.idx"}).out,
               "Alpha. . . . . . . . . . . . . . . . . . . . . . . . . . . . . 12, 112\n"
-              "Gamma. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .5-12\n");
+              "Gamma. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . .5\u201312\n");
     // The text is given in UTF-8 and matched as the Item listing matches it, case aside.
     EXPECT_EQ(run({"export", "--item=E-W", "a.idx"}).out,
               "Pre-war. . . . . . . . . . . . . . . . . . . . . . . . . . . . . . . 1\n");
 }
 
-// Exports NAME.idx for makeindex and for LaTeX and runs makeindex on the first: the
-// index it makes must be the second.
-void expectMakeindexGivesLatex(const TempDir& dir, const std::string& name) {
+// Exports NAME.idx for makeindex and for LaTeX, with the writing `options`, and runs
+// makeindex on the first as the README says (-r while runs are not joined): the index it
+// makes must be the second.
+void expectMakeindexGivesLatex(const TempDir& dir, const std::string& name,
+                               const std::vector<std::string>& options = {}) {
     const std::string idx = name + ".idx", mk = name + ".mk";
-    ASSERT_EQ(run({"export", "--format=makeindex", "-o", mk, idx}).status, 0);
-    ASSERT_EQ(run({"export", "--format=latex", "-o", name + ".tex", idx}).status, 0);
+    auto exported = [&](const std::string& format, const std::string& out) {
+        std::vector<std::string> args = {"export", "--format=" + format, "-o", out};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(idx);
+        return run(args).status;
+    };
+    ASSERT_EQ(exported("makeindex", mk), 0);
+    ASSERT_EQ(exported("latex", name + ".tex"), 0);
+    const bool join_runs =
+        std::find(options.begin(), options.end(), "--join-runs=on") != options.end();
     int status;
-    shell("makeindex -q -o " + name + ".ind " + mk + " 2>&1", status);
+    shell(std::string("makeindex -q ") + (join_runs ? "" : "-r ") + "-o " + name + ".ind " + mk +
+              " 2>&1",
+          status);
     ASSERT_EQ(status, 0) << "makeindex (texlive-binaries) must be installed: tools/install-deps";
     EXPECT_EQ(dir.read(name + ".ind"), dir.read(name + ".tex"));
 }
@@ -291,6 +386,10 @@ TEST(Export, MakeindexGivesTheIndexOfTheLatexExport) {
     ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "book"));
     writeEntries("twins.idx", twins);
     ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "twins"));
+    // Shortened ranges written whole, styles and comma targets, with runs joined or not.
+    writeEntries("writing.idx", writing);
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "writing"));
+    ASSERT_NO_FATAL_FAILURE(expectMakeindexGivesLatex(dir, "writing", writing_run_in.options));
 }
 
 TEST(Export, LatexJoinsPagesAsMakeindexDoes) {
@@ -358,14 +457,14 @@ TEST(Export, CsvFieldsAreQuotedForWhatTheyHold) {
     EXPECT_EQ(run({"export", "--format=csv", "a.idx"}).out,
               "heading,subheading,subsubheading,references\r\n"
               "\"A,b\",\"c\"\"d\",,\"x\"\"y\"\r\nE,,,5\r\nF,,,\r\nG,,,\u25d9\r\n"
-              "H,,,\"1, 2\"\r\nI\u266a,,,see J\r\n");
+              "H,,,\"1, 2\"\r\nI\u266a,,,See J\r\n");
 }
 
 TEST(Export, TwinsThatASelectionLeavesOutAreNotJoined) {
     TempDir dir;
     writeEntries("a.idx", {{"Alpha", "12"}, {"ALPHA", "13"}, {"alpha", "12, 14"}, {"Beta", "5"}});
     EXPECT_EQ(run({"export", "--format=csv", "--page=12", "a.idx"}).out,
-              "heading,subheading,subsubheading,references\r\nAlpha,,,\"12, 12, 14\"\r\n");
+              "heading,subheading,subsubheading,references\r\nAlpha,,,\"12, 14\"\r\n");
 }
 
 TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
@@ -373,6 +472,24 @@ TEST(Export, SubEntriesStandUnderTheirHeadingWhateverItsCase) {
     writeEntries("a.idx", {{"Bee^x", "1"}, {"BEE^y", "2"}, {"Beetle^z", "3"}, {"Beetle^Z^w", "4"}});
     EXPECT_EQ(run({"export", "--format=markdown", "a.idx"}).out,
               "# Index\n\n## B\n\n- Bee\n  - x, 1\n  - y, 2\n- Beetle\n  - z, 3\n    - w, 4\n");
+}
+
+// Markdown gets a backslash only where it would read a mark: emphasis, code, links, raw
+// HTML and entities anywhere, a heading, list or quote at the start of an item's text.
+TEST(Export, MarkdownEscapesOnlyWhatItWouldMisread) {
+    TempDir dir;
+    writeEntries("a.idx", {{"# notes", ""},
+                           {"+ plus", ""},
+                           {"> quoted", ""},
+                           {"1. Kings", "3-5"},
+                           {"1984 (novel)", ""},
+                           {"a_b*c `d` [e] <f> &g ~h", ""},
+                           {"pre-war, e.g. 1.5 {x} #2 |y| !z", ""}});
+    EXPECT_EQ(run({"export", "--format=markdown", "a.idx"}).out,
+              "# Index\n\n## Symbols\n\n"
+              "- \\# notes\n- \\+ plus\n- \\> quoted\n- 1\\. Kings, 3\u20135\n- 1984 (novel)\n"
+              "\n## A\n\n- a\\_b\\*c \\`d\\` \\[e\\] \\<f> \\&g \\~h\n"
+              "\n## P\n\n- pre-war, e.g. 1.5 {x} #2 |y| !z\n");
 }
 
 TEST(Export, LongTextsOfLongCommandsComeOutWhole) {
@@ -418,7 +535,7 @@ TEST(Export, HtmlParsesWithItsLevels) {
     EXPECT_EQ(shell("xmllint --html --xpath 'string(//h2[@id=\"D\"]/following-sibling::ul[1]/"
                     "li/ul/li)' book.html",
                     status),
-              "wild, see Wolves, 7\n");
+              "wild. See Wolves, 7\n");
     EXPECT_EQ(shell("xmllint --html --xpath 'string(//ul/li[1])' book.html", status),
               "#1 & <b>, 8\n");
 }
@@ -433,7 +550,7 @@ TEST(Export, RtfReadsBackInAnRtfReader) {
     // The letter groups in bold, then each line in order, the accents decoded.
     for (const char* text :
          {"<b>C<br>", "Cafe, 3<br>", "Caf&eacute;, 4, 9<br>", "au lait, 5<br>", "with sugar, 6<br>",
-          "<b>D<br>", "Dogs<br>", "wild, see Wolves, 7<br>", "Zo&euml;, ii<br>"}) {
+          "<b>D<br>", "Dogs<br>", "wild. <i>See</i> Wolves, 7<br>", "Zo&euml;, ii<br>"}) {
         const size_t at = html.find(text);
         EXPECT_NE(at, std::string::npos) << text << "\n" << html;
         html.erase(0, at);
@@ -769,7 +886,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ImportUnknownCollation",
                   {"import", "--collation=klingon", "-o", "b.idx", "a.tsv"}},
         UsageCase{"CheckUnknownSortRule", {"check", "--sort=words", "a.idx"}},
-        UsageCase{"CheckUnknownCollation", {"check", "-c", "de-XX-bogus", "a.idx"}}),
+        UsageCase{"CheckUnknownCollation", {"check", "-c", "de-XX-bogus", "a.idx"}},
+        UsageCase{"ExportUnknownRangeStyle", {"export", "--range-style=long", "a.idx"}},
+        UsageCase{"ExportJoinRunsNeitherOnNorOff", {"export", "--join-runs=yes", "a.idx"}},
+        UsageCase{"ExportUnknownSeeAlsoPlacement", {"export", "--see-also=first", "a.idx"}},
+        UsageCase{"ExportUnknownStyle", {"export", "--style=runin", "a.idx"}},
+        UsageCase{"ExportLastPageNoNumber", {"export", "--last-page=-3", "a.idx"}},
+        UsageCase{"ExportLastPageMissing", {"export", "a.idx", "--last-page"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A directory named as an input is reported as one, not as a file too short.
@@ -1201,7 +1324,7 @@ std::string exported(Writer writer, const Entries& list) {
     }
     ExportBytes out(16);
     const Entry recent;
-    writer(out, {EntrySelection{&records[0]}, &recent, "a.idx", stderr, {}});
+    writer(out, {EntrySelection{&records[0]}, &recent, "a.idx", stderr, {}, {}});
     return std::string(out.bytes());
 }
 

@@ -44,7 +44,8 @@ constexpr const char* check_help =
     "settings, or of those the options give for this run:\n"
     "\n"
     "%s"
-    "  --last-page=N     the book's last page: later pages are findings (0: not checked)\n"
+    "  --last-page=N     the book's last page: later pages are findings (0: not checked;\n"
+    "                    without it, the index's own setting)\n"
     "  -h, --help        show this help\n"
     "\n"
     "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
@@ -77,7 +78,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     };
     constexpr const char* short_options = "s:c:h";
     OrderOptions order_options;
-    int last_page = 0;
+    int last_page = -1; // not given: the index's own
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         if (c == 'h') {
             std::fputs(check_usage, io.out);
@@ -121,6 +122,7 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     if (!loadIndexPath(path, index, io.in, io.err)) return cli_input_problem;
     // The index's own settings, unless the command line names others for this run.
     settings = index.head.settings;
+    if (last_page < 0) last_page = index.head.references.last_page;
     applyOrderOptions(order_options, settings, refused);
     if (!sameSettings(settings, entryOrder().settings())) {
         if (!order.set(settings, "check", io.err)) return cli_input_problem;

@@ -6,6 +6,7 @@
 #include "indexio.h"
 #include "merge.h"
 #include "page_numbers.h"
+#include "reference_options.h"
 #include "writers.h"
 
 #include <cstring>
@@ -35,7 +36,9 @@ constexpr Format formats[] = {
 
 constexpr const char* export_usage =
     "usage: kestralo export [--format=FMT] [--page=N | --item=TEXT] [--sort=RULE]\n"
-    "                       [--collation=LANG] [-o OUT] FILE.IDX\n";
+    "                       [--collation=LANG] [--range-style=short|whole]\n"
+    "                       [--join-runs=off|on] [--see-also=after|last]\n"
+    "                       [--style=indented|run-in] [-o OUT] FILE.IDX\n";
 
 constexpr const char* export_help =
     "\n"
@@ -61,6 +64,10 @@ constexpr const char* export_help =
     "                    number from 0 to 99999 or a roman numeral: 13 takes 12-15)\n"
     "  -i, --item=TEXT   only the entries whose item holds TEXT, as the Item listing\n"
     "%s"
+    "%s"
+    "%s"
+    "                    (the layout and the see also's place in text, rtf, markdown\n"
+    "                    and html; latex and makeindex write ranges whole)\n"
     "  -o, --output=OUT  write to OUT instead of standard output\n"
     "  -h, --help        show this help\n"
     "\n"
@@ -118,6 +125,11 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         {"sort", required_argument, nullptr, 's'},
         {"collation", required_argument, nullptr, 'c'},
         {"output", required_argument, nullptr, 'o'},
+        reference_option_rows[0],
+        reference_option_rows[1],
+        reference_option_rows[2],
+        reference_option_rows[3],
+        reference_option_rows[4],
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -127,6 +139,7 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     const char* item = nullptr;
     const char* output = "-";
     OrderOptions order_options;
+    GivenReferenceOptions reference_options;
     constexpr const char* short_options = "f:p:i:s:c:o:h";
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         switch (c) {
@@ -140,9 +153,18 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         case 'p': page = optarg; break;
         case 'i': item = optarg; break;
         case 'o': output = optarg; break;
+        case range_style_option:
+        case join_runs_option:
+        case see_also_option:
+        case style_option:
+        case last_page_option:
+            if (!reference_options.take(c, optarg))
+                return usageError(io.err, refusedReferenceValue(c), optarg);
+            break;
         case 'h':
             std::fputs(export_usage, io.out);
-            std::fprintf(io.out, export_help, order_options_help);
+            std::fprintf(io.out, export_help, order_options_help, reference_options_help,
+                         layout_option_help);
             return cli_ok;
         default:
             return usageError(io.err, "unknown option or missing value: ",
@@ -190,6 +212,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
         if (!order.set(settings, "export", io.err)) return cli_input_problem;
         sortList(index.list);
     }
+    ReferenceSettings references = index.head.references;
+    reference_options.applyTo(references);
     if (classic) return writeClassic(output, index, io.err);
     // The writers follow the list themselves: a pass of its own to gather the entries
     // first would wait on each link in turn.
@@ -198,8 +222,8 @@ int runExport(int argc, char** argv, const CliStreams& io) {
     // doubling copies it over and over. A selection, mostly a few entries, grows as needed.
     ExportBytes bytes(4096 + (page || item ? 0 : static_cast<size_t>(index.total) * 192));
     const std::string shown = shownName(input);
-    const bool whole =
-        format->writer(bytes, {entries, &index.recent, shown.c_str(), io.err, settings});
+    const bool whole = format->writer(
+        bytes, {entries, &index.recent, shown.c_str(), io.err, settings, references});
     if (!writeOutput(output, bytes.bytes(), io.out, io.err)) return cli_input_problem;
     return whole && !index.cut_bytes ? cli_ok : cli_input_problem;
 }

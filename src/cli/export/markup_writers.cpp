@@ -1,7 +1,7 @@
 // The document exports: Markdown, HTML and RTF, each with letter groups and the
 // levels of the index.
 #include "cp437.h"
-#include "indexlines.h"
+#include "reference_lines.h"
 #include "writers.h"
 
 #include <cstring>
@@ -17,11 +17,12 @@ std::string_view groupTitle(char group) {
     return group ? std::string_view(letters).substr(group - 'A', 1) : "Symbols";
 }
 
-// The lines with the letter group each starts, if it starts one.
+// The lines of the layout with the letter group each starts, if it starts one.
 class GroupedLines {
   public:
-    explicit GroupedLines(const EntrySelection& entries) : walk_(entries) {}
-    bool next(IndexLine& line) {
+    GroupedLines(const ExportInput& in, const ReferenceFormat& format, TextEscape escape)
+        : walk_(in, format, escape) {}
+    bool next(LayoutLine& line) {
         if (!walk_.next(line)) return false;
         starts_group_ = first_ || (line.level == 0 && line.group != group_);
         first_ = false;
@@ -31,45 +32,65 @@ class GroupedLines {
     bool startsGroup() const { return starts_group_; }
 
   private:
-    IndexLineWalk walk_;
+    LayoutWalk walk_;
     bool first_ = true, starts_group_ = false;
     char group_ = 0;
 };
 
-// The text of a line, then ", " and its references when it has any, each byte through
-// `map`.
 template <std::size_t width>
-char* putBody(char* at, const IndexLine& line, const ByteMap<width>& map) {
-    at = map.put(at, line.text);
-    if (line.references.empty()) return at;
-    at = put(at, ", ");
-    return map.put(at, line.references);
-}
-
-// Room for the body of a line, and `more` bytes.
-template <std::size_t width> std::size_t bodyRoom(const IndexLine& line, std::size_t more) {
-    return ByteMap<width>::room(line.text.size() + line.references.size()) + 2 + more;
+void appendMapped(std::string& out, std::string_view text, const ByteMap<width>& map) {
+    const std::size_t size = out.size();
+    out.resize(size + ByteMap<width>::room(text.size()));
+    char* const start = out.data();
+    out.resize(static_cast<std::size_t>(map.put(start + size, text) - start));
 }
 
 // ---- Markdown ----
 
+// Markdown's marks inside a line: emphasis, code, links and raw HTML, entities, strike-through.
 const ByteMap<4>& markdownMap() {
     static const auto map = ByteMap<4>::of([](unsigned char byte) {
-        const bool special = byte != 0 && std::strchr("\\`*_{}[]()<>#+-.!|~&", byte);
+        const bool special = byte != 0 && std::strchr("\\`*_[]<&~", byte);
         return special ? '\\' + byteText(byte) : byteText(byte);
     });
     return map;
 }
 
+void appendMarkdown(std::string& out, std::string_view text) {
+    appendMapped(out, text, markdownMap());
+}
+
+// What would start a block at the start of a list item's text (a heading, a list, a quote,
+// a numbered list) gets a backslash there.
+void escapeMarkdownStart(std::string& body) {
+    if (body.empty()) return;
+    if (std::strchr("#+->", body[0])) {
+        body.insert(0, 1, '\\');
+        return;
+    }
+    std::size_t digits = 0;
+    while (digits < body.size() && body[digits] >= '0' && body[digits] <= '9') ++digits;
+    if (digits > 0 && digits < body.size() && (body[digits] == '.' || body[digits] == ')'))
+        body.insert(digits, 1, '\\');
+}
+
+constexpr ReferenceFormat markdown_format{.bold_open = "**",
+                                          .bold_close = "**",
+                                          .italic_open = "*",
+                                          .italic_close = "*",
+                                          .see_open = "*",
+                                          .see_close = "*",
+                                          .escape = appendMarkdown};
+
 } // namespace
 
 bool writeMarkdown(ExportBytes& out, const ExportInput& in) {
-    const ByteMap<4>& map = markdownMap();
     char* at = out.room(out.start(), 16);
     at = put(at, "# Index\n");
-    GroupedLines lines(in.entries);
-    for (IndexLine line; lines.next(line);) {
-        at = out.room(at, bodyRoom<4>(line, 256));
+    GroupedLines lines(in, markdown_format, appendMarkdown);
+    for (LayoutLine line; lines.next(line);) {
+        escapeMarkdownStart(line.body);
+        at = out.room(at, line.body.size() + 256);
         if (lines.startsGroup()) {
             at = put(at, "\n## ");
             at = put(at, groupTitle(line.group));
@@ -78,7 +99,7 @@ bool writeMarkdown(ExportBytes& out, const ExportInput& in) {
         const auto indent = 2 * static_cast<std::size_t>(line.level);
         std::memset(at, ' ', indent);
         at = put(at + indent, "- ");
-        at = putBody(at, line, map);
+        at = put(at, line.body);
         at = put(at, '\n');
     }
     out.finish(at);
@@ -103,10 +124,21 @@ const ByteMap<8>& htmlMap() {
     return map;
 }
 
+void appendHtml(std::string& out, std::string_view text) {
+    appendMapped(out, text, htmlMap());
+}
+
+constexpr ReferenceFormat html_format{.bold_open = "<strong>",
+                                      .bold_close = "</strong>",
+                                      .italic_open = "<em>",
+                                      .italic_close = "</em>",
+                                      .see_open = "<em>",
+                                      .see_close = "</em>",
+                                      .escape = appendHtml};
+
 } // namespace
 
 bool writeHtml(ExportBytes& out, const ExportInput& in) {
-    const ByteMap<8>& map = htmlMap();
     constexpr std::string_view head =
         "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Index</title>\n"
         "<style>\nul.index, ul.index ul { list-style: none; padding-left: 1.5em; }\n"
@@ -118,9 +150,9 @@ bool writeHtml(ExportBytes& out, const ExportInput& in) {
     auto close_to = [&](int level) {
         for (; open > level; --open) at = put(at, close);
     };
-    GroupedLines lines(in.entries);
-    for (IndexLine line; lines.next(line);) {
-        at = out.room(at, bodyRoom<8>(line, 256));
+    GroupedLines lines(in, html_format, appendHtml);
+    for (LayoutLine line; lines.next(line);) {
+        at = out.room(at, line.body.size() + 256);
         if (lines.startsGroup()) {
             close_to(-1);
             const std::string_view title = groupTitle(line.group);
@@ -139,7 +171,7 @@ bool writeHtml(ExportBytes& out, const ExportInput& in) {
             at = put(at, "</li>\n");
         }
         at = put(at, "<li>");
-        at = putBody(at, line, map);
+        at = put(at, line.body);
     }
     at = out.room(at, 256);
     close_to(-1);
@@ -211,25 +243,37 @@ constexpr std::string_view rtf_level_format[max_levels] = {
     "\\pard\\plain\\s5\\li800\\fi-200\\f0\\fs24 ",
 };
 
+void appendRtf(std::string& out, std::string_view text) {
+    const std::size_t size = out.size();
+    out.resize(size + rtf_byte_room * text.size());
+    char* const start = out.data();
+    out.resize(static_cast<std::size_t>(putRtfText(start + size, text) - start));
+}
+
+constexpr ReferenceFormat rtf_format{.dash = "\\u8211\\'3f",
+                                     .bold_open = "{\\b ",
+                                     .bold_close = "}",
+                                     .italic_open = "{\\i ",
+                                     .italic_close = "}",
+                                     .see_open = "{\\i ",
+                                     .see_close = "}",
+                                     .escape = appendRtf};
+
 } // namespace
 
 bool writeRtf(ExportBytes& out, const ExportInput& in) {
     char* at = out.room(out.start(), rtf_head.size());
     at = put(at, rtf_head);
-    GroupedLines lines(in.entries);
-    for (IndexLine line; lines.next(line);) {
-        at = out.room(at, rtf_byte_room * (line.text.size() + line.references.size()) + 256);
+    GroupedLines lines(in, rtf_format, appendRtf);
+    for (LayoutLine line; lines.next(line);) {
+        at = out.room(at, line.body.size() + 256);
         if (lines.startsGroup()) {
             at = put(at, "\\pard\\plain\\s4\\sb240\\sa120\\keepn\\b\\f0\\fs24 ");
             at = put(at, groupTitle(line.group));
             at = put(at, "\\par\n");
         }
         at = put(at, rtf_level_format[line.level]);
-        at = putRtfText(at, line.text);
-        if (!line.references.empty()) {
-            at = put(at, ", ");
-            at = putRtfText(at, line.references);
-        }
+        at = put(at, line.body);
         at = put(at, "\\par\n");
     }
     at = out.room(at, 2);

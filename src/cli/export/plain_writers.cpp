@@ -2,6 +2,7 @@
 #include "indexlines.h"
 #include "item_text.h"
 #include "lines.h"
+#include "reference_lines.h"
 #include "writers.h"
 
 #include <algorithm>
@@ -115,24 +116,45 @@ char* putWrapped(ExportBytes& out, char* at, const ByteMap<4>& glyphs, size_t in
 bool writeText(ExportBytes& out, const ExportInput& in) {
     const ByteMap<4>& glyphs = plainMap();
     char* at = out.start();
-    IndexLineWalk walk(in.entries);
-    for (IndexLine line; walk.next(line);) {
-        const size_t indent = level_indent * static_cast<size_t>(line.level);
+    auto put_line = [&](size_t indent, std::string_view text, std::string_view references) {
         at = out.room(at, indent);
         std::memset(at, ' ', indent);
         size_t head;
-        at = putWrapped(out, at + indent, glyphs, indent, line.text, head);
-        const size_t references = charCount(line.references);
-        if (line.references.empty()) {
-        } else if (head + references < text_columns) {
-            at = out.room(at, glyphs.room(line.references.size()) + text_columns + 1);
-            at = put(at, leaderDots(head, references));
-            at = glyphs.put(at, line.references);
+        at = putWrapped(out, at + indent, glyphs, indent, text, head);
+        const size_t columns = charCount(references);
+        if (references.empty()) {
+        } else if (head + columns < text_columns) {
+            at = out.room(at, glyphs.room(references.size()) + text_columns + 1);
+            at = put(at, leaderDots(head, columns));
+            at = glyphs.put(at, references);
         } else {
-            at = putTurnedOver(out, at, glyphs, indent, head, line.references);
+            at = putTurnedOver(out, at, glyphs, indent, head, references);
         }
         at = out.room(at, 1);
         at = put(at, '\n');
+    };
+    if (in.references.layout == Layout::run_in) {
+        // A paragraph per heading, broken at its blanks, without leaders.
+        LayoutWalk walk(in, plain_format, nullptr);
+        for (LayoutLine line; walk.next(line);) put_line(0, line.body, {});
+        out.finish(at);
+        return true;
+    }
+    ReferenceLineWalk walk(in.entries, in.references.writing, plain_format);
+    std::string text;
+    for (ReferenceLine line; walk.next(line);) {
+        const size_t indent = level_indent * static_cast<size_t>(line.level);
+        if (line.see_also) {
+            put_line(indent, line.references, {});
+        } else if (line.lead == ". " || line.lead == " ") {
+            // A see alone runs on from the text: "Regiomontanus. See Müller, Johannes".
+            text = line.text;
+            text += line.lead;
+            text += line.references;
+            put_line(indent, text, {});
+        } else {
+            put_line(indent, line.text, line.references);
+        }
     }
     out.finish(at);
     return true;
@@ -261,8 +283,12 @@ bool writeCsv(ExportBytes& out, const ExportInput& in) {
     const CsvMaps maps;
     char* at = out.room(out.start(), 64);
     at = put(at, "heading,subheading,subsubheading,references\r\n");
-    IndexLineWalk walk(in.entries);
-    for (IndexLine line; walk.next(line);) {
+    // The see also stays in the references column, and styles and the levels of targets are
+    // written as a pages text holds them: import reads the column back as it was.
+    WritingSettings settings = in.references.writing;
+    settings.see_also = SeeAlsoPlacement::after_pages;
+    ReferenceLineWalk walk(in.entries, settings, pages_text_format);
+    for (ReferenceLine line; walk.next(line);) {
         if (line.made) continue;
         // The shown texts of the levels; a fourth level shares the third column behind a
         // caret, as import reads it back.

@@ -1,7 +1,7 @@
 // The exports for LaTeX: the theindex environment as makeindex writes it, and the
 // \indexentry lines that makeindex turns into that same environment.
 #include "indexlines.h"
-#include "references.h"
+#include "reference_lines.h"
 #include "writers.h"
 
 #include <algorithm>
@@ -47,116 +47,117 @@ const LatexMap& latexMap(bool quote = false) {
     return quote ? quoted : plain;
 }
 
-// A page number as it is written, and the room it takes.
-std::size_t pageRoom(PageStyle style, int value) {
-    return style == PageStyle::arabic ? 20 : romanNumeralRoom(value);
-}
-char* putPage(char* at, PageStyle style, int value) {
-    if (style == PageStyle::arabic) return putDecimal(at, static_cast<unsigned long>(value));
-    return putRomanNumeral(at, value, style == PageStyle::roman_upper);
-}
-
-// Pages of one style that follow one another, and whether makeindex writes them as a
-// range: a run of three or more pages, or one that holds a range.
-struct PageRun {
-    PageStyle style;
-    int first, last;
-    bool as_range;
+// How makeindex takes a reference: a page (a range as the pages that open and close it),
+// its style as the command that wraps it, a see reference filed on a page of its own.
+struct Locator {
+    enum Kind : unsigned char { page, range, see, see_also } kind = page;
+    std::string_view encap;  // "textbf", "textit" or none
+    std::string first, last; // the pages; for a see, the page it is filed on
+    std::string target;      // of a see, its targets joined with "; ", LaTeX's own text
 };
 
-bool startsBefore(const PageRun& a, const PageRun& b) {
-    if (a.style != b.style) return a.style < b.style;
-    return a.first < b.first;
-}
-
-// The references of a line as the writers take them, kept from line to line for their
-// room.
+// The references of a line as makeindex gets them, kept from line to line for their room:
+// in the order the writing gives them, ranges whole; what makeindex cannot take (notes,
+// "f." and "ff.", what is no reference) in `left_out` as typed.
 struct LineReferences {
-    // The page references as makeindex joins them: each style in order, repeated and
-    // overlapping pages once.
-    std::vector<PageRun> runs;
-    std::vector<Reference> others; // the rest, in their order
-    // The page the first see reference is filed under: past every page of the line, so
-    // that makeindex lists it last and never joins it into a range.
-    int see_page;
+    std::vector<Locator> locators;
+    std::vector<std::string> left_out;
 };
 
-void readReferences(std::string_view field, LineReferences& line) {
-    line.runs.clear();
-    line.others.clear();
-    int last_page = 0;
-    forEachReference(field, [&](const Reference& r) {
-        if (r.kind != ReferenceKind::page) {
-            line.others.push_back(r);
-            return;
-        }
-        if (r.style == PageStyle::arabic) last_page = std::max(last_page, r.last);
-        // Put in order as it comes: a line has a few references, most of them in order
-        // already. Runs that start alike join whatever their order.
-        const PageRun run{r.style, r.first, r.last, r.range};
-        std::vector<PageRun>& runs = line.runs;
-        runs.push_back(run);
-        size_t j = runs.size() - 1;
-        for (; j > 0 && startsBefore(run, runs[j - 1]); --j) runs[j] = runs[j - 1];
-        runs[j] = run;
-    });
-    line.see_page = last_page + 1;
-    // Joined in place: a run is read before the place it is written to.
-    std::vector<PageRun>& runs = line.runs;
-    size_t kept = 0;
-    for (size_t i = 0; i < runs.size();) {
-        PageRun run = runs[i++];
-        while (i < runs.size() && runs[i].style == run.style && runs[i].first <= run.last + 1) {
-            run.last = std::max(run.last, runs[i].last);
-            run.as_range = run.as_range || runs[i].as_range;
-            ++i;
-        }
-        const long length = static_cast<long>(run.last) - run.first + 1;
-        run.as_range = length >= 3 || (run.as_range && length > 1);
-        runs[kept++] = run;
-    }
-    runs.resize(kept);
+std::string pageText(Numbering numbering, int value) {
+    std::string text;
+    appendPage(text, {numbering, value});
+    return text;
 }
 
-// The locators of one line as makeindex writes them, each handed to `emit` as the room
-// it needs and a function that writes it at a cursor: the page runs, then the see
-// references. What makeindex cannot take is kept as written, last.
-template <typename Emit> void forEachLatexLocator(const LineReferences& line, Emit emit) {
-    const std::vector<Reference>& refs = line.others;
-    for (const PageRun& run : line.runs) {
-        if (run.as_range) {
-            emit(pageRoom(run.style, run.first) + 2 + pageRoom(run.style, run.last), [&](char* at) {
-                at = putPage(at, run.style, run.first);
-                at = put(at, "--");
-                return putPage(at, run.style, run.last);
-            });
-        } else {
-            for (int page = run.first; page <= run.last; ++page)
-                emit(pageRoom(run.style, page),
-                     [&](char* at) { return putPage(at, run.style, page); });
+std::string_view encapOf(Emphasis emphasis) {
+    switch (emphasis) {
+    case Emphasis::bold: return "textbf";
+    case Emphasis::italic: return "textit";
+    default: return {};
+    }
+}
+
+void readReferences(std::string_view field, const WritingSettings& settings, bool quote,
+                    LineReferences& line) {
+    line.locators.clear();
+    line.left_out.clear();
+    if (field.empty()) return;
+    const ReferenceList list =
+        orderReferences(readPagesText(field), settings.join_runs, targetBefore);
+    int last_page = 0;
+    for (const PageReference& ref : list.pages) {
+        const bool page = ref.form == ReferenceForm::page;
+        if (!page && ref.form != ReferenceForm::range) {
+            std::string text;
+            appendPageReference(text, ref, RangeStyle::whole, pages_text_format);
+            line.left_out.push_back(std::move(text));
+            continue;
         }
+        if (ref.numbering == Numbering::arabic) last_page = std::max(last_page, ref.last);
+        line.locators.push_back({page ? Locator::page : Locator::range,
+                                 encapOf(ref.emphasis),
+                                 pageText(ref.numbering, ref.first),
+                                 pageText(ref.numbering, ref.last),
+                                 {}});
     }
-    int see_page = line.see_page;
-    for (const Reference& r : refs) {
-        if (r.kind != ReferenceKind::see && r.kind != ReferenceKind::see_also) continue;
-        emit(16 + LatexMap::room(r.target.size()) + 20, [&](char* at) {
-            at = put(at, r.kind == ReferenceKind::see ? "\\see{" : "\\seealso{");
-            at = latexMap().put(at, r.target);
-            at = put(at, "}{");
-            at = putDecimal(at, static_cast<unsigned long>(see_page++));
-            return put(at, '}');
-        });
+    for (const Refusal& refusal : list.refusals)
+        if (!refusal.text.empty()) line.left_out.push_back(refusal.text);
+    // Filed past every page of the line, so that makeindex lists it last and never joins it
+    // into a range.
+    int see_page = last_page + 1;
+    for (const CrossReference& cross : list.cross_references) {
+        Locator see{cross.kind == CrossKind::see ? Locator::see : Locator::see_also,
+                    {},
+                    std::to_string(see_page),
+                    {},
+                    {}};
+        ++see_page;
+        for (std::size_t i = 0; i < cross.targets.size(); ++i) {
+            if (i) see.target += "; ";
+            std::string target;
+            appendTarget(target, cross.targets[i].text, plain_format);
+            for (unsigned char byte : target) see.target += latexText(byte, quote);
+        }
+        line.locators.push_back(std::move(see));
     }
-    for (const Reference& r : refs) {
-        if (r.kind != ReferenceKind::other) continue;
-        emit(LatexMap::room(r.text.size()), [&](char* at) { return latexMap().put(at, r.text); });
+}
+
+// The locators of one line as makeindex writes them, each handed to `emit` as its text.
+template <typename Emit> void forEachLatexLocator(const LineReferences& line, Emit emit) {
+    std::string text;
+    for (const Locator& locator : line.locators) {
+        text.clear();
+        if (!locator.encap.empty()) {
+            text += '\\';
+            text += locator.encap;
+            text += '{';
+        }
+        switch (locator.kind) {
+        case Locator::page: text += locator.first; break;
+        case Locator::range:
+            text += locator.first;
+            text += "--";
+            text += locator.last;
+            break;
+        case Locator::see:
+        case Locator::see_also:
+            text += locator.kind == Locator::see ? "\\see{" : "\\seealso{";
+            text += locator.target;
+            text += "}{";
+            text += locator.first;
+            text += '}';
+            break;
+        }
+        if (!locator.encap.empty()) text += '}';
+        emit(text);
     }
 }
 
 // LaTeX's theindex knows three levels; a fourth stands as a sub-sub-item further in.
 constexpr std::string_view item_command[max_levels] = {
     "  \\item ", "    \\subitem ", "      \\subsubitem ", "        \\subsubitem "};
-constexpr size_t line_max = 72;      // makeindex breaks longer lines
+constexpr size_t line_max = 72;      // makeindex breaks a line before it reaches this
 constexpr size_t indent_length = 16; // the two tabs of a continued line, as it counts them
 constexpr std::string_view line_break = "\n\t\t";
 
@@ -180,23 +181,18 @@ bool writeLatex(ExportBytes& out, const ExportInput& in) {
         at = put(at, item_command[line.level]);
         at = map.put(at, line.text);
         size_t length = static_cast<size_t>(at - start);
-        readReferences(line.references, scratch);
-        forEachLatexLocator(scratch, [&](size_t room, auto write) {
-            at = out.room(at, 2 + line_break.size() + room);
+        readReferences(line.references, in.references.writing, false, scratch);
+        forEachLatexLocator(scratch, [&](std::string_view text) {
+            at = out.room(at, 2 + line_break.size() + text.size());
             at = put(at, ", ");
             length += 2;
-            // Written first, to know its length; moved behind a line break when the line
-            // would grow too long.
-            char* text = at;
-            at = write(text);
-            const auto size = static_cast<size_t>(at - text);
-            if (length + size > line_max) {
-                std::memmove(text + line_break.size(), text, size);
-                put(text, line_break);
-                at += line_break.size();
+            // A locator that would make the line too long goes behind a line break.
+            if (length + text.size() >= line_max) {
+                at = put(at, line_break);
                 length = indent_length;
             }
-            length += size;
+            at = put(at, text);
+            length += text.size();
         });
     }
     at = out.room(at, 32);
@@ -280,70 +276,52 @@ std::string itemText(const IndexLine& line) {
 } // namespace
 
 bool writeMakeindex(ExportBytes& out, const ExportInput& in) {
-    const LatexMap& map = latexMap(true);
     bool whole = true;
     MakeindexKeys keys;
     LineReferences scratch;
     char* at = out.start();
-    // One \indexentry line: the key, `encap_room` bytes that `encap` writes, and a page.
-    auto entry = [&](std::string_view key, size_t encap_room, auto encap, size_t page_room,
-                     auto page) {
-        at = out.room(at, 16 + key.size() + encap_room + page_room);
+    std::string encap;
+    // One \indexentry line: the key, the encapsulator behind `bar` ("|", "|(" or "|)"),
+    // and the page.
+    auto entry = [&](std::string_view key, std::string_view bar, std::string_view command,
+                     std::string_view page) {
+        at = out.room(at, 16 + key.size() + bar.size() + command.size() + page.size());
         at = put(at, "\\indexentry{");
         at = put(at, key);
-        at = encap(at);
+        if (bar != "|" || !command.empty()) at = put(at, bar);
+        at = put(at, command);
         at = put(at, "}{");
-        at = page(at);
+        at = put(at, page);
         at = put(at, "}\n");
-    };
-    auto encap_text = [](std::string_view text) {
-        return [text](char* to) { return put(to, text); };
     };
     IndexLineWalk walk(in.entries);
     PlaceDigits place;
     for (IndexLine line; walk.next(line); place.next()) {
         const std::string_view key = keys.set(line.level, line.group, place.text(), line);
         if (line.made) continue;
-        readReferences(line.references, scratch);
-        auto page_text = [](PageStyle style, int value) {
-            return [style, value](char* to) { return putPage(to, style, value); };
-        };
-        // The pages joined first, so that makeindex meets no overlapping ranges.
-        for (const PageRun& run : scratch.runs) {
-            if (run.as_range) {
-                entry(key, 2, encap_text("|("), pageRoom(run.style, run.first),
-                      page_text(run.style, run.first));
-                entry(key, 2, encap_text("|)"), pageRoom(run.style, run.last),
-                      page_text(run.style, run.last));
-            } else {
-                for (int page = run.first; page <= run.last; ++page)
-                    entry(key, 0, encap_text(""), pageRoom(run.style, page),
-                          page_text(run.style, page));
+        readReferences(line.references, in.references.writing, true, scratch);
+        for (const Locator& locator : scratch.locators) {
+            switch (locator.kind) {
+            case Locator::page: entry(key, "|", locator.encap, locator.first); break;
+            case Locator::range:
+                entry(key, "|(", locator.encap, locator.first);
+                entry(key, "|)", locator.encap, locator.last);
+                break;
+            case Locator::see:
+            case Locator::see_also:
+                encap.assign(locator.kind == Locator::see ? "see{" : "seealso{");
+                encap += locator.target;
+                encap += '}';
+                entry(key, "|", encap, locator.first);
+                break;
             }
         }
-        int see_page = scratch.see_page;
-        for (const Reference& r : scratch.others) {
-            switch (r.kind) {
-            case ReferenceKind::page: break;
-            case ReferenceKind::see:
-            case ReferenceKind::see_also:
-                entry(
-                    key, 16 + LatexMap::room(r.target.size()),
-                    [&](char* to) {
-                        to = put(to, r.kind == ReferenceKind::see ? "|see{" : "|seealso{");
-                        to = map.put(to, r.target);
-                        return put(to, '}');
-                    },
-                    20, page_text(PageStyle::arabic, see_page++));
-                break;
-            case ReferenceKind::other:
-                std::fprintf(in.err,
-                             "%s: \"%s\": reference \"%s\" left out: makeindex takes page "
-                             "numbers, roman numerals, ranges and see references\n",
-                             in.name, itemText(line).c_str(), std::string(r.text).c_str());
-                whole = false;
-                break;
-            }
+        for (const std::string& text : scratch.left_out) {
+            std::fprintf(in.err,
+                         "%s: \"%s\": reference \"%s\" left out: makeindex takes page "
+                         "numbers, roman numerals, ranges and see references\n",
+                         in.name, itemText(line).c_str(), text.c_str());
+            whole = false;
         }
     }
     out.finish(at);

@@ -5,6 +5,7 @@
 #include "entry.h"
 #include "indexlines.h"
 #include "output_room.h"
+#include "reference_options.h"
 #include "tsv_form.h"
 
 #include <cstdio>
@@ -19,7 +20,8 @@ struct ExportInput {
     const Entry* recent;
     const char* name; // the index file, for messages
     std::FILE* err;
-    OrderSettings settings; // of the order the entries are in
+    OrderSettings settings;       // of the order the entries are in
+    ReferenceSettings references; // how the references are written and laid out
 };
 
 // A writer writes the whole export into `out`; false when it had to leave something out,

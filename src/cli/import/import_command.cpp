@@ -8,6 +8,7 @@
 #include "indexio.h"
 #include "merge.h"
 #include "readers.h"
+#include "reference_options.h"
 #include "store.h"
 
 #include <algorithm>
@@ -55,6 +56,10 @@ constexpr const char* import_help =
     "%s"
     "                    the settings written into OUT.IDX (by default those of the tsv\n"
     "                    with --exact, of OUT.IDX with --merge, else the defaults)\n"
+    "%s"
+    "%s"
+    "                    the settings of the references written into OUT.IDX (by\n"
+    "                    default those of OUT.IDX with --merge, else the defaults)\n"
     "  -o, --output=OUT  the index file to write (required)\n"
     "  -h, --help        show this help\n"
     "\n"
@@ -101,11 +106,17 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         {"sort", required_argument, nullptr, 's'},
         {"collation", required_argument, nullptr, 'c'},
         {"output", required_argument, nullptr, 'o'},
+        reference_option_rows[0],
+        reference_option_rows[1],
+        reference_option_rows[2],
+        reference_option_rows[3],
+        reference_option_rows[4],
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     const InputFormat* format = nullptr;
     bool exact = false, merge = false;
+    GivenReferenceOptions reference_options;
     const char* output = nullptr;
     OrderOptions order_options;
     constexpr const char* short_options = "f:xms:c:o:h";
@@ -120,9 +131,18 @@ int runImport(int argc, char** argv, const CliStreams& io) {
         case 's': order_options.sort_rule = optarg; break;
         case 'c': order_options.language = optarg; break;
         case 'o': output = optarg; break;
+        case range_style_option:
+        case join_runs_option:
+        case see_also_option:
+        case style_option:
+        case last_page_option:
+            if (!reference_options.take(c, optarg))
+                return usageError(io.err, refusedReferenceValue(c), optarg);
+            break;
         case 'h':
             std::fputs(import_usage, io.out);
-            std::fprintf(io.out, import_help, order_options_help);
+            std::fprintf(io.out, import_help, order_options_help, reference_options_help,
+                         layout_option_help);
             return cli_ok;
         default:
             return usageError(io.err, "unknown option or missing value: ",
@@ -177,10 +197,13 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
 
     // The order the entries are linked in is the one written with them.
+    ReferenceSettings references;
     if (merge) {
         settings = index.head.settings;
         applyOrderOptions(order_options, settings, refused);
+        references = index.head.references;
     }
+    reference_options.applyTo(references);
     if (!sameSettings(settings, entryOrder().settings())) {
         if (!order.set(settings, "import", io.err)) return cli_input_problem;
         sortList(index.list);
@@ -231,8 +254,8 @@ int runImport(int argc, char** argv, const CliStreams& io) {
     }
     ReplaceFile file;
     if (!replaceOpenPath(file, output, expect) ||
-        writeIndexInto(file, index.list.first, &index.recent, IndexWrite{settings, {}, nullptr}) !=
-            write_done) {
+        writeIndexInto(file, index.list.first, &index.recent,
+                       IndexWrite{settings, references, nullptr}) != write_done) {
         reportReplaceFailure(output, file.failure, "it is as it was", io.err);
         return cli_input_problem;
     }

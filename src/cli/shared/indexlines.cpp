@@ -122,10 +122,10 @@ bool IndexLineWalk::nextEntry() {
             references_ = twin->references;
             continue;
         }
-        if (!joined) joined_.assign(references_);
+        // Read as one pages text: the cross-references of both after the pages of both.
+        joined_ =
+            joinPagesTexts(joined ? std::string_view(joined_) : references_, twin->references);
         joined = true;
-        joined_ += ", ";
-        joined_ += twin->references;
         references_ = joined_;
     }
     const bool first = levels_.empty();

@@ -19,7 +19,7 @@ struct IndexLine {
     int level = 0;               // 0 heading, 1 sub-heading, and so on
     std::string_view text;       // the shown text of this level (no sort form, no escapes)
     std::string_view sort;       // this level's sort form, empty when it has none
-    std::string_view references; // the entry's references, its twins' joined with ", "
+    std::string_view references; // the entry's references, its twins' joined in
     bool made = false;           // a heading the index lacks, made for the sub-entries below
     char group = 0;              // the letter group, 'A' to 'Z', or 0 for the symbols
     std::array<std::string_view, max_levels> path; // the shown texts of the item's levels
