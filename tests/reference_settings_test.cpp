@@ -1,4 +1,5 @@
 // The rows of the Settings box for the references, and their saving with the index.
+#include "cli_run.h"
 #include "files_fixture.h"
 #include "keys.h"
 #include "lines.h"
@@ -146,6 +147,29 @@ TEST(FormattedReferences, EnDashIsAHyphenInCodePage437) {
     encoder.encode("12\xE2\x80\x93", out);
     encoder.encode("14 Caf\xC3\xA9\n", out);
     EXPECT_EQ(out, "12-14 Caf\x82\n");
+}
+
+} // namespace
+
+namespace {
+
+// Import writes the reference options into OUT.IDX; export and check then follow the
+// index's own settings unless an option names others.
+TEST(ReferenceSettingsOfTheTools, AreWrittenByImportAndFollowedByExportAndCheck) {
+    kestralo::test::TempDir dir;
+    dir.write("in.tsv", "kestralo-tsv\t1\nMaps\t321-328, 60\n");
+    const auto imported = kestralo::test::runCli(
+        {"import", "--range-style=whole", "--last-page=50", "-o", "out.idx", "in.tsv"});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(kestralo::test::runCli({"export", "out.idx"}).out.find("60, 321–328"),
+              std::string::npos);
+    EXPECT_NE(
+        kestralo::test::runCli({"export", "--range-style=short", "out.idx"}).out.find("60, 321–28"),
+        std::string::npos);
+    const std::string beyond = "is beyond the last page, 50";
+    EXPECT_NE(kestralo::test::runCli({"check", "out.idx"}).out.find(beyond), std::string::npos);
+    EXPECT_EQ(kestralo::test::runCli({"check", "--last-page=0", "out.idx"}).out.find(beyond),
+              std::string::npos);
 }
 
 } // namespace
