@@ -23,56 +23,6 @@ namespace {
 
 constexpr int item_count = 1000000;
 
-// Headings of a history of cartography's length: words of syllables, now and then a name
-// with its comma, accented letters in every fifth one, a fifth of them with a sub-entry.
-class LongHeadingMaker {
-  public:
-    explicit LongHeadingMaker(unsigned seed) : random_(seed) {}
-
-    std::string make() {
-        const std::size_t length = 60 + static_cast<std::size_t>(pick(61));
-        const bool accented = count_++ % 5 == 0;
-        std::string item;
-        std::size_t characters = 0;
-        while (characters < length) {
-            if (characters > 0) {
-                const bool comma = characters > 8 && pick(8) == 0;
-                item += comma ? ", " : " ";
-                characters += comma ? 2 : 1;
-            }
-            item += word(accented, characters);
-        }
-        if (pick(5) == 0) {
-            std::size_t sub_characters = 0;
-            item.push_back('^');
-            item += word(false, sub_characters);
-            item.push_back(' ');
-            item += word(false, sub_characters);
-        }
-        return item;
-    }
-
-  private:
-    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-
-    // A word of two to four syllables; `characters` counts what it adds.
-    std::string word(bool accented, std::size_t& characters) {
-        static const char* const syllables[] = {
-            "ka",  "lo", "mer", "ti", "san", "bra", "ve", "qu",  "do", "ren", "ul", "fi",
-            "gor", "es", "ha",  "nu", "pel", "zo",  "wa", "cri", "te", "yon", "bi", "ox"};
-        static const char* const accents[] = {"é", "ü", "ø", "ł", "ñ", "å", "ç", "ô", "ß", "æ"};
-        std::string w;
-        for (int n = 2 + pick(3); n > 0; --n) w += syllables[pick(24)];
-        if (pick(3) == 0) w[0] = static_cast<char>(w[0] - 32);
-        characters += w.size();
-        if (accented && pick(3) == 0) w.replace(w.size() / 2, 1, accents[pick(10)]);
-        return w;
-    }
-
-    std::mt19937 random_;
-    int count_ = 0;
-};
-
 struct ItemSet {
     std::vector<std::string> items; // UTF-8
     std::vector<std::string> keys;
@@ -97,7 +47,7 @@ const ItemSet& itemSet(int which) {
             set.items.push_back(rec.description);
         }
     } else {
-        LongHeadingMaker maker(1);
+        bench::LongHeadingMaker maker(1);
         for (int i = 0; i < item_count; ++i) set.items.push_back(maker.make());
     }
     set.keys.reserve(item_count);

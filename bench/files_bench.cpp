@@ -29,9 +29,9 @@ using kestralo::bench::BenchDir;
 
 enum class Order { sorted, shuffled };
 
-// n made entries (seed as for EntryMaker) in the entry order or shuffled.
-std::vector<Entry> makeTexts(int n, unsigned seed, Order order) {
-    bench::EntryMaker maker(seed);
+// n made entries of a set (seed as for EntryMaker) in the entry order or shuffled.
+std::vector<Entry> makeTexts(int n, bench::EntrySet set, unsigned seed, Order order) {
+    bench::SetMaker maker(set, seed);
     std::vector<Entry> texts(n);
     for (Entry& t : texts) maker.make(&t);
     if (order == Order::sorted) {
@@ -73,10 +73,12 @@ void writeFile(const char* name, const std::vector<Entry>& texts) {
 void readInto(const char* name, EntryList& list, bool merge) {
     Entry recent;
     int total = 0;
+    IndexHead head;
     FilePtr fp = openIndex(name);
-    if (readSignature(fp.get()) != read_done || !readRecord(fp.get(), &recent)) std::abort();
-    ReadResult result =
-        merge ? linkRecords(fp.get(), list, &total) : appendRecords(fp.get(), list, &total);
+    if (readSignature(fp.get(), &head) != read_done || !readRecord(fp.get(), &recent, head.format))
+        std::abort();
+    ReadResult result = merge ? linkRecords(fp.get(), list, &total, head.format)
+                              : appendRecords(fp.get(), list, &total, head.format);
     if (result != read_done) std::abort();
     benchmark::DoNotOptimize(total);
 }
@@ -89,17 +91,25 @@ void readAll(const char* name, std::string& bytes) {
     std::fclose(fp);
 }
 
-void setBytes(benchmark::State& state, int n) {
-    state.SetBytesProcessed(state.iterations() * (header_bytes + int64_t(record_bytes) * n));
+// The bytes of the file `name` (A.IDX) as the bytes processed, and the set as the label.
+void setBytes(benchmark::State& state, const char* name = "A.IDX") {
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(name)));
 }
 
 int size(const benchmark::State& state) {
     return static_cast<int>(state.range(0));
 }
 
+// The set of the benchmark's second argument, named in its label.
+bench::EntrySet entrySet(benchmark::State& state) {
+    const auto set = static_cast<bench::EntrySet>(state.range(1));
+    state.SetLabel(bench::entrySetName(set));
+    return set;
+}
+
 void timeLoad(benchmark::State& state, Order order) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, order));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, order));
     for (auto _ : state) {
         EntryList list;
         readInto("A.IDX", list, false);
@@ -107,7 +117,7 @@ void timeLoad(benchmark::State& state, Order order) {
         freeList(list);
         state.ResumeTiming();
     }
-    setBytes(state, size(state));
+    setBytes(state);
 }
 
 void BM_Load(benchmark::State& state) {
@@ -121,30 +131,30 @@ void BM_LoadShuffled(benchmark::State& state) {
 
 void BM_RawRead(benchmark::State& state) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
     std::string bytes;
     for (auto _ : state) {
         readAll("A.IDX", bytes);
         benchmark::DoNotOptimize(bytes.data());
     }
-    setBytes(state, size(state));
+    setBytes(state);
 }
 
 void BM_Save(benchmark::State& state) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
     EntryList list;
     readInto("A.IDX", list, false);
     for (auto _ : state)
         if (writeIndex("A.IDX", list.first, list.first) != write_done) std::abort();
     freeList(list);
-    setBytes(state, size(state));
+    setBytes(state);
 }
 
 // The same bytes written in one go, flushed to disk and renamed, as saving does.
 void BM_RawWrite(benchmark::State& state) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
     std::string bytes;
     readAll("A.IDX", bytes);
     for (auto _ : state) {
@@ -155,23 +165,22 @@ void BM_RawWrite(benchmark::State& state) {
         std::fclose(fp);
         std::rename("A.TMP", "A.IDX");
     }
-    setBytes(state, size(state));
+    setBytes(state);
 }
 
 // The same entries saved as a long file: written in one pass, flushed to disk and renamed.
-// The bytes counted are the classic file's, so that the rates compare.
+// The bytes counted are those of the file the index was saved to first (classic for the
+// benchmark's entries), so that the rates compare.
 void BM_SaveLong(benchmark::State& state) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
     EntryList list;
     readInto("A.IDX", list, false);
     StoredIndex index;
-    for (const Entry* e = list.first; e; e = e->next) {
-        unsigned char packed[record_bytes];
-        packRecord(e, packed);
-        index.entries.push_back(fromClassicRecord(ClassicRecordBytes(packed, record_bytes)));
-    }
+    for (const Entry* e = list.first; e; e = e->next)
+        index.entries.push_back(StoredEntry{e->description, e->references});
     freeList(list);
+    const auto first_bytes = static_cast<int64_t>(fs::file_size("A.IDX"));
     for (auto _ : state) {
         std::FILE* fp = std::fopen("A.TMP", "wb");
         if (writeLongIndex(fp, index) != LongWriteResult::done || std::fflush(fp) != 0)
@@ -180,13 +189,13 @@ void BM_SaveLong(benchmark::State& state) {
         std::fclose(fp);
         std::rename("A.TMP", "A.IDX");
     }
-    setBytes(state, size(state));
+    state.SetBytesProcessed(state.iterations() * first_bytes);
 }
 
 // The index A.IDX of n sorted entries is loaded; `other` is merged into it.
 void timeMerge(benchmark::State& state, const std::vector<Entry>& other) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
     writeFile("B.IDX", other);
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,7 +212,7 @@ void timeMerge(benchmark::State& state, const std::vector<Entry>& other) {
 // What a merge is measured against: loading both of its files.
 void timeLoadBoth(benchmark::State& state, const std::vector<Entry>& other) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
     writeFile("B.IDX", other);
     for (auto _ : state) {
         EntryList a, b;
@@ -218,10 +227,10 @@ void timeLoadBoth(benchmark::State& state, const std::vector<Entry>& other) {
 
 // An index whose entries are not in order, of the same size as the one it goes into.
 void BM_MergeShuffled(benchmark::State& state) {
-    timeMerge(state, makeTexts(size(state), 2, Order::shuffled));
+    timeMerge(state, makeTexts(size(state), entrySet(state), 2, Order::shuffled));
 }
 void BM_LoadBothShuffled(benchmark::State& state) {
-    timeLoadBoth(state, makeTexts(size(state), 2, Order::shuffled));
+    timeLoadBoth(state, makeTexts(size(state), entrySet(state), 2, Order::shuffled));
 }
 
 // 50,000 records of one item text that cannot join, into the index.
@@ -237,8 +246,8 @@ void BM_LoadBothTwins(benchmark::State& state) {
 // behind the entry linked before it, as merging did.
 void BM_MergeShuffledOneByOne(benchmark::State& state) {
     BenchDir dir;
-    writeFile("A.IDX", makeTexts(size(state), 1, Order::sorted));
-    const std::vector<Entry> other = makeTexts(size(state), 2, Order::shuffled);
+    writeFile("A.IDX", makeTexts(size(state), entrySet(state), 1, Order::sorted));
+    const std::vector<Entry> other = makeTexts(size(state), entrySet(state), 2, Order::shuffled);
     for (auto _ : state) {
         state.PauseTiming();
         EntryList list;
@@ -259,7 +268,7 @@ void BM_MergeShuffledOneByOne(benchmark::State& state) {
 
 } // namespace
 
-#define SIZES RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond)
+#define SIZES ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Load)->SIZES;
 BENCHMARK(BM_LoadShuffled)->SIZES;
 BENCHMARK(BM_RawRead)->SIZES;
@@ -270,6 +279,8 @@ BENCHMARK(BM_MergeShuffled)->SIZES;
 BENCHMARK(BM_LoadBothShuffled)->SIZES;
 BENCHMARK(BM_MergeTwins)->SIZES;
 BENCHMARK(BM_LoadBothTwins)->SIZES;
-BENCHMARK(BM_MergeShuffledOneByOne)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeShuffledOneByOne)
+    ->ArgsProduct({{1000, 10000}, {0}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

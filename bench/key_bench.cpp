@@ -9,7 +9,9 @@
 #include "merge.h"
 #include "store.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <malloc.h>
 #include <map>
@@ -19,10 +21,10 @@ using namespace kestralo;
 
 namespace {
 
-// An index of n made entries in the entry order, its records in memory in list order,
-// as loading a sorted file leaves it.
-void makeIndex(EntryList& list, int n, unsigned seed = 1) {
-    bench::EntryMaker maker(seed);
+// An index of n made entries of a set in the entry order, its records in memory in list
+// order, as loading a sorted file leaves it.
+void makeIndex(EntryList& list, int n, bench::EntrySet set, unsigned seed = 1) {
+    bench::SetMaker maker(set, seed);
     std::vector<Entry> texts(n);
     std::vector<Entry*> order(n);
     for (int i = 0; i < n; ++i) {
@@ -37,19 +39,26 @@ void makeIndex(EntryList& list, int n, unsigned seed = 1) {
     }
 }
 
-// One index of each size for the whole run; each benchmark leaves it as it found it.
-EntryList& index(int n) {
-    static std::map<int, EntryList> made;
-    auto [at, fresh] = made.try_emplace(n);
-    if (fresh) makeIndex(at->second, n);
+bench::EntrySet entrySet(const benchmark::State& state) {
+    return static_cast<bench::EntrySet>(state.range(1));
+}
+
+// One index of each size and set for the whole run; each benchmark leaves it as it found
+// it. The size is the benchmark's first argument, the set its second.
+EntryList& index(benchmark::State& state) {
+    static std::map<std::pair<int, int>, EntryList> made;
+    const int n = static_cast<int>(state.range(0));
+    auto [at, fresh] = made.try_emplace({n, static_cast<int>(state.range(1))});
+    if (fresh) makeIndex(at->second, n, entrySet(state));
+    state.SetLabel(bench::entrySetName(entrySet(state)));
     return at->second;
 }
 
 // Saving an entry: a new record linked into its place (then taken out again, so every
 // iteration sees the same list).
 void BM_SaveEntry(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
-    bench::EntryMaker maker(2);
+    EntryList& list = index(state);
+    bench::SetMaker maker(entrySet(state), 2);
     for (auto _ : state) {
         state.PauseTiming();
         Entry* rec = newRecord();
@@ -66,7 +75,7 @@ void BM_SaveEntry(benchmark::State& state) {
 
 // Saving an entry that sorts after every other one: the longest walk of its letter.
 void BM_SaveLastEntry(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
+    EntryList& list = index(state);
     for (auto _ : state) {
         Entry* rec = newRecord();
         rec->description = "zzzz last of all";
@@ -79,7 +88,7 @@ void BM_SaveLastEntry(benchmark::State& state) {
 // Saving an entry that sorts after every entry of the largest letter (the made items
 // start with "t" and "b" twice as often as with any other letter).
 void BM_SaveLastOfLargestLetter(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
+    EntryList& list = index(state);
     for (auto _ : state) {
         Entry* rec = newRecord();
         rec->description = "tzzzz last of its letter";
@@ -90,7 +99,7 @@ void BM_SaveLastOfLargestLetter(benchmark::State& state) {
 }
 
 void BM_BrowseEnd(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
+    EntryList& list = index(state);
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
@@ -102,7 +111,7 @@ void BM_BrowseEnd(benchmark::State& state) {
 
 // The letter jump to the last letter of the index, with the page it shows.
 void BM_BrowseLetter(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
+    EntryList& list = index(state);
     HeadlessBackend keys;
     setBackend(&keys);
     for (auto _ : state) {
@@ -112,9 +121,29 @@ void BM_BrowseLetter(benchmark::State& state) {
     setBackend(nullptr);
 }
 
+// The letter jump to each letter a to z in turn (getPointer only, without the page):
+// the mean over the letters, and the slowest letter as a counter.
+void BM_LetterJumpEveryLetter(benchmark::State& state) {
+    EntryList& list = index(state);
+    double slowest = 0;
+    for (auto _ : state) {
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(getPointer(list, letter));
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - start;
+            slowest = std::max(slowest, took.count());
+        }
+    }
+    state.counters["slowest_letter_us"] = slowest;
+    state.counters["per_letter"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 26,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Tab in find when the next match is the last entry: the search looks at every entry.
 void BM_FindStep(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
+    EntryList& list = index(state);
     const std::string kept = list.last->references;
     list.last->references = "qqqq";
     for (auto _ : state)
@@ -125,7 +154,7 @@ void BM_FindStep(benchmark::State& state) {
 // A plain scan of the same records, for comparison: what any search that looks at
 // every entry's texts costs at least.
 void BM_PlainScan(benchmark::State& state) {
-    EntryList& list = index(static_cast<int>(state.range(0)));
+    EntryList& list = index(state);
     for (auto _ : state) {
         const Entry* found = nullptr;
         for (const Entry* e = list.first->next; e && !found; e = e->next)
@@ -201,12 +230,14 @@ void BM_FreeIndex(benchmark::State& state) {
 BENCHMARK(BM_HeapPerEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
 BENCHMARK(BM_HeapPerLinkedEntry)->Arg(100000)->Arg(1000000)->Iterations(1);
 BENCHMARK(BM_FreeIndex)->Arg(5000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveEntry)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_SaveLastEntry)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_SaveLastOfLargestLetter)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_BrowseEnd)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_BrowseLetter)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_FindStep)->RangeMultiplier(10)->Range(1000, 1000000);
-BENCHMARK(BM_PlainScan)->RangeMultiplier(10)->Range(1000, 1000000);
+#define SIZES_AND_SETS ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 1}})
+BENCHMARK(BM_SaveEntry)->SIZES_AND_SETS;
+BENCHMARK(BM_SaveLastEntry)->SIZES_AND_SETS;
+BENCHMARK(BM_SaveLastOfLargestLetter)->SIZES_AND_SETS;
+BENCHMARK(BM_BrowseEnd)->SIZES_AND_SETS;
+BENCHMARK(BM_BrowseLetter)->SIZES_AND_SETS;
+BENCHMARK(BM_LetterJumpEveryLetter)->SIZES_AND_SETS;
+BENCHMARK(BM_FindStep)->SIZES_AND_SETS;
+BENCHMARK(BM_PlainScan)->SIZES_AND_SETS;
 
 BENCHMARK_MAIN();

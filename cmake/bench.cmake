@@ -21,3 +21,9 @@ if(KESTRALO_BENCH)
   add_executable(kestralo_collation_bench ${CMAKE_SOURCE_DIR}/bench/collation_bench.cpp)
   target_link_libraries(kestralo_collation_bench PRIVATE kestralo_everything benchmark::benchmark)
 endif()
+
+# From key to screen on a pseudo-terminal at sizes of index given on its command line.
+if(KESTRALO_BENCH)
+  add_executable(kestralo_key_latency_bench ${CMAKE_SOURCE_DIR}/bench/key_latency_bench.cpp)
+  target_link_libraries(kestralo_key_latency_bench PRIVATE kestralo_everything util)
+endif()

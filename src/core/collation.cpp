@@ -125,6 +125,7 @@ void decodeUtf8(std::string_view text, std::u16string& out) {
 struct PreparedLevel {
     std::string lower;
     bool ascii = false;     // `lower` is plain ASCII
+    bool printable = false; // and printable ASCII only
     bool sliced = false;    // and holds nothing that the sort rule leaves out or changes, so
                             // that its parts are pieces of `lower`
     bool whole = false;     // and is its own one part: no comma, parenthesis or end space
@@ -382,8 +383,34 @@ struct ItemOrder::Collators {
     // rule leaves out or changes (the sort form mark, a hyphen, a space letter by letter), or
     // one for ICU to lowercase (from 0x80 on, and 'I' in Turkish); and a comma or an opening
     // parenthesis, which ends a part.
-    static constexpr unsigned kind_capital = 1, kind_changed = 2, kind_other = 4, kind_cut = 8;
+    static constexpr unsigned kind_capital = 1, kind_changed = 2, kind_other = 4, kind_cut = 8,
+                              kind_unprintable = 16;
     unsigned char byte_kinds[256] = {};
+
+    // Where each character of printable ASCII is one weight of its own in the order (see
+    // printableAsciiIsPlain), two lowercased texts of it compare as the ranks of the first
+    // bytes where they part, without ICU. The rank of each byte from 1 on; 0 for the bytes
+    // that take ICU: digits, which compare by the numbers they make, capitals, and whatever
+    // is not printable ASCII. `letters_last` tells that every other printable character
+    // files before every letter, which lets a run of leading letters decide an order.
+    mutable std::once_flag ranks_made;
+    mutable bool ranked = false;
+    mutable bool letters_last = false;
+    mutable unsigned char ascii_ranks[256] = {};
+    void makeRanks() const;
+    bool haveRanks() const {
+        std::call_once(ranks_made, [this] { makeRanks(); });
+        return ranked;
+    }
+    // The order of two lowercased texts of printable ASCII, or nothing when ICU must tell.
+    std::optional<int> compareRanked(std::string_view a, std::string_view b) const;
+    // The order of two items as written, where they part inside the first part of their
+    // heading and all before is printable ASCII that the sort rule leaves as it stands;
+    // nothing when the whole comparison must tell.
+    std::optional<int> compareLeading(std::string_view a, std::string_view b) const;
+    // ICU's order of two lowercased texts; compareText takes the ranks where they tell.
+    int compareUtf8(std::string_view a, std::string_view b) const;
+    int compareText(std::string_view a, std::string_view b) const;
 
     // Found out at the first search, since ICU takes some milliseconds to tell.
     mutable std::once_flag plain_ascii_checked;
@@ -410,6 +437,7 @@ void ItemOrder::Collators::setByteKinds(bool turkic) {
         if (byte == sort_form_mark || byte == '-') kind = kind_changed;
         if (endsPart(static_cast<char16_t>(byte))) kind = kind_cut;
         if (byte == ' ' && settings.sort_rule == SortRule::letter_by_letter) kind = kind_changed;
+        if (byte < 0x20 || byte == 0x7F) kind |= kind_unprintable;
         byte_kinds[byte] = static_cast<unsigned char>(kind);
     }
 }
@@ -428,6 +456,7 @@ void ItemOrder::Collators::lower(std::string_view text, PreparedLevel& level) co
         *to++ = static_cast<char>(c + ((kind & kind_capital) ? 'a' - 'A' : 0));
     }
     level.ascii = !(seen & kind_other);
+    level.printable = level.ascii && !(seen & kind_unprintable);
     level.sliced = level.ascii && !(seen & kind_changed);
     level.whole = level.sliced && !(seen & kind_cut) &&
                   (text.empty() || (text.front() != ' ' && text.back() != ' '));
@@ -468,13 +497,110 @@ void ItemOrder::Collators::cut(PreparedLevel& level) const {
     }
 }
 
+void ItemOrder::Collators::makeRanks() const {
+    if (!plainAscii()) return;
+    std::vector<char16_t> units;
+    for (char16_t unit = 0x20; unit <= 0x7E; ++unit) {
+        if ((unit >= 'A' && unit <= 'Z') || (unit >= '0' && unit <= '9')) continue;
+        if (byte_kinds[unit] & kind_other) continue;
+        units.push_back(unit);
+    }
+    const auto collate = [this](char16_t x, char16_t y) {
+        return ucol_strcoll(order.get(), &x, 1, &y, 1);
+    };
+    std::sort(units.begin(), units.end(),
+              [&](char16_t x, char16_t y) { return collate(x, y) == UCOL_LESS; });
+    for (std::size_t i = 0; i + 1 < units.size(); ++i) {
+        if (collate(units[i], units[i + 1]) != UCOL_LESS) return; // two of equal weight
+    }
+    for (std::size_t i = 0; i < units.size(); ++i)
+        ascii_ranks[units[i]] = static_cast<unsigned char>(i + 1);
+    // Whether every character that is no letter, digits too, files before every letter.
+    letters_last = true;
+    for (char16_t unit = 0x20; unit <= 0x7E; ++unit) {
+        const bool letter = (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
+        if (letter) {
+            letters_last = letters_last && (unit <= 'Z' || ascii_ranks[unit] != 0);
+            continue;
+        }
+        for (char16_t first = 'a'; first <= 'z' && letters_last; ++first)
+            letters_last = collate(unit, first) == UCOL_LESS;
+    }
+    ranked = true;
+}
+
+std::optional<int> ItemOrder::Collators::compareRanked(std::string_view a,
+                                                       std::string_view b) const {
+    const std::size_t shared = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < shared && a[i] == b[i]) ++i;
+    if (i == a.size() && i == b.size()) return 0;
+    // A run of digits goes on where the texts part: its number decides, which ICU reads.
+    if (i > 0 && a[i - 1] >= '0' && a[i - 1] <= '9') return std::nullopt;
+    const unsigned rank_a = i < a.size() ? ascii_ranks[static_cast<unsigned char>(a[i])] : 0;
+    const unsigned rank_b = i < b.size() ? ascii_ranks[static_cast<unsigned char>(b[i])] : 0;
+    if ((i < a.size() && rank_a == 0) || (i < b.size() && rank_b == 0)) return std::nullopt;
+    // A text that ends where the other goes on files first.
+    if (i == a.size()) return -1;
+    if (i == b.size()) return 1;
+    return rank_a < rank_b ? -1 : 1;
+}
+
+std::optional<int> ItemOrder::Collators::compareLeading(std::string_view a,
+                                                        std::string_view b) const {
+    // A space that begins the heading is no part of its first part.
+    if ((!a.empty() && a[0] == ' ') || (!b.empty() && b[0] == ' ')) return std::nullopt;
+    constexpr unsigned stops = kind_changed | kind_other | kind_cut | kind_unprintable;
+    const std::size_t shared = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    unsigned char lower_a = 0, lower_b = 0;
+    for (; i < shared; ++i) {
+        const auto byte_a = static_cast<unsigned char>(a[i]);
+        const auto byte_b = static_cast<unsigned char>(b[i]);
+        const unsigned kind_a = byte_kinds[byte_a], kind_b = byte_kinds[byte_b];
+        if (((kind_a | kind_b) & stops) || byte_a == level_separator || byte_b == level_separator)
+            return std::nullopt;
+        lower_a = static_cast<unsigned char>(byte_a + ((kind_a & kind_capital) ? 'a' - 'A' : 0));
+        lower_b = static_cast<unsigned char>(byte_b + ((kind_b & kind_capital) ? 'a' - 'A' : 0));
+        if (lower_a != lower_b) break;
+    }
+    if (i == a.size() && i == b.size()) return 0; // the same but for case
+    // A run of digits goes on where the texts part: its number decides, which ICU reads.
+    if (i > 0 && a[i - 1] >= '0' && a[i - 1] <= '9') return std::nullopt;
+    if (i == shared) {
+        // One heading ends where the other goes on with a character of weight of its own.
+        const std::string_view longer = i == a.size() ? b : a;
+        const auto next = static_cast<unsigned char>(longer[i]);
+        if ((byte_kinds[next] & stops) || next == level_separator) return std::nullopt;
+        const auto lower =
+            static_cast<unsigned char>(next + ((byte_kinds[next] & kind_capital) ? 'a' - 'A' : 0));
+        if (ascii_ranks[lower] == 0) return std::nullopt;
+        return i == a.size() ? -1 : 1;
+    }
+    const unsigned rank_a = ascii_ranks[lower_a], rank_b = ascii_ranks[lower_b];
+    if (rank_a == 0 || rank_b == 0) return std::nullopt;
+    return rank_a < rank_b ? -1 : 1;
+}
+
+int ItemOrder::Collators::compareUtf8(std::string_view a, std::string_view b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result = ucol_strcollUTF8(order.get(), a.data(), length32(a.size()),
+                                                     b.data(), length32(b.size()), &status);
+    return result == UCOL_EQUAL ? 0 : result == UCOL_LESS ? -1 : 1;
+}
+
+int ItemOrder::Collators::compareText(std::string_view a, std::string_view b) const {
+    if (haveRanks()) {
+        if (const std::optional<int> result = compareRanked(a, b)) return *result;
+    }
+    return compareUtf8(a, b);
+}
+
 int ItemOrder::Collators::compareLevels(PreparedLevel& a, PreparedLevel& b) const {
     if (a.whole && b.whole) {
-        UErrorCode status = U_ZERO_ERROR;
-        const UCollationResult result =
-            ucol_strcollUTF8(order.get(), a.lower.data(), length32(a.lower.size()), b.lower.data(),
-                             length32(b.lower.size()), &status);
-        if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+        const int result = a.printable && b.printable ? compareText(a.lower, b.lower)
+                                                      : compareUtf8(a.lower, b.lower);
+        if (result != 0) return result;
         return compareRaised(a.lower, b.lower);
     }
     if (a.sliced && b.sliced) {
@@ -487,11 +613,9 @@ int ItemOrder::Collators::compareLevels(PreparedLevel& a, PreparedLevel& b) cons
                 if (more_a != more_b) return more_a ? 1 : -1;
                 return compareRaised(a.lower, b.lower);
             }
-            UErrorCode status = U_ZERO_ERROR;
-            const UCollationResult result =
-                ucol_strcollUTF8(order.get(), piece_a.data(), length32(piece_a.size()),
-                                 piece_b.data(), length32(piece_b.size()), &status);
-            if (result != UCOL_EQUAL) return result == UCOL_LESS ? -1 : 1;
+            const int result = a.printable && b.printable ? compareText(piece_a, piece_b)
+                                                          : compareUtf8(piece_a, piece_b);
+            if (result != 0) return result;
         }
     }
     cut(a);
@@ -578,6 +702,9 @@ std::string ItemOrder::collationVersion() const {
 }
 
 int ItemOrder::compare(std::string_view a, std::string_view b) const {
+    if (collators_->haveRanks()) {
+        if (const std::optional<int> result = collators_->compareLeading(a, b)) return *result;
+    }
     PreparedLevel& level_a = scratch(0);
     PreparedLevel& level_b = scratch(1);
     LevelCursor cursor_a(a), cursor_b(b);
@@ -606,6 +733,35 @@ void ItemOrder::appendSortKey(std::string_view item, std::string& key) const {
         collators_->appendLevelKey(level, key);
     }
     key.push_back('\0');
+}
+
+std::uint64_t ItemOrder::leadingLetters(std::string_view item) const {
+    const Collators& c = *collators_;
+    if (!c.haveRanks() || !c.letters_last) return 0;
+    constexpr std::size_t most = 9; // of 7 bits each
+    const std::size_t length = std::min(item.size(), most);
+    std::uint64_t packed = 0;
+    std::size_t i = 0;
+    for (; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(item[i]);
+        const unsigned kind = c.byte_kinds[byte];
+        const bool letter = (byte >= 'a' && byte <= 'z') || (kind & Collators::kind_capital);
+        if (!letter || (kind & Collators::kind_other)) break;
+        const auto lower = static_cast<unsigned char>(byte | 0x20);
+        packed = packed << 7 | c.ascii_ranks[lower];
+    }
+    if (i == 0) return 0;
+    if (i < item.size()) {
+        // What follows the letters must be printable ASCII (no mark joins the last letter),
+        // and, where the letters are fewer than packed, file before every letter as it stands.
+        const auto byte = static_cast<unsigned char>(item[i]);
+        const unsigned kind = c.byte_kinds[byte];
+        if (kind & (Collators::kind_other | Collators::kind_unprintable)) return 0;
+        if (i < most && c.settings.sort_rule == SortRule::letter_by_letter &&
+            (byte == ' ' || byte == '-'))
+            return 0;
+    }
+    return packed << (7 * (most - i));
 }
 
 std::string ItemOrder::primaryKey(std::string_view text) const {

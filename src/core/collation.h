@@ -27,6 +27,7 @@
 //    exactly when they differ only in case.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,14 @@ class ItemOrder {
     // fewer parts or levels files first.
     std::string sortKey(std::string_view item) const;
     void appendSortKey(std::string_view item, std::string& key) const;
+
+    // A number for sorting many items fast: where the numbers of two items differ, the items
+    // file in the order of their numbers; where they are equal, compare tells. It packs the
+    // weights of the item's first letters (up to nine, A to Z), and is 0, which decides
+    // nothing, where the order or the text makes that unsafe (a language where ASCII is not
+    // plain, a text that begins with no letter, letters followed by a character that the
+    // sort rule leaves out or that is not printable ASCII).
+    std::uint64_t leadingLetters(std::string_view item) const;
 
     // What the order's first level sees of a text: ICU's primary-strength key (without its
     // closing 0 byte) in the index's language, digits one by one. Texts with the same key

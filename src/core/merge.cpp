@@ -3,6 +3,7 @@
 #include "item_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,24 +11,30 @@ namespace kestralo {
 
 namespace {
 
-// A record with its sort key: keys compare as the items do, so a sort reads no record.
+// A record with the number of its leading letters: where two numbers (neither 0) differ,
+// they order the records without reading them; else the whole comparison tells.
 struct Keyed {
-    std::string key;
+    std::uint64_t letters;
     Entry* rec;
 };
+
+bool keyedBefore(const Keyed& a, const Keyed& b) {
+    if (a.letters != b.letters && a.letters != 0 && b.letters != 0) return a.letters < b.letters;
+    return compareItems(a.rec->description, b.rec->description) < 0;
+}
+
+bool sameText(const Keyed& a, const Keyed& b) {
+    if (a.letters != b.letters && a.letters != 0 && b.letters != 0) return false;
+    return compareItems(a.rec->description, b.rec->description) == 0;
+}
 
 std::vector<Keyed> sortedKeys(std::span<Entry* const> records) {
     const ItemOrder& order = entryOrder();
     std::vector<Keyed> keys(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        keys[i].rec = records[i];
-        order.appendSortKey(records[i]->description, keys[i].key);
-    }
-    const bool sorted = std::is_sorted(
-        keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    if (!sorted)
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (size_t i = 0; i < records.size(); ++i)
+        keys[i] = Keyed{order.leadingLetters(records[i]->description), records[i]};
+    if (!std::is_sorted(keys.begin(), keys.end(), keyedBefore))
+        std::stable_sort(keys.begin(), keys.end(), keyedBefore);
     return keys;
 }
 
@@ -128,7 +135,7 @@ int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
         }
         // Every record of this text: into a twin with room, or behind the last twin.
         size_t end = i + 1;
-        while (end < keys.size() && keys[end].key == keys[i].key) ++end;
+        while (end < keys.size() && sameText(keys[end], keys[i])) ++end;
         for (; i < end; ++i) {
             Entry* rec = keys[i].rec;
             if (Entry* twin = run.mergeRecord(rec)) {
