@@ -7,7 +7,6 @@
 #include "indexio.h"
 #include "item_text.h"
 #include "readers.h"
-#include "references.h"
 #include "store.h"
 #include "writers.h"
 
@@ -19,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -1097,75 +1095,6 @@ TEST(Check, ReadsUnsortedFilesAndWholeFields) {
                      "page\n"
                      "a.idx:4: \"Dogs\": main entry with neither references nor sub-entries\n"
                      "a.idx: 4 findings in 5 entries\n");
-}
-
-// A references field split at its commas, each part read as a page, a range, a see
-// reference or as text: the pages in digits the way the rest are.
-TEST(References, SplitAndReadEachPart) {
-    const struct {
-        const char* field;
-        const char* parts; // each part as "kind:text" or "kind:text:first-last"
-    } cases[] = {
-        {"12", "page:12:12-12"},
-        {" 7 , 8-10 ,,", "page:7:7-7 range:8-10:8-10"},
-        {"8 - 10,0", "range:8 - 10:8-10 page:0:0-0"},
-        {"10-8, 3-, -3, 3x, 3 4, 3-4x",
-         "other:10-8 other:3- other:-3 other:3x other:3 4 other:3-4x"},
-        {"123456789, 1234567890", "page:123456789:123456789-123456789 other:1234567890"},
-        {"iv-vi, XI", "range:iv-vi:4-6 page:XI:11-11"},
-        {"see Cats,see also  Dogs, see", "see:see Cats see_also:see also  Dogs other:see"},
-    };
-    auto describe = [](const Reference& r) {
-        static const char* const kinds[] = {"page", "see", "see_also", "other"};
-        std::string text = r.range ? "range" : kinds[static_cast<int>(r.kind)];
-        text += ":" + std::string(r.text);
-        if (r.kind == ReferenceKind::page)
-            text += ":" + std::to_string(r.first) + "-" + std::to_string(r.last);
-        return text;
-    };
-    std::vector<Reference> refs;
-    for (const auto& c : cases) {
-        parseReferences(c.field, refs);
-        std::string parts;
-        for (const Reference& r : refs) parts += (parts.empty() ? "" : " ") + describe(r);
-        EXPECT_EQ(parts, c.parts) << c.field;
-    }
-}
-
-// Roman page numbers are read in their usual form only, and written back the same way.
-TEST(References, RomanNumeralsInTheirUsualFormOnly) {
-    const struct {
-        const char* text;
-        int value;
-    } cases[] = {
-        {"iv", 4},  {"XII", 12}, {"mcmxcix", 1999},          {"iiii", 0}, {"ic", 0}, {"vx", 0},
-        {"xIv", 0}, {"x7", 0},   {"mmmmmmmmmmmmmmm", 15000}, {"xm", 0}};
-    for (const auto& c : cases) {
-        bool upper = false;
-        EXPECT_EQ(romanValue(c.text, upper), c.value) << c.text;
-    }
-    for (int value = 1; value < 4000; ++value) {
-        bool upper = false;
-        ASSERT_EQ(romanValue(romanNumeral(value, true), upper), value) << value;
-        EXPECT_TRUE(upper);
-    }
-    // Every text of up to five roman letters is a numeral exactly when it is the usual
-    // form of its value.
-    std::map<std::string, int> usual;
-    for (int value = 1; value < 6000; ++value) usual[romanNumeral(value, false)] = value;
-    const std::string letters = "ivxlcdm";
-    std::vector<std::string> texts = {""};
-    for (size_t start = 0, length = 1; length <= 5; ++length) {
-        const size_t stop = texts.size();
-        for (size_t i = start; i < stop; ++i)
-            for (char c : letters) texts.push_back(texts[i] + c);
-        start = stop;
-    }
-    for (const std::string& text : texts) {
-        const auto found = usual.find(text);
-        bool upper = true;
-        ASSERT_EQ(romanValue(text, upper), found == usual.end() ? 0 : found->second) << text;
-    }
 }
 
 } // namespace

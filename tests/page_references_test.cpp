@@ -4,12 +4,10 @@
 #include "page_numbers.h"
 #include "page_references.h"
 #include "reference_description.h"
-#include "references.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 
 using namespace kestralo;
 using kestralo::test::describe;
@@ -254,106 +252,6 @@ TEST(PagesTextJoining, PageReferencesAheadOfCrossReferences) {
     ReferenceList into = readPagesText("5, see also charts");
     appendReferences(into, readPagesText("14, see atlases"));
     EXPECT_EQ(describe(into), "5 14 also[charts] see[atlases]");
-}
-
-// What the command line's reader takes, this reading takes the same way: each page and
-// range at the same place with the same pages, each see and see also with the same target.
-// What that reader calls "other" this one refuses too, but for an end shortened; and it
-// reports the empty parts that reader passes over.
-void expectTakesWhatTheOldReaderTakes(const std::string& text) {
-    std::vector<Reference> old_refs;
-    parseReferences(text, old_refs);
-    const ReferenceList list = readPagesText(text);
-    auto at = [&](const std::string_view part) {
-        return static_cast<std::size_t>(part.data() - text.data());
-    };
-    for (const Reference& old : old_refs) {
-        const std::size_t offset = at(old.text);
-        const auto page = std::find_if(list.pages.begin(), list.pages.end(),
-                                       [&](const PageReference& r) { return r.offset == offset; });
-        switch (old.kind) {
-        case ReferenceKind::page: {
-            ASSERT_NE(page, list.pages.end()) << text << " at " << offset;
-            EXPECT_EQ(page->length, old.text.size()) << text;
-            EXPECT_EQ(static_cast<int>(page->numbering), static_cast<int>(old.style)) << text;
-            EXPECT_EQ(page->first, old.first) << text;
-            EXPECT_EQ(page->last, old.last) << text;
-            EXPECT_EQ(page->form, old.range ? ReferenceForm::range : ReferenceForm::page) << text;
-            break;
-        }
-        case ReferenceKind::see:
-        case ReferenceKind::see_also: {
-            const auto cross =
-                std::find_if(list.cross_references.begin(), list.cross_references.end(),
-                             [&](const CrossReference& r) { return r.offset == offset; });
-            ASSERT_NE(cross, list.cross_references.end()) << text << " at " << offset;
-            EXPECT_EQ(cross->kind,
-                      old.kind == ReferenceKind::see ? CrossKind::see : CrossKind::see_also);
-            ASSERT_EQ(cross->targets.size(), 1u) << text;
-            EXPECT_EQ(cross->targets[0].text, old.target) << text;
-            break;
-        }
-        case ReferenceKind::other:
-            if (page != list.pages.end()) {
-                // Taken here only as a range with its end shortened.
-                EXPECT_EQ(page->form, ReferenceForm::range) << text;
-                EXPECT_GE(page->first, 100) << text;
-            } else {
-                const bool refused =
-                    std::any_of(list.refusals.begin(), list.refusals.end(),
-                                [&](const Refusal& r) { return r.offset == offset; });
-                EXPECT_TRUE(refused) << text << " at " << offset;
-            }
-            break;
-        }
-    }
-    // Nothing else but the empty parts it passes over.
-    std::size_t empty = 0;
-    for (const Refusal& refusal : list.refusals)
-        if (refusal.text.empty()) ++empty;
-    EXPECT_EQ(list.pages.size() + list.cross_references.size() + list.refusals.size() - empty,
-              old_refs.size())
-        << text;
-}
-
-TEST(PagesTextReading, TakesWhatTheCommandLineReaderTakes) {
-    // The cases of the command line reader's own tests, and the forms its code reads.
-    for (const char* text : {"12",
-                             " 7 , 8-10 ,,",
-                             "8 - 10,0",
-                             "10-8, 3-, -3, 3x, 3 4, 3-4x",
-                             "123456789, 1234567890",
-                             "iv-vi, XI",
-                             "see Cats,see also  Dogs, see",
-                             "iv - vi",
-                             "XI-XIV",
-                             "xi-XIV",
-                             "12-12",
-                             "12 -15",
-                             "12- 15",
-                             "007, 0-3",
-                             "SEE x",
-                             "See Also  x",
-                             "see alsox",
-                             "1, 2, 3, 4, 5, x7",
-                             "mmmmmmmmmmmmmmm",
-                             "102-4",
-                             "1496-500",
-                             "see x, see also y"})
-        expectTakesWhatTheOldReaderTakes(text);
-    // Fields of digits, roman letters, hyphens, blanks and commas, as many as a test
-    // can run through: no cross-references among them, so every part is compared.
-    const std::string_view pieces[] = {"1", "2", "9", "0", "i", "v", "x",  "X",  "I",
-                                       "m", "-", "-", " ", " ", ",", ", ", "10", "102"};
-    std::mt19937 random(20240517);
-    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
-    std::uniform_int_distribution<int> length(1, 14);
-    for (int round = 0; round < 20000; ++round) {
-        std::string text;
-        for (int n = length(random); n > 0; --n) text += pieces[piece(random)];
-        expectTakesWhatTheOldReaderTakes(text);
-        if (::testing::Test::HasFailure()) break;
-    }
 }
 
 } // namespace
