@@ -124,8 +124,8 @@ void readImport(void (*reader)(std::string_view, const ImportSource&), std::stri
 
 bool sameIndex(const StoredIndex& a, const StoredIndex& b) {
     return a.settings.sort_rule == b.settings.sort_rule &&
-           a.settings.language == b.settings.language && a.recent == b.recent &&
-           a.entries == b.entries;
+           a.settings.language == b.settings.language && a.references == b.references &&
+           a.recent == b.recent && a.entries == b.entries;
 }
 
 // The bytes of a long file written from `index`.
@@ -163,8 +163,8 @@ void readLong(std::vector<uint8_t>& bytes) {
     // An index that fits the classic file goes there and back unchanged.
     check(fitsClassic(read.index) ==
           (read.index.settings.sort_rule == SortRule::word_by_word &&
-           read.index.settings.language.empty() && fitsClassic(read.index.recent) &&
-           firstEntryNotClassic(read.index) == 0));
+           read.index.settings.language.empty() && read.index.references == ReferenceSettings{} &&
+           fitsClassic(read.index.recent) && firstEntryNotClassic(read.index) == 0));
     for (const StoredEntry& entry : read.index.entries) {
         unsigned char record[classic_record_bytes];
         check(toClassicRecord(entry, record) == fitsClassic(entry));
