@@ -132,6 +132,34 @@ TEST_P(FastPaths, FindAgreesWithIcusSearch) {
     }
 }
 
+// A find over printable ASCII and accented Latin letters, which the quick way folds where
+// the language weighs them as their plain letters, against ICU's search of the same text.
+TEST_P(FastPaths, FindOverAccentedLatinAgreesWithIcusSearch) {
+    std::optional<ItemOrder> order = ItemOrder::make({GetParam().rule, GetParam().language});
+    ASSERT_TRUE(order);
+    const std::vector<std::string> pieces = {"a", "A", "c", "C", "e", "o", "s", "u", "n", "i", "I",
+                                             "h", " ", "-", "1", "é", "É", "è", "à", "ä", "Ä", "å",
+                                             "Å", "ö", "ő", "ñ", "ç", "č", "ǎ", "ȁ", "ü", "û", "ł",
+                                             "ß", "æ", "ø", "ı", "İ", "ş", "ň", "ů"};
+    const std::string ascii = "aAceosunIhi -1";
+    std::mt19937 random(37);
+    auto text = [&](int longest) {
+        std::string out;
+        for (int n = static_cast<int>(random() % static_cast<unsigned>(longest + 1)); n > 0; --n)
+            out += pieces[random() % pieces.size()];
+        return out;
+    };
+    for (int n = 0; n < 4000; ++n) {
+        std::string pattern;
+        for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k)
+            pattern += ascii[random() % ascii.size()];
+        const std::string within = text(20);
+        PrimarySearch search(*order, pattern);
+        ASSERT_EQ(search.foundIn(within), search.foundIn(within + "ж"))
+            << "'" << pattern << "' in '" << within << "'";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RulesAndLanguages, FastPaths,
     testing::Values(

@@ -2,6 +2,8 @@
 // and parentheses, filtered by the sort rule, and compared part by part (see collation.h).
 #include "collation.h"
 
+#include "bytes16.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
@@ -14,6 +16,7 @@
 #include <unicode/uversion.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <mutex>
 
@@ -237,10 +240,17 @@ bool isPrintableAscii(char16_t unit) {
     return unit >= 0x20 && unit <= 0x7E;
 }
 
-// `text` lowercased into `out` when it is printable ASCII only.
+// `text` lowercased into `out` when it is printable ASCII only; sixteen bytes at a time, as
+// find takes every text of the list this way.
 bool lowerPrintableAscii(std::string_view text, std::string& out) {
     out.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16) {
+        const Bytes16 bytes = Bytes16::load(text.data() + i);
+        if ((~bytes.within(0x20, 0x7E)).mask() != 0) return false;
+        (bytes + (bytes.within('A', 'Z') & Bytes16::every(0x20))).store(out.data() + i);
+    }
+    for (; i < text.size(); ++i) {
         const char c = text[i];
         if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
         out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -280,6 +290,67 @@ bool printableAsciiIsPlain(const UCollator* collator) {
         }
     }
     return true;
+}
+
+// The Latin letters of U+00C0 to U+024F that the collator weighs at the first level exactly
+// as plain letters, and that stand in no contraction: each with those letters in lower case,
+// one (é, ü or ø as e, u and o in the root order; not ä, å and ö in Swedish, which are
+// letters of their own) or two (ß as ss, æ as ae); empty for every other.
+inline constexpr char32_t first_folded = 0xC0, last_folded = 0x24F;
+struct LatinFold {
+    char letters[2] = {};
+    int count = 0;
+};
+using LatinFolds = std::array<LatinFold, last_folded - first_folded + 1>;
+
+LatinFolds latinFolds(const UCollator* collator) {
+    LatinFolds folds{};
+    UErrorCode status = U_ZERO_ERROR;
+    SetPointer contractions(uset_openEmpty()), expansions(uset_openEmpty());
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
+                                      &status);
+    if (U_FAILURE(status)) return folds;
+    // Every character that stands in a contraction, as ICU lists them.
+    SetPointer in_contractions(uset_openEmpty());
+    for (std::int32_t i = 0, n = uset_getItemCount(contractions.get()); i < n; ++i) {
+        UChar32 start = 0, end = 0;
+        char16_t text[64];
+        UErrorCode item_status = U_ZERO_ERROR;
+        const std::int32_t length =
+            uset_getItem(contractions.get(), i, &start, &end, text, 64, &item_status);
+        if (U_FAILURE(item_status)) return folds;
+        if (length == 0) {
+            uset_addRange(in_contractions.get(), start, end);
+            continue;
+        }
+        for (std::int32_t at = 0; at < length;) {
+            UChar32 c = 0;
+            U16_NEXT(text, at, length, c);
+            uset_add(in_contractions.get(), c);
+        }
+    }
+    for (char32_t c = first_folded; c <= last_folded; ++c) {
+        const auto code = static_cast<UChar32>(c);
+        if (uset_contains(in_contractions.get(), code) || !u_isalpha(code)) continue;
+        char16_t unit[2];
+        std::int32_t length = 0;
+        U16_APPEND_UNSAFE(unit, length, code);
+        LatinFold& fold = folds[c - first_folded];
+        for (char16_t letter = 'a'; letter <= 'z' && fold.count == 0; ++letter) {
+            if (ucol_strcoll(collator, unit, length, &letter, 1) != UCOL_EQUAL) continue;
+            fold = {{static_cast<char>(letter), 0}, 1};
+        }
+        if (fold.count != 0 || !uset_contains(expansions.get(), code)) continue;
+        for (char16_t first = 'a'; first <= 'z' && fold.count == 0; ++first) {
+            for (char16_t second = 'a'; second <= 'z'; ++second) {
+                const char16_t pair[2] = {first, second};
+                if (ucol_strcoll(collator, unit, length, pair, 2) != UCOL_EQUAL) continue;
+                fold = {{static_cast<char>(first), static_cast<char>(second)}, 2};
+                break;
+            }
+        }
+    }
+    return folds;
 }
 
 CollatorPointer openCollator(const std::string& language, UColAttributeValue strength,
@@ -415,9 +486,12 @@ struct ItemOrder::Collators {
     // Found out at the first search, since ICU takes some milliseconds to tell.
     mutable std::once_flag plain_ascii_checked;
     mutable bool plain_ascii = false;
+    mutable LatinFolds latin_folds{};
     bool plainAscii() const {
-        std::call_once(plain_ascii_checked,
-                       [this] { plain_ascii = printableAsciiIsPlain(primary.get()); });
+        std::call_once(plain_ascii_checked, [this] {
+            plain_ascii = printableAsciiIsPlain(primary.get());
+            if (plain_ascii) latin_folds = latinFolds(primary.get());
+        });
         return plain_ascii;
     }
 
@@ -791,9 +865,47 @@ struct PrimarySearch::State {
     // A pattern of printable ASCII in a language where that matches as its letters do,
     // lowercased: found in a text of printable ASCII without ICU.
     bool plain = false;
+    const LatinFolds* folds = nullptr; // with `plain`: the accented letters that fold too
     std::string lower_pattern;
     std::string lower_text;
 };
+
+namespace {
+
+// How a text folds to printable ASCII: not at all (it holds a character that `folds` lacks),
+// exactly (each accented letter weighs as one plain letter, so the folded text holds a
+// pattern exactly where ICU finds it), or with expansions (a letter such as ß that weighs as
+// two: ICU finds a pattern only where the folded text holds it, but not everywhere).
+enum class Folding { none, exact, with_expansions };
+
+// `text` lowercased into `out`, each accented letter as `folds` has it.
+Folding foldPlainLatin(std::string_view text, const LatinFolds& folds, std::string& out) {
+    out.clear();
+    Folding folding = Folding::exact;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            if (!isPrintableAscii(byte)) return Folding::none;
+            out +=
+                byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : static_cast<char>(byte);
+            ++at;
+            continue;
+        }
+        auto next = static_cast<std::int32_t>(at);
+        UChar32 c = 0;
+        U8_NEXT(text.data(), next, static_cast<std::int32_t>(text.size()), c);
+        if (c < static_cast<UChar32>(first_folded) || c > static_cast<UChar32>(last_folded))
+            return Folding::none;
+        const LatinFold& fold = folds[static_cast<std::size_t>(c) - first_folded];
+        if (fold.count == 0) return Folding::none;
+        if (fold.count == 2) folding = Folding::with_expansions;
+        out.append(fold.letters, static_cast<std::size_t>(fold.count));
+        at = static_cast<std::size_t>(next);
+    }
+    return folding;
+}
+
+} // namespace
 
 PrimarySearch::PrimarySearch(const ItemOrder& order, std::string_view pattern)
     : state_(std::make_unique<State>()) {
@@ -801,6 +913,7 @@ PrimarySearch::PrimarySearch(const ItemOrder& order, std::string_view pattern)
     decodeUtf8(pattern, state_->pattern);
     state_->plain =
         lowerPrintableAscii(pattern, state_->lower_pattern) && order.collators_->plainAscii();
+    state_->folds = &order.collators_->latin_folds;
 }
 PrimarySearch::PrimarySearch(PrimarySearch&&) noexcept = default;
 PrimarySearch& PrimarySearch::operator=(PrimarySearch&&) noexcept = default;
@@ -809,8 +922,17 @@ PrimarySearch::~PrimarySearch() = default;
 bool PrimarySearch::foundIn(std::string_view text) {
     State& state = *state_;
     if (state.pattern.empty()) return true;
-    if (state.plain && lowerPrintableAscii(text, state.lower_text)) {
-        return state.lower_text.find(state.lower_pattern) != std::string::npos;
+    // Most texts are printable ASCII and accented Latin letters that weigh as plain ones:
+    // folded, they hold the pattern exactly where ICU's search at the first level finds it;
+    // with a letter that weighs as two, a folded text without the pattern is no match.
+    if (state.plain) {
+        if (lowerPrintableAscii(text, state.lower_text))
+            return state.lower_text.find(state.lower_pattern) != std::string::npos;
+        const Folding folding = foldPlainLatin(text, *state.folds, state.lower_text);
+        if (folding != Folding::none &&
+            state.lower_text.find(state.lower_pattern) == std::string::npos)
+            return false;
+        if (folding == Folding::exact) return true;
     }
     decodeUtf8(text, state.text);
     if (state.text.empty()) return false;
