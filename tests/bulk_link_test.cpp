@@ -2,6 +2,7 @@
 // them one after the other from the head gives: the same order, merges and twins.
 #include "case_names.h"
 #include "harness.h"
+#include "link_model.h"
 #include "merge.h"
 #include "store.h"
 
@@ -13,48 +14,10 @@
 using namespace kestralo;
 using test::checkList;
 using test::entries;
+using test::record;
+using test::Text;
 
 namespace {
-
-struct Text {
-    std::string item, refs;
-};
-
-// The plain walk records were linked with one at a time: from the head to the first
-// entry that does not sort before the new text; an equal one with room for both
-// references takes them, otherwise the walk goes on to the first that sorts after.
-struct ReferenceWalk {
-    std::vector<Text> list;
-    int added = 0;
-
-    void link(const Text& rec) {
-        size_t at = 0;
-        for (; at < list.size(); ++at) {
-            int order = compareItems(list[at].item, rec.item);
-            if (order > 0) break;
-            const size_t combined = list[at].refs.size() + rec.refs.size();
-            if (order == 0 && (combined == 0 || combined + 2 <= pages_max_chars)) {
-                if (combined != 0) list[at].refs += ", " + rec.refs;
-                return;
-            }
-        }
-        list.insert(list.begin() + static_cast<long>(at), rec);
-        ++added;
-    }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        for (const Text& t : list) out.push_back(t.item + "|" + t.refs);
-        return out;
-    }
-};
-
-Entry* record(const Text& t) {
-    Entry* rec = newRecord();
-    rec->description = t.item;
-    rec->references = t.refs;
-    return rec;
-}
 
 // Items from a small vocabulary in mixed case, so that many are equal, with sub-entries;
 // references of every length up to a full field, so that some merge and some stay twins.
@@ -114,7 +77,7 @@ class BulkLink : public ::testing::TestWithParam<BulkCase> {};
 TEST_P(BulkLink, GivesTheListOfTheOneByOneWalk) {
     const BulkCase& c = GetParam();
     std::mt19937 random(20240601);
-    ReferenceWalk reference;
+    test::LinkModel reference;
     EntryList list;
     for (const Text& t : randomTexts(random, c.existing)) {
         reference.link(t);

@@ -28,8 +28,8 @@ inline std::string readBack(std::FILE* fp) {
     return bytes;
 }
 
-// Runs `kestralo ARGS...` in this process, with nothing on standard input.
-inline CliRun runCli(std::vector<std::string> args) {
+// Runs `kestralo ARGS...` in this process, with `input` as standard input.
+inline CliRun runCli(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), "kestralo");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -37,6 +37,8 @@ inline CliRun runCli(std::vector<std::string> args) {
     std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
     const int status = runSubcommand(static_cast<int>(args.size()), argv.data(), {in, out, err});
     std::fclose(in);
     return CliRun{status, readBack(out), readBack(err)};

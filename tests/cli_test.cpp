@@ -1,6 +1,7 @@
 // The subcommands export, import and check, run in the test process on real files in a
 // temporary directory; the real makeindex, xmllint and unrtf read what export writes.
 #include "cli.h"
+#include "cli_run.h"
 #include "cp437.h"
 #include "harness.h"
 #include "indexfile.h"
@@ -34,34 +35,11 @@ namespace fs = std::filesystem;
 
 const fs::path golden_dir = fs::path(__FILE__).parent_path() / "cli_golden";
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-std::string readStream(std::FILE* fp) {
-    std::string bytes;
-    std::rewind(fp);
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, fp)) > 0;) bytes.append(buffer, n);
-    std::fclose(fp);
-    return bytes;
-}
+using test::CliRun;
 
 // Runs `kestralo ARGS...` in this process, with `input` as standard input.
 CliRun run(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), "kestralo");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    int status = runSubcommand(static_cast<int>(args.size()), argv.data(), {in, out, err});
-    std::fclose(in);
-    return CliRun{status, readStream(out), readStream(err)};
+    return test::runCli(std::move(args), input);
 }
 
 // Runs the real program, `kestralo ARGS...` in the current directory, with standard input
@@ -85,7 +63,7 @@ CliRun runProgram(const std::vector<std::string>& args, const char* input = "/de
         waitpid(pid, &status, 0);
     posix_spawn_file_actions_destroy(&actions);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return CliRun{code, readStream(out), readStream(err)};
+    return CliRun{code, test::readBack(out), test::readBack(err)};
 }
 
 // Runs a shell command; its standard output, and its status in `status`.
@@ -620,7 +598,7 @@ TEST(ImportExact, ReadsAPipeWhole) {
     writer.join();
     std::fclose(in);
     std::fclose(out);
-    EXPECT_EQ(status, 0) << readStream(err);
+    EXPECT_EQ(status, 0) << test::readBack(err);
     EXPECT_EQ(dir.read("back.idx"), dir.read("many.idx"));
 }
 

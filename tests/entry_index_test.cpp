@@ -3,6 +3,7 @@
 #include "entry_index.h"
 #include "entry_index_testing.h"
 #include "harness.h"
+#include "link_model.h"
 #include "merge.h"
 #include "store.h"
 
@@ -16,6 +17,8 @@
 using namespace kestralo;
 using test::checkList;
 using test::entries;
+using test::record;
+using test::Text;
 
 namespace {
 
@@ -140,44 +143,6 @@ std::string outOfStep(const EntryList& list) {
     return "";
 }
 
-struct Text {
-    std::string item, refs;
-};
-
-// The list as linking one record at a time from the head gives it: an equal entry with room
-// takes the references, otherwise the record goes behind every entry that does not sort
-// after it.
-struct Model {
-    std::vector<Text> list;
-
-    int link(const Text& rec) {
-        std::size_t at = 0;
-        for (; at < list.size(); ++at) {
-            const int order = compareItems(list[at].item, rec.item);
-            if (order > 0) break;
-            if (order == 0 && joinedFits(list[at].refs.size(), rec.refs.size())) {
-                if (!list[at].refs.empty() || !rec.refs.empty()) list[at].refs += ", " + rec.refs;
-                return 0;
-            }
-        }
-        list.insert(list.begin() + static_cast<long>(at), rec);
-        return 1;
-    }
-
-    std::vector<std::string> entries() const {
-        std::vector<std::string> out;
-        for (const Text& t : list) out.push_back(t.item + "|" + t.refs);
-        return out;
-    }
-};
-
-Entry* record(const Text& t) {
-    Entry* rec = newRecord();
-    rec->description = t.item;
-    rec->references = t.refs;
-    return rec;
-}
-
 // Few items, in mixed case and with accents, so that many are equal: short references
 // merge, long ones make twins.
 Text randomText(std::mt19937& random) {
@@ -214,7 +179,7 @@ Text randomText(std::mt19937& random) {
 // Links, merges of many records at once, entries put behind others, removals: after each,
 // the list is what linking from the head gives and the index walks as the list does.
 void mixChanges(EntryList& list, std::mt19937& random, int steps) {
-    Model model;
+    test::LinkModel model;
     std::uniform_int_distribution<int> action(0, 9);
     for (int step = 0; step < steps; ++step) {
         const int what = action(random);
