@@ -56,31 +56,12 @@ struct RecordChunks {
     }
 };
 
-// A field of `size` bytes holding `text` in code page 437, zeros behind it; false when the
-// text has a character without a code page 437 glyph or takes the whole field.
-bool packField(std::string_view text, unsigned char* out, int size) {
-    std::memset(out, 0, static_cast<size_t>(size));
-    int at = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        char32_t c;
-        pos += decodeUtf8(text.substr(pos), c);
-        const int byte = cp437ByteOf(c);
-        if (byte <= 0 || at == size - 1) return false;
-        out[at++] = static_cast<unsigned char>(byte);
-    }
-    return true;
-}
-
-std::string unpackField(const unsigned char* packed, int size) {
-    const auto* text = reinterpret_cast<const char*>(packed);
-    return cp437ToUtf8(std::string_view(text, strnlen(text, static_cast<size_t>(size - 1))));
-}
-
 } // namespace
 
 bool packRecord(const Entry* rec, unsigned char* out) {
-    return packField(rec->description, out, item_bytes) &&
-           packField(rec->references, out + item_bytes, refs_bytes);
+    const std::span<unsigned char, record_bytes> record(out, record_bytes);
+    return toClassicField(rec->description, record.first<item_bytes>()) &&
+           toClassicField(rec->references, record.subspan<item_bytes>());
 }
 
 bool fitsRecord(const Entry& rec) {
@@ -89,8 +70,9 @@ bool fitsRecord(const Entry& rec) {
 }
 
 void unpackRecord(const unsigned char* packed, Entry& rec) {
-    rec.description = unpackField(packed, item_bytes);
-    rec.references = unpackField(packed + item_bytes, refs_bytes);
+    const std::span<const unsigned char, record_bytes> record(packed, record_bytes);
+    rec.description = fromClassicField(record.first<item_bytes>());
+    rec.references = fromClassicField(record.subspan<item_bytes>());
 }
 
 FilePtr openIndex(const char* dosname) {

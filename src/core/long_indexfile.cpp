@@ -73,26 +73,6 @@ TextState checkPages(std::string_view pages) {
     return checkText(pages, stored_pages_characters, 0);
 }
 
-// The byte of code page 437 whose glyph is `c`, the control range's glyphs included; -1
-// when none is. U+0020 is the space byte, not byte 0, which ends a text.
-int cp437Byte(char32_t c) {
-    if (c >= 0x20 && c <= 0x7E) return static_cast<int>(c);
-    using Pair = std::pair<char32_t, unsigned char>;
-    // Bytes 1 to 255 but those of printable ASCII.
-    constexpr std::size_t other_bytes = 255 - (0x7E - 0x20 + 1);
-    static const std::array<Pair, other_bytes> others = [] {
-        std::array<Pair, other_bytes> pairs{};
-        std::size_t n = 0;
-        for (int byte = 1; byte < 256; ++byte)
-            if (byte < 0x20 || byte > 0x7E)
-                pairs[n++] = {cp437_to_unicode[byte], static_cast<unsigned char>(byte)};
-        std::sort(pairs.begin(), pairs.end());
-        return pairs;
-    }();
-    const auto found = std::lower_bound(others.begin(), others.end(), Pair{c, 0});
-    return found != others.end() && found->first == c ? found->second : -1;
-}
-
 // The code page 437 bytes of `text` into `out` (room for `limit` of them) and their count;
 // -1 when the text has no such form of at most `limit` bytes.
 long cp437Form(std::string_view text, std::size_t limit, unsigned char* out) {
@@ -102,7 +82,7 @@ long cp437Form(std::string_view text, std::size_t limit, unsigned char* out) {
         char32_t c;
         const std::size_t taken = decodeUtf8(text.substr(at), c);
         const int byte =
-            taken == 1 && static_cast<unsigned char>(text[at]) >= 0x80 ? -1 : cp437Byte(c);
+            taken == 1 && static_cast<unsigned char>(text[at]) >= 0x80 ? -1 : cp437ByteOf(c);
         if (byte < 0) return -1;
         if (out) out[count] = static_cast<unsigned char>(byte);
         at += taken;
@@ -424,19 +404,30 @@ std::size_t firstEntryNotClassic(const StoredIndex& index) {
                : static_cast<std::size_t>(unfit - index.entries.begin()) + 1;
 }
 
+bool toClassicField(std::string_view text, std::span<unsigned char> field) {
+    if (field.empty() || cp437Form(text, field.size() - 1, nullptr) < 0) return false;
+    std::fill(field.begin(), field.end(), 0);
+    cp437Form(text, field.size() - 1, field.data());
+    return true;
+}
+
+std::string fromClassicField(std::span<const unsigned char> field) {
+    return field.empty() ? std::string() : classicText(field.data(), field.size() - 1);
+}
+
 bool toClassicRecord(const StoredEntry& entry, ClassicRecord out) {
     std::array<unsigned char, classic_record_bytes> record{};
-    unsigned char* pages = record.data() + classic_item_bytes + 1;
-    if (cp437Form(entry.item, classic_item_bytes, record.data()) < 0 ||
-        cp437Form(entry.pages, classic_pages_bytes, pages) < 0)
+    const std::span<unsigned char> fields(record);
+    if (!toClassicField(entry.item, fields.first(classic_item_bytes + 1)) ||
+        !toClassicField(entry.pages, fields.subspan(classic_item_bytes + 1)))
         return false;
     std::copy(record.begin(), record.end(), out.begin());
     return true;
 }
 
 StoredEntry fromClassicRecord(ClassicRecordBytes record) {
-    return {classicText(record.data(), classic_item_bytes),
-            classicText(record.data() + classic_item_bytes + 1, classic_pages_bytes)};
+    return {fromClassicField(record.first(classic_item_bytes + 1)),
+            fromClassicField(record.subspan(classic_item_bytes + 1))};
 }
 
 } // namespace kestralo

@@ -130,6 +130,14 @@ bool fitsClassic(const StoredIndex& index);
 // fit. The recent entry and the settings are not looked at.
 std::size_t firstEntryNotClassic(const StoredIndex& index);
 
+// `text` in code page 437 in a classic field of `field.size()` bytes, zeros behind it; false,
+// and the field as it was, when a character has no glyph there or the text leaves no room
+// for the closing zero.
+bool toClassicField(std::string_view text, std::span<unsigned char> field);
+// The text of a classic field: its bytes up to the first zero, the last byte never, each the
+// character cp437_to_unicode gives.
+std::string fromClassicField(std::span<const unsigned char> field);
+
 // The entry as a classic record; false, and `out` untouched, when it does not fit.
 bool toClassicRecord(const StoredEntry& entry, ClassicRecord out);
 // The entry a classic record holds: each text up to its first zero byte (at most 35 and 29
