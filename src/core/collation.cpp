@@ -258,6 +258,33 @@ bool lowerPrintableAscii(std::string_view text, std::string& out) {
     return true;
 }
 
+// Hands each item of `set` to `take` as UTF-16 text, with whether ICU lists it as a string
+// (a contraction) rather than as a code point of a range; false when ICU cannot list an item.
+template <class Take> bool forEachSetItem(const USet* set, Take take) {
+    bool listed = true;
+    for (std::int32_t i = 0, n = uset_getItemCount(set); i < n; ++i) {
+        UChar32 start = 0, end = 0;
+        char16_t text[64];
+        UErrorCode status = U_ZERO_ERROR;
+        const std::int32_t length = uset_getItem(set, i, &start, &end, text, 64, &status);
+        if (U_FAILURE(status)) {
+            listed = false;
+            continue;
+        }
+        if (length > 0) {
+            take(std::u16string_view(text, static_cast<std::size_t>(length)), true);
+            continue;
+        }
+        for (UChar32 c = start; c <= end; ++c) {
+            char16_t unit[2];
+            std::int32_t units = 0;
+            U16_APPEND_UNSAFE(unit, units, c);
+            take(std::u16string_view(unit, static_cast<std::size_t>(units)), false);
+        }
+    }
+    return listed;
+}
+
 // Whether texts of printable ASCII match at the collator's primary strength exactly where they
 // match ignoring case: each such character one weight of its own (its capital the same), none
 // in a contraction or an expansion. So it is in the root order; not where "aa" is one letter,
@@ -268,17 +295,12 @@ bool printableAsciiIsPlain(const UCollator* collator) {
     ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true,
                                       &status);
     if (U_FAILURE(status)) return false;
-    for (std::int32_t i = 0, n = uset_getItemCount(contractions.get()); i < n; ++i) {
-        UChar32 start = 0, end = 0;
-        char16_t text[64];
-        UErrorCode item_status = U_ZERO_ERROR;
-        const std::int32_t length =
-            uset_getItem(contractions.get(), i, &start, &end, text, 64, &item_status);
-        if (length > 0 && U_SUCCESS(item_status) &&
-            std::all_of(text, text + length, isPrintableAscii)) {
-            return false;
-        }
-    }
+    bool ascii_contraction = false;
+    forEachSetItem(contractions.get(), [&](std::u16string_view text, bool string) {
+        ascii_contraction = ascii_contraction ||
+                            (string && std::all_of(text.begin(), text.end(), isPrintableAscii));
+    });
+    if (ascii_contraction) return false;
     for (char16_t a = 0x20; a <= 0x7E; ++a) {
         if (uset_contains(expansions.get(), a)) return false;
         for (char16_t b = 0x20; b <= 0x7E; ++b) {
@@ -312,23 +334,14 @@ LatinFolds latinFolds(const UCollator* collator) {
     if (U_FAILURE(status)) return folds;
     // Every character that stands in a contraction, as ICU lists them.
     SetPointer in_contractions(uset_openEmpty());
-    for (std::int32_t i = 0, n = uset_getItemCount(contractions.get()); i < n; ++i) {
-        UChar32 start = 0, end = 0;
-        char16_t text[64];
-        UErrorCode item_status = U_ZERO_ERROR;
-        const std::int32_t length =
-            uset_getItem(contractions.get(), i, &start, &end, text, 64, &item_status);
-        if (U_FAILURE(item_status)) return folds;
-        if (length == 0) {
-            uset_addRange(in_contractions.get(), start, end);
-            continue;
-        }
-        for (std::int32_t at = 0; at < length;) {
+    const bool listed = forEachSetItem(contractions.get(), [&](std::u16string_view text, bool) {
+        for (std::size_t at = 0; at < text.size();) {
             UChar32 c = 0;
-            U16_NEXT(text, at, length, c);
+            U16_NEXT(text.data(), at, text.size(), c);
             uset_add(in_contractions.get(), c);
         }
-    }
+    });
+    if (!listed) return folds;
     for (char32_t c = first_folded; c <= last_folded; ++c) {
         const auto code = static_cast<UChar32>(c);
         if (uset_contains(in_contractions.get(), code) || !u_isalpha(code)) continue;

@@ -70,14 +70,7 @@ bool askToPutBack(const char* filename) {
     gotoxy(place.left + 13, place.top + 2);
     textattr(attr_field);
     cputs(filename);
-    putMessage(Msg::put_back_saved_copy);
-    putPrompt(Msg::answer_yes_or_no);
-    beep(250);
-    for (;;) {
-        const Key k = getKey();
-        if (k == 'y' || k == 'Y') return true;
-        if (k == 'n' || k == 'N') return false;
-    }
+    return askYesOrNo(Msg::put_back_saved_copy);
 }
 
 // Before a file is read: a saved copy left by a rewrite that did not finish holds its

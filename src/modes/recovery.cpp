@@ -9,6 +9,7 @@
 #include "indexfile.h"
 #include "keys.h"
 #include "messages.h"
+#include "saved_copy.h"
 #include "screen.h"
 #include "store.h"
 
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,20 +37,6 @@ constexpr Place question_place{13, 5};
 constexpr int shown_width = 36;      // the field that names the file in the question
 constexpr char cut_sign = '\xAE';    // the first column of a name cut at the left
 constexpr size_t name_capacity = 35; // characters of an index file name
-
-// $XDG_STATE_HOME/kestralo, the variable taken only when it is an absolute path, as the
-// base directory rules have it; else ~/.local/state/kestralo; empty without a home.
-std::string stateDirectory() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/kestralo";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = getpwuid(geteuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return "";
-    return std::string(home) + "/.local/state/kestralo";
-}
 
 std::string encodedPath(std::string_view path) {
     std::string name;
@@ -104,18 +90,6 @@ bool endsWithSuffix(std::string_view name) {
     });
 }
 
-// A UTF-8 name in code page 437; false when the code page cannot spell it exactly.
-bool spelledInCp437(std::string_view host, std::string& name) {
-    name.clear();
-    char32_t c;
-    for (size_t at = 0, took; (took = decodeUtf8(host.substr(at), c)) != 0; at += took) {
-        const int byte = unicodeToCp437(c);
-        if (byte < 0) return false;
-        name += static_cast<char>(byte);
-    }
-    return cp437ToUtf8(name) == host;
-}
-
 // A path as the question shows it: in code page 437 ('?' for what it lacks), cut at the
 // left to the field so that the file's own name stays in sight.
 std::string shownPath(std::string_view host) {
@@ -141,7 +115,7 @@ struct RecoveryFile {
 bool indexNameOf(std::string_view file, std::string& index) {
     const std::string_view stem = file.substr(0, file.size() - recovery_suffix.size());
     std::string name;
-    if (!spelledInCp437(stem, name)) return false;
+    if (!cp437Spelling(stem, name)) return false;
     std::string upper = name;
     upperCase(upper.data());
     if (upper + std::string(recovery_suffix) == unnamed_recovery) {
@@ -205,14 +179,7 @@ bool askToLoad(const RecoveryFile& file) {
     gotoxy(question_place.left + 13, question_place.top + 2);
     textattr(attr_field);
     cputs(shownPath(file.path).c_str());
-    putMessage(Msg::load_kept_changes);
-    putPrompt(Msg::answer_yes_or_no);
-    beep(250);
-    for (;;) {
-        const Key k = getKey();
-        if (k == 'y' || k == 'Y') return true;
-        if (k == 'n' || k == 'N') return false;
-    }
+    return askYesOrNo(Msg::load_kept_changes);
 }
 
 // Loads a recovery file whose signature has been read, as Load loads an index file.

@@ -147,15 +147,19 @@ int askConfirmation(Msg warning, Msg message, Msg prompt) {
     }
 }
 
-int askAreYouSure() {
-    putMessage(Msg::are_you_sure);
+bool askYesOrNo(Msg question) {
+    putMessage(question);
     putPrompt(Msg::answer_yes_or_no);
     beep(250);
     for (;;) {
-        Key k = getKey();
-        if (k == 'y' || k == 'Y') return 1;
-        if (k == 'n' || k == 'N') return 0;
+        const Key k = getKey();
+        if (k == 'y' || k == 'Y') return true;
+        if (k == 'n' || k == 'N') return false;
     }
+}
+
+int askAreYouSure() {
+    return askYesOrNo(Msg::are_you_sure) ? 1 : 0;
 }
 
 void beep(int time) {

@@ -85,6 +85,9 @@ void showMessage(Msg message);
 int askConfirmation(Msg warning, Msg message);
 // The same with message `prompt` on the prompt line in place of Msg::cancel_or_continue.
 int askConfirmation(Msg warning, Msg message, Msg prompt);
+// `question` on the message line with the y/n prompt and a beep; true for y, false for n,
+// every other key ignored.
+bool askYesOrNo(Msg question);
 int askAreYouSure();
 void beep(int time);
 void pause();

@@ -36,20 +36,6 @@ int compareNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// A name read from the system (UTF-8) in code page 437, as the program shows and types
-// it; false when the name is not UTF-8 or holds a character the code page lacks or
-// stands in for (a name shown otherwise than it is spelled could not be loaded).
-bool shownName(std::string_view host, std::string& name) {
-    name.clear();
-    char32_t c;
-    for (size_t at = 0, took; (took = decodeUtf8(host.substr(at), c)) != 0; at += took) {
-        const int byte = unicodeToCp437(c);
-        if (byte < 0) return false;
-        name += static_cast<char>(byte);
-    }
-    return cp437ToUtf8(name) == host;
-}
-
 std::string join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     return dir == "/" ? "/" + name : dir + "/" + name;
@@ -320,7 +306,8 @@ std::vector<std::string> findIndexFiles(std::size_t longest) {
     std::string name;
     while (dirent* e = readdir(d)) {
         const std::string host = e->d_name;
-        if (host[0] == '.' || !endsWithIdx(host) || !shownName(host, name) || name.size() > longest)
+        if (host[0] == '.' || !endsWithIdx(host) || !cp437Spelling(host, name) ||
+            name.size() > longest)
             continue;
         struct stat st;
         if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -423,6 +410,20 @@ void failFileStep(FileStep step, int nth) {
 
 void clearFileFaults() {
     for (StepFault& f : faults) f = {};
+}
+
+// A name read from the system (UTF-8) in code page 437, as the program shows and types
+// it; false when the name is not UTF-8 or holds a character the code page lacks or
+// stands in for (a name shown otherwise than it is spelled could not be loaded).
+bool cp437Spelling(std::string_view host, std::string& name) {
+    name.clear();
+    char32_t c;
+    for (size_t at = 0, took; (took = decodeUtf8(host.substr(at), c)) != 0; at += took) {
+        const int byte = unicodeToCp437(c);
+        if (byte < 0) return false;
+        name += static_cast<char>(byte);
+    }
+    return cp437ToUtf8(name) == host;
 }
 
 } // namespace kestralo

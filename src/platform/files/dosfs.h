@@ -143,4 +143,9 @@ unsigned char* replaceRoom(ReplaceFile& file, std::size_t size);
 // temporary file is gone.
 bool replaceCommit(ReplaceFile& file);
 
+// A name read from the system (UTF-8) in code page 437, as the program shows and types
+// it; false when the name is not UTF-8 or holds a character the code page lacks or
+// stands in for (a name shown otherwise than it is spelled could not be loaded).
+bool cp437Spelling(std::string_view host, std::string& name);
+
 } // namespace kestralo

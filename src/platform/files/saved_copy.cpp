@@ -18,20 +18,6 @@ namespace {
 
 constexpr char beside_prefix[] = ".kestralo-saved-";
 
-// $XDG_STATE_HOME/kestralo, the variable taken only when it is an absolute path, as the
-// base directory rules have it; else ~/.local/state/kestralo.
-std::string stateDirectory() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && state[0] == '/') return std::string(state) + "/kestralo";
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = getpwuid(geteuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return "";
-    return std::string(home) + "/.local/state/kestralo";
-}
-
 // The file's whole path as one name.
 std::string encodedPath(const std::string& path) {
     std::string name;
@@ -105,6 +91,20 @@ bool trusted(const CopyPlace& place, const struct stat& copy, const std::string&
 }
 
 } // namespace
+
+// $XDG_STATE_HOME/kestralo, the variable taken only when it is an absolute path, as the
+// base directory rules have it; else ~/.local/state/kestralo; empty without a home.
+std::string stateDirectory() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/kestralo";
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = getpwuid(geteuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return "";
+    return std::string(home) + "/.local/state/kestralo";
+}
 
 std::optional<std::string> savedCopyOf(const std::string& path) {
     const std::string target = inspectLink(path).target;

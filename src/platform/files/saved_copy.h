@@ -14,6 +14,11 @@
 
 namespace kestralo {
 
+// Where the program keeps what lies beside no file of its own: $XDG_STATE_HOME/kestralo,
+// the variable taken only when it is an absolute path, else ~/.local/state/kestralo; empty
+// without a home.
+std::string stateDirectory();
+
 // Where the saved copy of the file at `path` (links followed) is, when a rewrite in place
 // left one. In a sticky directory that everyone may write (as /tmp), a copy is taken only
 // from the user, the directory's owner or the file's owner.
