@@ -75,10 +75,10 @@ void readInto(const char* name, EntryList& list, bool merge) {
     int total = 0;
     IndexHead head;
     FilePtr fp = openIndex(name);
-    if (readSignature(fp.get(), &head) != read_done || !readRecord(fp.get(), &recent, head.format))
+    if (readSignature(fp.get(), &head) != read_done || !readRecord(fp.get(), &recent, &head))
         std::abort();
-    ReadResult result = merge ? linkRecords(fp.get(), list, &total, head.format)
-                              : appendRecords(fp.get(), list, &total, head.format);
+    ReadResult result = merge ? linkRecords(fp.get(), list, &total, &head)
+                              : appendRecords(fp.get(), list, &total, &head);
     if (result != read_done) std::abort();
     benchmark::DoNotOptimize(total);
 }

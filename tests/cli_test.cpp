@@ -1021,6 +1021,18 @@ TEST(CutShortFile, IsNamedByEverySubcommand) {
     EXPECT_EQ(runProgram({"check", "book.idx"}).out, "book.idx: 0 findings in 2 entries\n");
 }
 
+// An index of the long layout that comes through a pipe is read whole, as one from a file.
+TEST(Export, LongIndexThroughAPipe) {
+    TempDir dir;
+    dir.write("in.tsv", "kestralo-tsv\t1\nŁódź\t1\nMercator, Gerardus\t45\n");
+    ASSERT_EQ(run({"import", "-o", "long.idx", "in.tsv"}).status, 0);
+    ASSERT_EQ(dir.read("long.idx").substr(0, 7), "KESTIDX");
+    int status;
+    EXPECT_EQ(shell("cat long.idx | " KESTRALO_BINARY " export --format=tsv - 2>&1", status),
+              run({"export", "--format=tsv", "long.idx"}).out);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // A see target names an item or the heading of a sub-entry, equal in the entry order: case
 // aside, accents and carets counting. A heading is no item: the first item of a folded form
 // has no near twin in a heading before it.

@@ -7,8 +7,6 @@
 #include "cp437.h"
 #include "long_indexfile.h"
 
-#include <map>
-
 #include <cstring>
 #include <vector>
 
@@ -83,16 +81,16 @@ FilePtr openIndex(const char* dosname) {
     return fp;
 }
 
-namespace {
-
-// The entries of the long files whose signatures were read, by stream, until they are taken.
+// What was read of a long file, until it is taken.
 struct LongEntries {
     StoredIndex index;
     bool recent_taken = false;
 };
-std::map<std::FILE*, LongEntries>& longFiles() {
-    static std::map<std::FILE*, LongEntries> files;
-    return files;
+
+namespace {
+
+bool isLong(const IndexHead* head) {
+    return head && head->format == IndexFormat::long_format;
 }
 
 void fill(Entry& rec, StoredEntry&& stored) {
@@ -102,11 +100,10 @@ void fill(Entry& rec, StoredEntry&& stored) {
 
 // The entries of a long file not yet taken, as records side by side; read_no_memory when
 // records could not be had.
-template <class Take> ReadResult takeLongEntries(std::FILE* fp, Take take) {
-    auto found = longFiles().find(fp);
-    if (found == longFiles().end()) return read_done;
-    std::vector<StoredEntry> entries = std::move(found->second.index.entries);
-    longFiles().erase(found);
+template <class Take> ReadResult takeLongEntries(IndexHead& head, Take take) {
+    if (!head.entries) return read_done;
+    std::vector<StoredEntry> entries = std::move(head.entries->index.entries);
+    head.entries.reset();
     for (size_t at = 0; at < entries.size();) {
         const std::span<Entry> run = newRecords(static_cast<int>(entries.size() - at));
         if (run.empty()) return read_no_memory;
@@ -121,7 +118,6 @@ template <class Take> ReadResult takeLongEntries(std::FILE* fp, Take take) {
 ReadResult readSignature(std::FILE* fp, IndexHead* head) {
     unsigned char buffer[signature_bytes];
     if (std::fread(buffer, 1, signature_bytes, fp) != signature_bytes) return read_short;
-    longFiles().erase(fp);
     if (head) *head = IndexHead{};
     switch (detectIndexFormat(buffer)) {
     case IndexFormat::classic: return read_done;
@@ -136,16 +132,15 @@ ReadResult readSignature(std::FILE* fp, IndexHead* head) {
     head->format = IndexFormat::long_format;
     head->settings = read.index.settings;
     head->references = read.index.references;
-    longFiles()[fp].index = std::move(read.index);
+    head->entries = std::make_shared<LongEntries>(LongEntries{std::move(read.index), false});
     return read_done;
 }
 
-bool readRecord(std::FILE* fp, Entry* rec, IndexFormat format) {
-    if (format == IndexFormat::long_format) {
-        auto found = longFiles().find(fp);
-        if (found == longFiles().end() || found->second.recent_taken) return false;
-        fill(*rec, std::move(found->second.index.recent));
-        found->second.recent_taken = true;
+bool readRecord(std::FILE* fp, Entry* rec, IndexHead* head) {
+    if (isLong(head)) {
+        if (!head->entries || head->entries->recent_taken) return false;
+        fill(*rec, std::move(head->entries->index.recent));
+        head->entries->recent_taken = true;
         return true;
     }
     unsigned char bytes[record_bytes];
@@ -180,8 +175,8 @@ namespace {
 
 // The records left in a stream of either layout, their texts filled in, to `take` a run of
 // them at a time.
-template <class Take> ReadResult readFilledRuns(std::FILE* fp, IndexFormat format, Take take) {
-    if (format == IndexFormat::long_format) return takeLongEntries(fp, take);
+template <class Take> ReadResult readFilledRuns(std::FILE* fp, IndexHead* head, Take take) {
+    if (isLong(head)) return takeLongEntries(*head, take);
     return readRuns(fp, [&take](std::span<Entry> run, const unsigned char* bytes) {
         for (Entry& rec : run) {
             unpackRecord(bytes, rec);
@@ -193,9 +188,9 @@ template <class Take> ReadResult readFilledRuns(std::FILE* fp, IndexFormat forma
 
 } // namespace
 
-ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
+ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexHead* head) {
     bool sorted = true;
-    const ReadResult result = readFilledRuns(fp, format, [&](std::span<Entry> run) {
+    const ReadResult result = readFilledRuns(fp, head, [&](std::span<Entry> run) {
         for (Entry& rec : run) {
             if (sorted && list.last)
                 sorted = compareItems(list.last->description, rec.description) <= 0;
@@ -207,9 +202,9 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat
     return result;
 }
 
-ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexFormat format) {
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexHead* head) {
     std::vector<Entry*> records;
-    const ReadResult result = readFilledRuns(fp, format, [&records](std::span<Entry> run) {
+    const ReadResult result = readFilledRuns(fp, head, [&records](std::span<Entry> run) {
         for (Entry& rec : run) records.push_back(&rec);
     });
     const int linked = linkAll(list, records);

@@ -9,6 +9,7 @@
 #include "store.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace kestralo {
@@ -39,10 +40,14 @@ void unpackRecord(const unsigned char* packed, Entry& rec);
 // settings.
 // What the head of an index file says: its layout and the settings of its order (the
 // defaults for a classic file).
+struct LongEntries;
 struct IndexHead {
     IndexFormat format = IndexFormat::classic;
     OrderSettings settings;
     ReferenceSettings references;
+    // Of a long file, read whole with its head: its entries, until readRecord and
+    // appendRecords or linkRecords take them.
+    std::shared_ptr<LongEntries> entries;
 };
 
 // Opens an index file for reading only; null when it does not exist or cannot be read.
@@ -50,23 +55,24 @@ FilePtr openIndex(const char* dosname);
 // Reads the signature, and for the long layout the settings behind it, into `head`:
 // read_done, read_short or read_foreign. A long file is read whole here (and refused as
 // foreign when it does not read as a whole), when `head` is given; readRecord and
-// appendRecords or linkRecords then take its entries.
+// appendRecords or linkRecords, given the same head, then take its entries. Without a
+// head, or with that of a classic file, they read classic records from the stream.
 ReadResult readSignature(std::FILE* fp, IndexHead* head = nullptr);
 // Reads the next whole record into the texts of `rec`, a text without a terminator cut
 // at the end of its field, the links left alone; false (and `rec` untouched) when fewer
 // than 66 bytes are left.
-bool readRecord(std::FILE* fp, Entry* rec, IndexFormat format = IndexFormat::classic);
+bool readRecord(std::FILE* fp, Entry* rec, IndexHead* head = nullptr);
 // Appends the remaining whole records to the list, merging nothing, and leaves the list
 // in the entry order: records out of order are sorted stably, so equal texts keep their
 // file order. A trailing piece shorter than a record is no entry: read_cut_short says it
 // was there. `total`, when given, counts the entries appended.
 ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total = nullptr,
-                         IndexFormat format = IndexFormat::classic);
+                         IndexHead* head = nullptr);
 // Inserts the remaining whole records in their sorted places, merging duplicates as
 // data entry does one after the other, a trailing piece as appendRecords. `total`, when
 // given, counts the records that became entries of their own.
 ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total = nullptr,
-                       IndexFormat format = IndexFormat::classic);
+                       IndexHead* head = nullptr);
 
 enum WriteResult {
     write_done,

@@ -350,7 +350,7 @@ FilePtr openToRead(const char* filename, Msg busy, Entry* head, IndexHead* index
     putPrompt(Msg::please_wait);
     presentNow();
     if (!checkSignature(fp.get(), &file_head)) return nullptr;
-    if (!readRecord(fp.get(), head, file_head.format)) {
+    if (!readRecord(fp.get(), head, &file_head)) {
         showMessage(Msg::cannot_read_file);
         return nullptr;
     }
@@ -384,7 +384,7 @@ bool loadFile(ProgramState& state) {
             state.seen_file = {};
         }
         result = true;
-        switch (appendRecords(fp.get(), state.list, nullptr, file_head.format)) {
+        switch (appendRecords(fp.get(), state.list, nullptr, &file_head)) {
         case read_no_memory:
             showMessage(Msg::out_of_memory);
             result = false;

@@ -184,9 +184,9 @@ bool askToLoad(const RecoveryFile& file) {
 
 // Loads a recovery file whose signature has been read, as Load loads an index file.
 void loadRecovery(ProgramState& state, const RecoveryFile& file, std::FILE* fp,
-                  const IndexHead& file_head) {
+                  IndexHead& file_head) {
     Entry head{};
-    if (!readRecord(fp, &head, file_head.format)) {
+    if (!readRecord(fp, &head, &file_head)) {
         showMessage(Msg::cannot_read_file);
         return;
     }
@@ -196,7 +196,7 @@ void loadRecovery(ProgramState& state, const RecoveryFile& file, std::FILE* fp,
     putFilename(state.filename[0] ? state.filename : "NEW", 1, attr_frame);
     useSettings(state, file_head.settings);
     state.references = file_head.references;
-    if (appendRecords(fp, state.list, nullptr, file_head.format) == read_no_memory)
+    if (appendRecords(fp, state.list, nullptr, &file_head) == read_no_memory)
         showMessage(Msg::out_of_memory);
     showTotal(&state.list.size);
     state.unsaved_changes = state.list.first != nullptr;

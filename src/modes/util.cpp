@@ -84,7 +84,7 @@ bool mergeFile(ProgramState& state) {
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss, &head); !fp) {
         answer = false;
     } else {
-        const ReadResult merged = linkRecords(fp.get(), state.list, nullptr, head.format);
+        const ReadResult merged = linkRecords(fp.get(), state.list, nullptr, &head);
         state.unsaved_changes = true;
         switch (merged) {
         case read_no_memory:

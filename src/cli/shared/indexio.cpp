@@ -94,44 +94,51 @@ bool loadIndexPath(const char* path, LoadedIndex& index, std::FILE* in, std::FIL
         stampStream(fp, index.stamp);
     }
     // The signature first: the rest is read only when it is an index file.
-    switch (readSignature(fp, &index.head)) {
-    case read_done: break;
-    case read_foreign: std::fprintf(err, "%s: not an index file\n", shown.c_str()); return false;
-    default: return tooShort(shown.c_str(), fp, err);
+    char signature[signature_bytes];
+    if (std::fread(signature, 1, signature_bytes, fp) != signature_bytes)
+        return tooShort(shown.c_str(), fp, err);
+    if (detectIndexFormat(std::span(reinterpret_cast<const unsigned char*>(signature),
+                                    signature_bytes)) == IndexFormat::foreign) {
+        std::fprintf(err, "%s: not an index file\n", shown.c_str());
+        return false;
     }
-    const IndexFormat format = index.head.format;
-    if (!readRecord(fp, &index.recent, format)) return tooShort(shown.c_str(), fp, err);
-    // A regular file's records are read from it as Load reads them; those of a pipe or a
-    // device are taken into memory first, so that the limit holds for them too.
-    std::string rest;
+    // A pipe's or a device's bytes are taken into memory behind the signature, so that the
+    // limit holds for them too; then the head of either layout is read from the start.
+    std::string held_bytes;
     FilePtr held;
-    std::FILE* records = fp;
     if (const auto size = regularFileSize(fp)) {
         if (*size > input_limit) {
             std::fprintf(err, "%s: %s\n", shown.c_str(), over_the_limit);
             return false;
         }
+        if (std::fseek(fp, -signature_bytes, SEEK_CUR) != 0)
+            return tooShort(shown.c_str(), fp, err);
     } else {
-        if (!readRest(shown.c_str(), fp, rest, err)) return false;
-        if (rest.empty()) return true; // no record
-        held.reset(openBytes(rest));
+        held_bytes.assign(signature, signature_bytes);
+        if (!readRest(shown.c_str(), fp, held_bytes, err)) return false;
+        held.reset(openBytes(held_bytes));
         if (!held) {
             std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
             return false;
         }
-        records = held.get();
+        fp = held.get();
     }
-    const ReadResult read = appendRecords(records, index.list, &index.total, format);
+    switch (readSignature(fp, &index.head)) {
+    case read_done: break;
+    case read_foreign: std::fprintf(err, "%s: not an index file\n", shown.c_str()); return false;
+    default: return tooShort(shown.c_str(), fp, err);
+    }
+    if (!readRecord(fp, &index.recent, &index.head)) return tooShort(shown.c_str(), fp, err);
+    const ReadResult read = appendRecords(fp, index.list, &index.total, &index.head);
     if (read == read_no_memory) {
         std::fprintf(err, "%s: %s\n", shown.c_str(), out_of_memory);
         return false;
     }
-    if (read == read_cut_short && format == IndexFormat::classic) {
-        const long start = records == fp ? header_bytes : 0;
+    if (read == read_cut_short && index.head.format == IndexFormat::classic) {
         const long whole = long{record_bytes} * index.total;
-        index.cut_bytes = std::max(1L, std::ftell(records) - start - whole);
+        index.cut_bytes = std::max(1L, std::ftell(fp) - header_bytes - whole);
     }
-    if (std::ferror(records)) {
+    if (std::ferror(fp)) {
         std::fprintf(err, "%s: cannot read the file: %s\n", shown.c_str(), readFailure(errno));
         return false;
     }
