@@ -220,6 +220,52 @@ TEST_F(Listing, OrphanSubEntriesKeepTheirHeading) {
     }
 }
 
+// With the "see also" placed as the last sub-entry, it follows the last of the entry's
+// sub-entries (theirs first, for sub-entries that head their own), one level below the
+// entry, and is named under its heading again when it opens a page; an entry without
+// sub-entries keeps it after its pages.
+TEST_F(Listing, SeeAlsoAsLastSubEntryFollowsTheSubEntries) {
+    const struct {
+        const char* name;
+        std::vector<std::string> list;
+        std::vector<std::string> page1, page2; // text lines from line 7, leaders cut off
+    } cases[] = {
+        {"after the sub-entries, nested first",
+         {"charts|3", "maps|5, see also charts; atlases", "maps^portolan|12, see also routes",
+          "maps^portolan^Catalan|14", "maps^world|20", "routes|7, see also maps"},
+         {"     charts", "     maps", "          portolan", "               Catalan",
+          "               See also routes", "          world"},
+         {"     maps (continued...)", "          See also atlases; charts", "     routes", ""}},
+        {"opening a page",
+         {"A|1", "B|2", "C|3", "D|4", "maps|5, see also charts", "maps^portolan|12"},
+         {"     A", "     B", "     C", "     D", "     maps", "          portolan"},
+         {"     maps (continued...)", "          See also charts", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freeList(list);
+        entries(c.list);
+        WritingSettings writing;
+        writing.see_also = SeeAlsoPlacement::last_sub_entry;
+        auto pages =
+            splitPages(job([&](std::FILE* fp) {
+                           printLines(fp, list.first, "", 20, LineStyle::formatted, writing);
+                       }),
+                       20);
+        ASSERT_EQ(pages.size(), 2u);
+        for (int p = 0; p < 2; ++p) {
+            expectPageFrame(pages[p], p + 1);
+            const auto& expected = p == 0 ? c.page1 : c.page2;
+            for (size_t l = 0; l < expected.size(); ++l)
+                EXPECT_EQ(head(pages[p][6 + l]), expected[l])
+                    << "page " << p + 1 << " line " << 7 + l;
+        }
+        if (c.list.back().starts_with("routes")) {
+            EXPECT_TRUE(pages[1][8].ends_with("7, see also maps")) << pages[1][8];
+        }
+    }
+}
+
 // An entry that takes more than one line may be split by a page break: the new page names
 // again, with " (continued...)", every heading that stands above the line it opens with.
 TEST_F(Listing, LongEntriesSplitAcrossPagesNameTheirHeadings) {

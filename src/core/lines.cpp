@@ -90,16 +90,49 @@ std::string makeFormattedLine(const Entry* rec, const WritingSettings& writing) 
     return withTail(std::move(head), pages.text);
 }
 
-ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettings& writing) {
+bool headsSubEntries(const Entry* rec) {
+    const int levels = levelCount(rec->description);
+    for (const Entry* next = rec->next; next; next = next->next) {
+        if (sharedLevels(rec->description, next->description) < levels) return false;
+        if (levelCount(next->description) > levels) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The formatted references of `rec`, its "see also" kept apart when it goes as the last
+// sub-entry line and `rec` has sub-entries to put it under.
+FormattedPages formattedReferences(const Entry* rec, const WritingSettings& writing,
+                                   std::string* see_also_line) {
+    if (!see_also_line || writing.see_also != SeeAlsoPlacement::last_sub_entry ||
+        !headsSubEntries(rec))
+        return formattedPages(rec->references, writing);
+    WrittenReferences written = writeReferences(
+        readPagesText(rec->references), writing, plain_format,
+        [](std::string_view a, std::string_view b) { return compareItems(a, b) < 0; });
+    *see_also_line = std::move(written.see_also_line);
+    return {std::move(written.text), written.lead == ". "};
+}
+
+std::vector<std::string> shownLevels(const Entry* rec, LineStyle style) {
+    std::vector<std::string> levels;
+    for (std::string_view level : splitLevels(rec->description))
+        levels.push_back(style == LineStyle::raw ? std::string(level) : readLevel(level).shown);
+    return levels;
+}
+
+} // namespace
+
+ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettings& writing,
+                          std::string* see_also_line) {
     ListingEntry entry;
     const std::vector<std::string_view> own = splitLevels(rec->description);
-    for (std::string_view level : own)
-        entry.levels.push_back(style == LineStyle::raw ? std::string(level)
-                                                       : readLevel(level).shown);
+    entry.levels = shownLevels(rec, style);
     entry.repeats_item = rec->prior && compareItems(rec->prior->description, rec->description) == 0;
     if (style == LineStyle::raw) {
         entry.pages = rec->references;
-    } else if (FormattedPages pages = formattedPages(rec->references, writing);
+    } else if (FormattedPages pages = formattedReferences(rec, writing, see_also_line);
                pages.run_on && !entry.repeats_item) {
         entry.levels.back() += ". " + pages.text;
     } else {
@@ -109,6 +142,14 @@ ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettin
     const std::vector<std::string_view> prior = splitLevels(rec->prior->description);
     entry.standing = standingLevels(
         prior, own, [](std::string_view a, std::string_view b) { return compareItems(a, b) == 0; });
+    return entry;
+}
+
+ListingEntry seeAlsoEntry(const Entry* owner, std::string see_also_line) {
+    ListingEntry entry;
+    entry.levels = shownLevels(owner, LineStyle::formatted);
+    entry.standing = entry.levels.size();
+    entry.levels.push_back(std::move(see_also_line));
     return entry;
 }
 

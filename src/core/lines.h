@@ -41,10 +41,21 @@ struct FormattedPages {
 };
 FormattedPages formattedPages(std::string_view pages, const WritingSettings& writing);
 
+// True when entries under `rec`'s item follow it: after its twins, an entry whose leading
+// levels are all of `rec`'s.
+bool headsSubEntries(const Entry* rec);
+
 // `rec` as a listing in `style` shows it: raw, the item's levels and its pages text as
 // written; formatted, the shown text of each level (its sort form left out) and the
 // formattedPages of its pages text, the levels it shares with its prior entry (case aside,
-// as the entry order has them) standing already.
-ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettings& writing = {});
+// as the entry order has them) standing already. Given `see_also_line`, an entry that heads
+// sub-entries in an index that places a "see also" as the last sub-entry has it there
+// instead, for the listing to write after the last of them (seeAlsoEntry).
+ListingEntry listingEntry(const Entry* rec, LineStyle style, const WritingSettings& writing = {},
+                          std::string* see_also_line = nullptr);
+
+// The line of `owner`'s "see also" as the last of its sub-entries: one level below it, its
+// levels standing.
+ListingEntry seeAlsoEntry(const Entry* owner, std::string see_also_line);
 
 } // namespace kestralo

@@ -7,6 +7,7 @@
 #include "filters.h"
 #include "find.h"
 #include "indexfile.h"
+#include "item_text.h"
 #include "lines.h"
 #include "listingout.h"
 #include "menu.h"
@@ -121,17 +122,12 @@ struct PagePlace {
     int pagesize;
 };
 
-// One entry's lines of a listing, formatted or raw, its number shown on the message line;
-// each line but the listing's last moves the page on. With `name_headings`, a page that
-// opens inside the entry, or right before it (`page_opened`), first names the headings that
-// stand above the line it opens with; `page_opened` then tells whether the entry's last
-// line ended its page. Returns the entry after it.
-const Entry* putEntryLines(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
-                           bool printer, PagePlace& at, bool name_headings, bool& page_opened,
-                           const WritingSettings& writing = {}) {
-    showProgress(itemnum, printer);
-    ++itemnum;
-    const ListingEntry entry = listingEntry(rec, style, writing);
+// The lines of one entry of a listing, formatted or raw; each line but the listing's last
+// (`ends_listing`) moves the page on. With `name_headings`, a page that opens inside the
+// entry, or right before it (`page_opened`), first names the headings that stand above the
+// line it opens with; `page_opened` then tells whether the entry's last line ended its page.
+void putListingEntry(std::FILE* fp, const ListingEntry& entry, LineStyle style, PagePlace& at,
+                     bool name_headings, bool& page_opened, bool ends_listing) {
     const std::vector<ListingLine> lines = listingLines(entry, style, line_width);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (name_headings && page_opened) {
@@ -142,13 +138,53 @@ const Entry* putEntryLines(std::FILE* fp, const Entry* rec, LineStyle style, int
             }
         }
         putTextLine(fp, margin, {lines[i].text});
-        if (!rec->next && i + 1 == lines.size()) {
+        if (ends_listing && i + 1 == lines.size()) {
             ++at.line;
             page_opened = false;
             break;
         }
         page_opened = formatPage(fp, at.line, at.page, at.pagesize) == 1;
     }
+}
+
+// The "see also" lines owed to entries whose sub-entries are still being listed, the
+// innermost last.
+struct OwedSeeAlso {
+    const Entry* owner;
+    std::string line;
+};
+
+// Writes the owed lines of the entries that `coming` is not under (all of them at the end
+// of the listing, `coming` null).
+void putOwedSeeAlso(std::FILE* fp, std::vector<OwedSeeAlso>& owed, const Entry* coming,
+                    PagePlace& at, bool& page_opened) {
+    while (!owed.empty()) {
+        const OwedSeeAlso& last = owed.back();
+        if (coming && sharedLevels(last.owner->description, coming->description) ==
+                          levelCount(last.owner->description))
+            return;
+        const ListingEntry entry = seeAlsoEntry(last.owner, last.line);
+        owed.pop_back();
+        putListingEntry(fp, entry, LineStyle::formatted, at, true, page_opened,
+                        !coming && owed.empty());
+    }
+}
+
+// One entry's lines of a listing, its number shown on the message line (putListingEntry);
+// a "see also" that goes after its sub-entries is added to `owed`. Returns the entry after
+// it.
+const Entry* putEntryLines(std::FILE* fp, const Entry* rec, LineStyle style, int& itemnum,
+                           bool printer, PagePlace& at, bool name_headings, bool& page_opened,
+                           const WritingSettings& writing = {},
+                           std::vector<OwedSeeAlso>* owed = nullptr) {
+    showProgress(itemnum, printer);
+    ++itemnum;
+    std::string see_also_line;
+    const ListingEntry entry = listingEntry(rec, style, writing, owed ? &see_also_line : nullptr);
+    const bool owes = !see_also_line.empty();
+    putListingEntry(fp, entry, style, at, name_headings, page_opened,
+                    !rec->next && !owes && (!owed || owed->empty()));
+    if (owes) owed->push_back({rec, std::move(see_also_line)});
     return rec->next;
 }
 
@@ -464,10 +500,18 @@ void printLines(std::FILE* fp, const Entry* rec, const char* name, int pagesize,
     // A page that opens inside a heading's run of sub-entries names the heading again; a
     // sub-entry whose heading does not stand yet opens the run with its heading line instead.
     bool page_opened = false;
+    std::vector<OwedSeeAlso> owed;
+    bool stopped = false;
     while (rec) {
-        if (keyPress() == 1) break;
-        rec = putEntryLines(fp, rec, style, itemnum, printer, at, true, page_opened, writing);
+        if (keyPress() == 1) {
+            stopped = true;
+            break;
+        }
+        putOwedSeeAlso(fp, owed, rec, at, page_opened);
+        rec =
+            putEntryLines(fp, rec, style, itemnum, printer, at, true, page_opened, writing, &owed);
     }
+    if (!stopped) putOwedSeeAlso(fp, owed, nullptr, at, page_opened);
     formFeed(fp, at.page, at.line, pagesize);
 }
 
