@@ -257,14 +257,22 @@ WrittenReferences writeReferences(const ReferenceList& list, const WritingSettin
         appendText(text, refusal.text, format);
     }
     const bool pages_ahead = !text.empty();
+    bool cross_ahead = false;
     for (const CrossReference& cross : ordered.cross_references) {
         if (cross.kind == CrossKind::see_also &&
             settings.see_also == SeeAlsoPlacement::last_sub_entry) {
             appendCrossReference(written.see_also_line, cross, true, format);
             continue;
         }
-        separate();
+        // A target may hold commas ("see Müller, Johannes"): a "see also" after a "see"
+        // stands behind a semicolon, as its targets do.
+        if (cross_ahead) {
+            text += "; ";
+        } else {
+            separate();
+        }
         appendCrossReference(text, cross, text.empty(), format);
+        cross_ahead = true;
     }
     if (!text.empty()) written.lead = pages_ahead ? ", " : ". ";
     return written;
