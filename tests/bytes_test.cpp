@@ -89,6 +89,10 @@ TYPED_TEST(Bytes16Form, MadeBytesAreThoseOfALoop) {
         V::load(buffer + at).store(out + 32 - at);
         ASSERT_TRUE(std::equal(out + 32 - at, out + 48 - at, expected.begin())) << at;
     }
+    // Two words, the lowest byte of each first.
+    Block halves;
+    for (size_t i = 0; i < halves.size(); ++i) halves[i] = static_cast<unsigned char>(0xA0 + i);
+    EXPECT_EQ(bytesOf(V::fromHalves(0xA7A6A5A4A3A2A1A0u, 0xAFAEADACABAAA9A8u)), halves);
 }
 
 TYPED_TEST(Bytes16Form, EachOperationIsThatOfALoopOverTheBytes) {

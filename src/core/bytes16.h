@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(KESTRALO_PLAIN_BYTES16)
@@ -30,6 +31,15 @@ class PlainBytes16 {
         return v;
     }
     void store(void* at) const { std::memcpy(at, bytes_, sizeof bytes_); }
+    // The eight bytes of `low` from its lowest, then those of `high`.
+    static PlainBytes16 fromHalves(std::uint64_t low, std::uint64_t high) {
+        PlainBytes16 v;
+        for (int i = 0; i < 8; ++i) {
+            v.bytes_[i] = static_cast<unsigned char>(low >> (8 * i));
+            v.bytes_[8 + i] = static_cast<unsigned char>(high >> (8 * i));
+        }
+        return v;
+    }
     // `byte` in every place.
     static PlainBytes16 every(unsigned char byte) {
         PlainBytes16 v;
@@ -109,6 +119,10 @@ class Sse2Bytes16 {
         return Sse2Bytes16(_mm_loadu_si128(static_cast<const __m128i*>(at)));
     }
     void store(void* at) const { _mm_storeu_si128(static_cast<__m128i*>(at), v_); }
+    static Sse2Bytes16 fromHalves(std::uint64_t low, std::uint64_t high) {
+        return Sse2Bytes16(
+            _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+    }
     static Sse2Bytes16 every(unsigned char byte) {
         return Sse2Bytes16(_mm_set1_epi8(static_cast<char>(byte)));
     }

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace kestralo {
@@ -256,6 +258,85 @@ bool lowerPrintableAscii(std::string_view text, std::string& out) {
         out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     return true;
+}
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Up to sixteen bytes of a text side by side, and where in the text each stands. The last
+// piece of a text, shorter than sixteen bytes, is read in two overlapping parts that lie
+// wholly inside the text (or byte by byte), so that nothing past its end is read and no
+// copy is made: some bytes then stand twice.
+struct TextPiece {
+    Bytes16 bytes;
+    unsigned in_text;          // the places that hold a byte of the text
+    int split;                 // the first place of the second part
+    std::size_t first, second; // where in the text the two parts start
+
+    std::size_t placeOf(int byte) const {
+        return byte < split ? first + static_cast<std::size_t>(byte)
+                            : second + static_cast<std::size_t>(byte - split);
+    }
+};
+
+template <typename Word> std::uint64_t loadWord(const char* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+TextPiece pieceAt(std::string_view text, std::size_t at) {
+    const std::size_t count = text.size() - at;
+    const char* from = text.data() + at;
+    if (count >= 16) return {Bytes16::load(from), 0xFFFFu, 16, at, at};
+    if (count >= 8)
+        return {Bytes16::fromHalves(loadWord<std::uint64_t>(from),
+                                    loadWord<std::uint64_t>(from + count - 8)),
+                0xFFFFu, 8, at, at + count - 8};
+    if (count >= 4)
+        return {Bytes16::fromHalves(loadWord<std::uint32_t>(from) |
+                                        loadWord<std::uint32_t>(from + count - 4) << 32,
+                                    0),
+                0xFFu, 4, at, at + count - 4};
+    std::uint64_t low = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        low |= static_cast<std::uint64_t>(static_cast<unsigned char>(from[i])) << (8 * i);
+    return {Bytes16::fromHalves(low, 0), (1u << count) - 1, 16, at, at};
+}
+
+// Where a text of printable ASCII holds a lowercase pattern of printable ASCII, capitals
+// taken as their small letters.
+enum class AsciiFind { found, absent, not_ascii };
+
+// Finds `lower_pattern` (not empty) in `text` sixteen bytes at a time: the places of its
+// first character in either case, each tried against the rest. Every byte of the text is
+// looked at, as a match only counts in a text of printable ASCII alone; find takes every
+// text of the list this way, so no copy of it is made.
+AsciiFind findLowerAscii(std::string_view text, std::string_view lower_pattern) {
+    const char first = lower_pattern.front();
+    const Bytes16 first_small = Bytes16::every(static_cast<unsigned char>(first));
+    const Bytes16 first_capital = Bytes16::every(
+        static_cast<unsigned char>(first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first));
+    const std::string_view rest = lower_pattern.substr(1);
+    bool found = false;
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+        const TextPiece piece = pieceAt(text, at);
+        if (((~piece.bytes.within(0x20, 0x7E)).mask() & piece.in_text) != 0)
+            return AsciiFind::not_ascii;
+        if (found) continue;
+        unsigned starts =
+            (piece.bytes.equal(first_small) | piece.bytes.equal(first_capital)).mask() &
+            piece.in_text;
+        while (starts != 0 && !found) {
+            const std::size_t start = piece.placeOf(std::countr_zero(starts));
+            starts &= starts - 1;
+            if (start + lower_pattern.size() > text.size()) continue;
+            found = std::equal(rest.begin(), rest.end(), text.begin() + start + 1,
+                               [](char p, char t) { return p == lowerAscii(t); });
+        }
+    }
+    return found ? AsciiFind::found : AsciiFind::absent;
 }
 
 // Hands each item of `set` to `take` as UTF-16 text, with whether ICU lists it as a string
@@ -939,8 +1020,8 @@ bool PrimarySearch::foundIn(std::string_view text) {
     // folded, they hold the pattern exactly where ICU's search at the first level finds it;
     // with a letter that weighs as two, a folded text without the pattern is no match.
     if (state.plain) {
-        if (lowerPrintableAscii(text, state.lower_text))
-            return state.lower_text.find(state.lower_pattern) != std::string::npos;
+        const AsciiFind ascii = findLowerAscii(text, state.lower_pattern);
+        if (ascii != AsciiFind::not_ascii) return ascii == AsciiFind::found;
         const Folding folding = foldPlainLatin(text, *state.folds, state.lower_text);
         if (folding != Folding::none &&
             state.lower_text.find(state.lower_pattern) == std::string::npos)
