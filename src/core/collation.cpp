@@ -972,16 +972,27 @@ namespace {
 // two: ICU finds a pattern only where the folded text holds it, but not everywhere).
 enum class Folding { none, exact, with_expansions };
 
-// `text` lowercased into `out`, each accented letter as `folds` has it.
+// `text` lowercased into `out`, each accented letter as `folds` has it. No letter folds to
+// more bytes than it takes, so `out` is made as long as the text first; runs of printable
+// ASCII go sixteen bytes at a time.
 Folding foldPlainLatin(std::string_view text, const LatinFolds& folds, std::string& out) {
-    out.clear();
+    out.resize(text.size());
+    char* to = out.data();
     Folding folding = Folding::exact;
     for (std::size_t at = 0; at < text.size();) {
+        if (at + 16 <= text.size()) {
+            const Bytes16 bytes = Bytes16::load(text.data() + at);
+            if ((~bytes.within(0x20, 0x7E)).mask() == 0) {
+                (bytes + (bytes.within('A', 'Z') & Bytes16::every(0x20))).store(to);
+                to += 16;
+                at += 16;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {
             if (!isPrintableAscii(byte)) return Folding::none;
-            out +=
-                byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : static_cast<char>(byte);
+            *to++ = lowerAscii(static_cast<char>(byte));
             ++at;
             continue;
         }
@@ -991,11 +1002,14 @@ Folding foldPlainLatin(std::string_view text, const LatinFolds& folds, std::stri
         if (c < static_cast<UChar32>(first_folded) || c > static_cast<UChar32>(last_folded))
             return Folding::none;
         const LatinFold& fold = folds[static_cast<std::size_t>(c) - first_folded];
-        if (fold.count == 0) return Folding::none;
-        if (fold.count == 2) folding = Folding::with_expansions;
-        out.append(fold.letters, static_cast<std::size_t>(fold.count));
+        const auto letters = static_cast<std::size_t>(fold.count);
+        if (letters == 0 || letters > static_cast<std::size_t>(next) - at) return Folding::none;
+        if (letters == 2) folding = Folding::with_expansions;
+        std::memcpy(to, fold.letters, letters);
+        to += letters;
         at = static_cast<std::size_t>(next);
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return folding;
 }
 
