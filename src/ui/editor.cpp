@@ -135,6 +135,7 @@ struct FieldEdit {
     int first = 0;
     std::u32string undo;
     bool just_typed = false; // the key being handled put the character before the cursor
+    bool leaving = false;    // the field is left: no proposal shows any more
     const FieldAids* aids = nullptr;
     // The proposal for the text `proposed_for`, worked out again when the text changes.
     std::u32string proposal;
@@ -179,7 +180,8 @@ void scrollToCursor(FieldEdit& e) {
 // What the form proposes after the text while the cursor is at its end; empty otherwise.
 const std::u32string& currentProposal(FieldEdit& e) {
     static const std::u32string none;
-    if (!e.aids || !e.aids->proposal || e.text.empty() || e.cursor != e.length()) return none;
+    if (!e.aids || !e.aids->proposal || e.leaving || e.text.empty() || e.cursor != e.length())
+        return none;
     if (e.proposed_for != e.text) {
         e.proposal = codePoints(e.aids->proposal(utf8Of(e.text)));
         e.proposed_for = e.text;
@@ -413,8 +415,9 @@ EditorExit runEditing(FieldEdit& e, int& column, EditMode mode) {
             else
                 characterKey(e, k.code, after_typed);
         }
-        showField(e);
         exitcode = filterExit(exitcode, mode);
+        e.leaving = exitcode != EditorExit::stay;
+        showField(e);
     }
     column = e.cursor;
     setCursorShape(0);
