@@ -48,8 +48,12 @@ EntryLevels cutEntry(std::string_view item, int depth) {
 
 // The rest of `level` after the beginning whose primary key is `key`; nothing when no
 // beginning has that key exactly.
-std::string restAfter(const ItemOrder& order, std::string_view level, const std::string& key) {
+std::string restAfter(const ItemOrder& order, std::string_view level, std::size_t typed_chars,
+                      const std::string& key) {
     if (key.empty()) return std::string(level);
+    // Most often the beginning has as many characters as were typed.
+    const std::size_t same = bytesOfChars(level, typed_chars);
+    if (order.primaryKey(level.substr(0, same)) == key) return std::string(level.substr(same));
     const std::size_t chars = charCount(level);
     for (std::size_t k = 1; k <= chars; ++k) {
         const std::size_t bytes = bytesOfChars(level, k);
@@ -96,7 +100,7 @@ std::string completionOf(const EntryList& list, std::string_view typed) {
         seen_level = levels.level;
         seen = true;
         if (order.primaryKey(levels.level).starts_with(key))
-            return restAfter(order, levels.level, key);
+            return restAfter(order, levels.level, charCount(wanted.level), key);
     }
     return {};
 }

@@ -34,7 +34,7 @@ constexpr NamedText table[] = {
     {Msg::menu_mode, "Menu mode"},
     {Msg::press_any_key, "Press any key to continue."},
     {Msg::file_not_saved, "File not saved."},
-    {Msg::enter_keys, "Esc = Exit  F2 = Save"},
+    {Msg::enter_keys, "Esc = Exit  F2 = Save  End = Complete  F4 = Last entry  F6 = Flip"},
     {Msg::edit_keys, "Esc = Exit  F2 = Save  PgDn = Next  PgUp = Previous  F10 = Delete"},
     {Msg::out_of_memory, "Out of memory."},
     {Msg::warning, "WARNING: "},
