@@ -64,6 +64,21 @@ std::string restAfter(const ItemOrder& order, std::string_view level, std::size_
     return {};
 }
 
+// A level as the lower bound compares it: with its hyphens as spaces word by word, without
+// spaces and hyphens letter by letter, as the entry order sees them, so that the primary
+// keys of the levels follow the entry order more closely.
+std::string boundText(std::string_view level, SortRule rule) {
+    std::string out;
+    out.reserve(level.size());
+    for (const char c : level) {
+        if (c != ' ' && c != '-')
+            out.push_back(c);
+        else if (rule == SortRule::word_by_word)
+            out.push_back(' ');
+    }
+    return out;
+}
+
 } // namespace
 
 std::string completionOf(const EntryList& list, std::string_view typed) {
@@ -72,6 +87,8 @@ std::string completionOf(const EntryList& list, std::string_view typed) {
     if (wanted.depth >= max_levels) return {};
     const ItemOrder& order = entryOrder();
     const std::string key = order.primaryKey(wanted.level);
+    const SortRule rule = order.settings().sort_rule;
+    const std::string bound_key = order.primaryKey(boundText(wanted.level, rule));
     // Where an entry stands against the text typed: by its levels before the typed one in
     // the entry order, then by the primary key of its level at the typed one.
     const auto path_order = [&](const EntryLevels& levels) {
@@ -81,7 +98,7 @@ std::string completionOf(const EntryList& list, std::string_view typed) {
         const EntryLevels levels = cutEntry(e->description, wanted.depth);
         if (const int by_path = path_order(levels); by_path != 0) return by_path < 0 ? -1 : 1;
         if (!levels.has_level) return -1; // the heading files before its sub-entries
-        return order.primaryKey(levels.level) < key ? -1 : 0;
+        return order.primaryKey(boundText(levels.level, rule)) < bound_key ? -1 : 0;
     };
     const Entry* from = nullptr;
     if (list.index.usable()) {
