@@ -100,19 +100,19 @@ TEST(Completion, FindsTheHeadingAcrossTheBlocksOfTheIndex) {
 // Where the primary order of the texts and the entry order part (a hyphen word by word,
 // spaces letter by letter), a long run of sub-entries in between does not hide the heading.
 TEST(Completion, FollowsTheSortRuleAcrossALongRunOfSubEntries) {
-    const auto withSubEntries = [](const std::string& first, const std::string& second) {
+    const auto with_sub_entries = [](const std::string& first, const std::string& second) {
         std::vector<std::string> items = {first, second};
         for (int n = 0; n < 100; ++n) items.push_back(first + "^sub " + std::to_string(n));
         return items;
     };
     {
-        LinkedList words(withSubEntries("sea-green", "sea lion"));
+        LinkedList words(with_sub_entries("sea-green", "sea lion"));
         EXPECT_EQ(completionOf(words.list, "sea l"), "ion");
         EXPECT_EQ(completionOf(words.list, "sea-g"), "reen");
     }
     ASSERT_TRUE(setEntryOrder({SortRule::letter_by_letter, ""}));
     {
-        LinkedList letters(withSubEntries("Newark", "New York"));
+        LinkedList letters(with_sub_entries("Newark", "New York"));
         EXPECT_EQ(completionOf(letters.list, "new y"), "ork");
         EXPECT_EQ(completionOf(letters.list, "newa"), "rk");
     }
