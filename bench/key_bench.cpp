@@ -1,6 +1,7 @@
 // The work of one key on a large index: saving an entry in data entry, the browse
 // display's End and letter jump, a find step beside a plain scan; the heap an entry
 // takes and freeing a whole index at Clear or Quit.
+#include "completion.h"
 #include "console.h"
 #include "display.h"
 #include "entries.h"
@@ -165,6 +166,37 @@ void BM_PlainScan(benchmark::State& state) {
     }
 }
 
+// The completion of the Item field after each key: every beginning of the items of 64
+// entries spread over the index typed in turn, one character more each time (a sub-entry's
+// beginnings run on behind its caret). The mean per key, and the slowest key as a counter.
+void BM_CompletionPerKey(benchmark::State& state) {
+    EntryList& list = index(state);
+    std::vector<std::string> typed;
+    const int step = std::max(1, list.size / 64);
+    int n = 0;
+    for (const Entry* e = list.first; e; e = e->next, ++n) {
+        if (n % step != 0) continue;
+        const std::string& item = e->description;
+        for (std::size_t length = 1; length <= item.size(); ++length)
+            if ((static_cast<unsigned char>(item[length - 1]) & 0xC0) != 0x80)
+                typed.push_back(item.substr(0, length));
+    }
+    double slowest = 0;
+    for (auto _ : state) {
+        for (const std::string& text : typed) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(completionOf(list, text));
+            const std::chrono::duration<double, std::micro> took =
+                std::chrono::steady_clock::now() - start;
+            slowest = std::max(slowest, took.count());
+        }
+    }
+    state.counters["slowest_key_us"] = slowest;
+    state.counters["per_key"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * typed.size()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Heap bytes that one entry takes.
 void BM_HeapPerEntry(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -239,5 +271,6 @@ BENCHMARK(BM_BrowseLetter)->SIZES_AND_SETS;
 BENCHMARK(BM_LetterJumpEveryLetter)->SIZES_AND_SETS;
 BENCHMARK(BM_FindStep)->SIZES_AND_SETS;
 BENCHMARK(BM_PlainScan)->SIZES_AND_SETS;
+BENCHMARK(BM_CompletionPerKey)->SIZES_AND_SETS;
 
 BENCHMARK_MAIN();

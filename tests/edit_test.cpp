@@ -76,7 +76,7 @@ TEST(EditMode, MovedEntrySearchGoesOnFromItsNewPlace) {
     EXPECT_EQ(st.warnflag, 1);
     EXPECT_EQ(st.item(), "Nut");
     EXPECT_EQ(st.pages(), "5");
-    EXPECT_EQ(st.message(), "Edit/Delete mode");
+    EXPECT_EQ(st.message(), "Entry stored.");
     EXPECT_EQ(st.count(), "Total Entries:    6");
     EXPECT_EQ(s["next"].item(), "Peach");
     EXPECT_EQ(s["back"].item(), "Nut");
@@ -124,7 +124,8 @@ TEST(EditMode, F2OnAnUnchangedEntryKeepsItsPlace) {
     const List list = {"Apple|1", "Fig|" + long_refs, "Fig|" + other_refs, "Kiwi|2"};
     Scenario s;
     s.enterEntries(list).mark("before").startFind("fig").ch(key::enter);
-    s.ext(key::f2).mark("fig").ch(key::escape).ch(key::escape);
+    // A page number of 1000 digits is no page: the first F2 shows the finding.
+    s.ext(key::f2).ext(key::f2).mark("fig").ch(key::escape).ch(key::escape);
     s.startFind("kiwi").ch(key::enter).ext(key::f2).mark("kiwi").ch(key::escape).ch(key::escape);
     s.run();
     EXPECT_EQ(s["before"].list, list);
@@ -132,7 +133,7 @@ TEST(EditMode, F2OnAnUnchangedEntryKeepsItsPlace) {
     // The field shows its start in its 30 cells, as the editor does.
     EXPECT_EQ(s["fig"].pages(), long_refs.substr(0, 29) + "»");
     EXPECT_EQ(s["fig"].total, 4);
-    EXPECT_EQ(s["fig"].beeps, s["before"].beeps + 1);
+    EXPECT_EQ(s["fig"].beeps, s["before"].beeps + 2);
     EXPECT_EQ(s["kiwi"].list, s["fig"].list);
     EXPECT_EQ(s["kiwi"].item(), "Kiwi");
 }
@@ -144,7 +145,14 @@ TEST(EditMode, EditedTwinKeepsItsPlaceAmongItsItem) {
     const List list = {"Apple|1", "Fig|" + long_refs, "Fig|" + other_refs, "Kiwi|2"};
     Scenario s;
     s.enterEntries(list).startFind("fig").ch(key::enter).ch(key::tab).ext(key::alt_x).type("1, 2");
-    s.ext(key::f2).mark("first").ext(key::pgdn).ext(key::alt_x).type("FIG").ext(key::f2);
+    // A pages text of 30 digits is no page: the second F2 stores it.
+    s.ext(key::f2)
+        .mark("first")
+        .ext(key::pgdn)
+        .ext(key::alt_x)
+        .type("FIG")
+        .ext(key::f2)
+        .ext(key::f2);
     s.mark("second").ext(key::pgup).mark("back").ch(key::escape).ch(key::escape);
     s.run();
     EXPECT_EQ(s["first"].list, (List{"Apple|1", "Fig|1, 2", "Fig|" + other_refs, "Kiwi|2"}));

@@ -215,7 +215,7 @@ TEST(DataEntry, OutOfMemoryAtTheFirstAndAtALaterEntry) {
 TEST(DataEntry, CursorColumnCarriesBetweenFields) {
     EntryRun r;
     r.keys.type("e").type("abcdefgh").ch(9).type("12345").ch(key_btab).type("X").ch(9).type("Y");
-    r.keys.ch(key_f2);
+    r.keys.ch(key_f2).ch(key_f2); // "12345Y" is no page: the second F2 stores it
     r.run();
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"abcdeXfgh|12345Y"}));
 }

@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include "item_text.h"
+#include "pages_findings.h"
 
 #include "file_bytes.h"
 
@@ -96,8 +97,10 @@ void typeEntries(HeadlessBackend& keys, const std::vector<std::string>& items) {
     for (const std::string& text : items) {
         auto bar = text.find('|');
         keys.type(text.substr(0, bar)).ch(key::enter);
-        if (bar != std::string::npos) keys.type(text.substr(bar + 1));
-        keys.ch(key::enter);
+        const std::string pages = bar == std::string::npos ? "" : text.substr(bar + 1);
+        keys.type(pages).ch(key::enter);
+        // A pages text that check would report is stored by a second Enter.
+        if (firstPagesFinding(pages, 0)) keys.ch(key::enter);
     }
     keys.ch(key::escape);
 }

@@ -39,7 +39,8 @@ TEST(PutPrompt, BlanksToTheEndOfTheRow) {
     test::Console console;
     putPrompt(Msg::find_keys);
     putPrompt(Msg::enter_keys);
-    EXPECT_EQ(textAt(2, 25, 79), "Esc = Exit  F2 = Save" + std::string(58, ' '));
+    const std::string keys = "Esc = Exit  F2 = Save  End = Complete  F4 = Last entry  F6 = Flip";
+    EXPECT_EQ(textAt(2, 25, 79), keys + std::string(79 - keys.size(), ' '));
     EXPECT_EQ(attrAt(80, 25), 0x70);
 }
 

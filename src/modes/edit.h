@@ -11,7 +11,8 @@ struct ProgramState;
 // Edit and delete from the match `rec`, which follows the moves; null when the last
 // entry was deleted.
 void edit(ProgramState& state, Entry*& rec, Place place);
-FormResult editRecord(Entry* rec, Place place, EditorSettings& editor);
+FormResult editRecord(Entry* rec, Place place, EditorSettings& editor, const FormAids& aids,
+                      FormStart start = FormStart::item);
 // Moves `rec` to its neighbour `to`; beeps when there is none. True when it moved.
 bool stepTo(Entry*& rec, Entry* to);
 

@@ -9,6 +9,8 @@
 #include "store.h"
 
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace kestralo {
 
@@ -94,9 +96,9 @@ FieldMove calcEditField(EditorExit exitcode, int fieldnum) {
 }
 
 FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
-                      EditorSettings& editor) {
-    int fieldnum = 1;
-    int column = 0;
+                      EditorSettings& editor, const FormAids& aids, FormStart start) {
+    int fieldnum = start == FormStart::item ? 1 : 2;
+    int column = start == FormStart::item ? 0 : pages_max_chars; // the editor keeps it on the text
     FieldMove move;
     textattr(attr_field);
     do {
@@ -104,19 +106,20 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
             fieldnum == 1
                 ? editText(rec->description,
                            {place.left + 13, place.top + 3, item_field_width, attr_field},
-                           item_max_chars, column, mode, editor)
+                           item_max_chars, column, mode, editor, aids.item)
                 : editText(rec->references,
                            {place.left + 13, place.top + 6, pages_field_width, attr_field},
-                           pages_max_chars, column, mode, editor);
+                           pages_max_chars, column, mode, editor, aids.pages);
         move = next_move(exitcode, fieldnum);
         fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
     } while (move == FieldMove::item || move == FieldMove::pages);
     return resultOf(move);
 }
 
-FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor) {
+FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor, const FormAids& aids,
+                       FormStart start) {
     putPrompt(Msg::enter_keys);
-    return editFields(rec, place, EditMode::no_paging, calcAddField, editor);
+    return editFields(rec, place, EditMode::no_paging, calcAddField, editor, aids, start);
 }
 
 void enter(ProgramState& state) {
@@ -125,6 +128,9 @@ void enter(ProgramState& state) {
     Entry* temp = &record;
     bool last_box_drawn = false;
     FormResult answer;
+    const FormAids aids = formAids(state);
+    PagesDoubt doubt;
+    FormStart start = FormStart::item;
 
     clearEntry(temp);
     putMessage(Msg::data_entry_mode);
@@ -144,18 +150,15 @@ void enter(ProgramState& state) {
             textattr(attr_field);
             putText(makeRawLine(&state.recent));
         }
-        answer = enterRecord(temp, place, state.editor);
+        answer = enterRecord(temp, place, state.editor, aids, std::exchange(start, {}));
         if (answer != FormResult::store) continue;
-        if (temp->description.empty()) {
-            showMessage(Msg::no_item);
+        std::string item;
+        const StoreCheck check = checkBeforeStoring(state, *temp, doubt, item);
+        if (check == StoreCheck::refused || check == StoreCheck::refused_shape)
             putMessage(Msg::data_entry_mode);
-            continue;
-        }
-        if (levelCount(temp->description) > max_levels) {
-            showMessage(Msg::too_many_levels);
-            putMessage(Msg::data_entry_mode);
-            continue;
-        }
+        if (check == StoreCheck::doubted) start = FormStart::pages_end;
+        if (check != StoreCheck::ready) continue;
+        putMessage(Msg::data_entry_mode);
         Entry* rec = newRecord();
         if (!rec) {
             showMessage(Msg::out_of_memory);
@@ -164,6 +167,7 @@ void enter(ProgramState& state) {
         }
         drawEnterMask(place);
         *rec = *temp;
+        rec->description = std::move(item);
         link(state.list, rec);
         showTotal(&state.list.size);
         clearEntry(temp);

@@ -4,6 +4,7 @@
 
 #include "editor.h"
 #include "entry.h"
+#include "entry_form.h"
 #include "state.h"
 
 namespace kestralo {
@@ -19,6 +20,10 @@ enum class FormResult {
     first,    // Ctrl+Home
     last,     // Ctrl+End
 };
+
+// Where a pass through the form begins: at the start of the Item field, or at the end of
+// the Pages field (where a doubtful pages text waits for a second store).
+enum class FormStart { item, pages_end };
 
 // Where an exit from a field leads: into the Item or the Pages field, or out of the
 // form with the FormResult of the same name.
@@ -40,15 +45,17 @@ using FieldTable = FieldMove (*)(EditorExit exitcode, int fieldnum);
 
 // Data entry: the form at its place, entries stored until Esc.
 void enter(ProgramState& state);
-FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor);
+FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor, const FormAids& aids,
+                       FormStart start = FormStart::item);
 // The moves of data entry and of edit mode.
 FieldMove calcAddField(EditorExit exitcode, int fieldnum);
 FieldMove calcEditField(EditorExit exitcode, int fieldnum);
 void drawEnterMask(Place place);
-// One pass through the form's Item and Pages fields with the editor in `mode`, the
-// cursor column shared, until `next_move` leads out of the form.
+// One pass through the form's Item and Pages fields with the editor in `mode` and the
+// fields' `aids`, the cursor column shared, until `next_move` leads out of the form.
 FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
-                      EditorSettings& editor);
+                      EditorSettings& editor, const FormAids& aids,
+                      FormStart start = FormStart::item);
 void drawLastMask(Place place);
 // The entry's texts in the form's fields.
 void fillEnterMask(const Entry* rec, Place place);

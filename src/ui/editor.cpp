@@ -135,6 +135,11 @@ struct FieldEdit {
     int first = 0;
     std::u32string undo;
     bool just_typed = false; // the key being handled put the character before the cursor
+    bool leaving = false;    // the field is left: no proposal shows any more
+    const FieldAids* aids = nullptr;
+    // The proposal for the text `proposed_for`, worked out again when the text changes.
+    std::u32string proposal;
+    std::u32string proposed_for;
 
     FieldEdit(Field f, int most, TextForm held_as, EditorSettings& settings, std::u32string start)
         : field(f), max_chars(most), form(held_as), editor(settings), text(std::move(start)) {}
@@ -170,24 +175,61 @@ void scrollToCursor(FieldEdit& e) {
     }
 }
 
-// Draws the field's cells from the view and puts the cursor in its cell.
+// ---- The proposal ----
+
+// What the form proposes after the text while the cursor is at its end; empty otherwise.
+const std::u32string& currentProposal(FieldEdit& e) {
+    static const std::u32string none;
+    if (!e.aids || !e.aids->proposal || e.leaving || e.text.empty() || e.cursor != e.length())
+        return none;
+    if (e.proposed_for != e.text) {
+        e.proposal = codePoints(e.aids->proposal(utf8Of(e.text)));
+        e.proposed_for = e.text;
+    }
+    return e.proposal;
+}
+
+// The proposal's colour: dark grey on the field's background.
+int proposalAttribute(const Field& field) {
+    return (field.attribute & 0xF0) | 0x08;
+}
+
+// Draws the field's cells from the view, the proposal dim in the cells after the cursor,
+// and puts the cursor in its cell.
 void showField(FieldEdit& e) {
     scrollToCursor(e);
     const int width = e.field.width;
-    std::string cells;
-    for (int cell = 0; cell < width; ++cell) {
-        const int at = e.first + cell;
-        if (cell == 0 && hiddenLeft(e.first))
-            appendUtf8(cells, U'«');
-        else if (cell == width - 1 && hiddenRight(e, e.first))
-            appendUtf8(cells, U'»');
-        else
-            appendUtf8(cells, at < e.length() ? e.text[at] : U' ');
-    }
+    const std::u32string& proposal = currentProposal(e);
     const int attribute = screenModel().attr;
     gotoxy(e.field.column, e.field.row);
-    textattr(e.field.attribute);
-    putText(cells);
+    // The cells go out in runs of one attribute.
+    std::string run;
+    int run_attribute = e.field.attribute;
+    const auto put = [&](char32_t c, int cell_attribute) {
+        if (cell_attribute != run_attribute) {
+            textattr(run_attribute);
+            putText(run);
+            run.clear();
+            run_attribute = cell_attribute;
+        }
+        appendUtf8(run, c);
+    };
+    for (int cell = 0; cell < width; ++cell) {
+        const int at = e.first + cell;
+        const int past_text = at - e.length();
+        if (cell == 0 && hiddenLeft(e.first))
+            put(U'«', e.field.attribute);
+        else if (cell == width - 1 && hiddenRight(e, e.first))
+            put(U'»', e.field.attribute);
+        else if (past_text < 0)
+            put(e.text[at], e.field.attribute);
+        else if (past_text < static_cast<int>(proposal.size()))
+            put(proposal[past_text], proposalAttribute(e.field));
+        else
+            put(U' ', e.field.attribute);
+    }
+    textattr(run_attribute);
+    putText(run);
     textattr(attribute);
     gotoxy(e.field.column + e.cursor - e.first, e.field.row);
 }
@@ -255,11 +297,37 @@ void toStart(FieldEdit& e) {
         e.cursor = 0;
 }
 
+// End at the end of the text takes the proposal, when there is one and it fits.
 void toEnd(FieldEdit& e) {
-    if (e.cursor >= e.length())
-        refuse();
-    else
+    if (e.cursor < e.length()) {
         e.cursor = e.length();
+        return;
+    }
+    const std::u32string proposal = currentProposal(e);
+    if (proposal.empty() || e.length() + static_cast<int>(proposal.size()) > e.max_chars) {
+        refuse();
+        return;
+    }
+    e.text += proposal;
+    e.cursor = e.length();
+}
+
+// A key of the form's that puts a new text in the field; false when the form has none.
+bool textKey(FieldEdit& e, int scan) {
+    if (!e.aids) return false;
+    for (const FieldAids::TextKey& text_key : e.aids->text_keys) {
+        if (text_key.scan != scan) continue;
+        const std::optional<std::string> now = text_key.apply(utf8Of(e.text));
+        std::u32string characters = now ? codePoints(normalizeNfc(*now)) : std::u32string{};
+        if (!now || static_cast<int>(characters.size()) > e.max_chars) {
+            refuse();
+        } else {
+            e.text = std::move(characters);
+            e.cursor = e.length();
+        }
+        return true;
+    }
+    return false;
 }
 
 // Left at the first column leaves the field, and so does Right past the text.
@@ -317,6 +385,7 @@ void characterKey(FieldEdit& e, char32_t c, bool after_typed) {
 // The extended keys that edit and move; left and right may leave the field, and the
 // keys the editor has no use for are ignored.
 EditorExit commandKey(FieldEdit& e, int scan) {
+    if (textKey(e, scan)) return EditorExit::stay;
     switch (scan) {
     case key::alt_x: clearField(e); break;
     case key::f1: undoEdits(e); break;
@@ -346,8 +415,9 @@ EditorExit runEditing(FieldEdit& e, int& column, EditMode mode) {
             else
                 characterKey(e, k.code, after_typed);
         }
-        showField(e);
         exitcode = filterExit(exitcode, mode);
+        e.leaving = exitcode != EditorExit::stay;
+        showField(e);
     }
     column = e.cursor;
     setCursorShape(0);
@@ -362,7 +432,13 @@ void setCursorType(InsertMode mode) {
 
 EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
                     EditorSettings& editor) {
+    return editText(text, field, max_chars, column, mode, editor, FieldAids{});
+}
+
+EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
+                    EditorSettings& editor, const FieldAids& aids) {
     FieldEdit e(field, max_chars, TextForm::utf8, editor, codePoints(normalizeNfc(text)));
+    e.aids = &aids;
     const EditorExit exitcode = runEditing(e, column, mode);
     text = normalizeNfc(utf8Of(e.text));
     return exitcode;

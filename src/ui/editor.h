@@ -3,7 +3,11 @@
 
 #include "keys.h"
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestralo {
 
@@ -50,6 +54,20 @@ enum class EditMode {
     every_exit, // every exit key
 };
 
+// What a form adds to the keys of one field, without the editor knowing where it comes from.
+struct FieldAids {
+    // The text proposed to follow `typed`, the whole text with the cursor at its end: shown
+    // dim after the cursor, within the field, and taken by End; empty for none.
+    std::function<std::string(std::string_view typed)> proposal;
+    // An extended key (by scan code) that puts a new text in the field, the cursor at its
+    // end: `apply` gives it from the text there, or nothing to refuse the key with a beep.
+    struct TextKey {
+        int scan;
+        std::function<std::optional<std::string>(std::string_view text)> apply;
+    };
+    std::vector<TextKey> text_keys;
+};
+
 // Edits `text`, UTF-8 in NFC, in `field` until an exit key that `mode` takes; returns its
 // exit code. The text holds `max_chars` characters at most and scrolls sideways when it is
 // longer than the field, with "«" in the first cell while text is hidden to the left and
@@ -59,6 +77,9 @@ enum class EditMode {
 // straight after the letter it joins becomes one character with it.
 EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
                     EditorSettings& editor);
+// The same with the form's `aids` for this field.
+EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
+                    EditorSettings& editor, const FieldAids& aids);
 // The same for a text of code page 437 bytes that takes up to field.width - 1 of them, with
 // the cursor at screen column `column`: a character goes in when the code page has it
 // (dashes, curly quotes and the no-break space as their plain forms).

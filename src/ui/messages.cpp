@@ -2,10 +2,12 @@
 
 #include "console.h"
 #include "entry.h"
+#include "item_text.h"
 #include "keys.h"
 #include "screen.h"
 
 #include <cstring>
+#include <string>
 
 namespace kestralo {
 
@@ -32,7 +34,7 @@ constexpr NamedText table[] = {
     {Msg::menu_mode, "Menu mode"},
     {Msg::press_any_key, "Press any key to continue."},
     {Msg::file_not_saved, "File not saved."},
-    {Msg::enter_keys, "Esc = Exit  F2 = Save"},
+    {Msg::enter_keys, "Esc = Exit  F2 = Save  End = Complete  F4 = Last entry  F6 = Flip"},
     {Msg::edit_keys, "Esc = Exit  F2 = Save  PgDn = Next  PgUp = Previous  F10 = Delete"},
     {Msg::out_of_memory, "Out of memory."},
     {Msg::warning, "WARNING: "},
@@ -88,6 +90,9 @@ constexpr NamedText table[] = {
     {Msg::settings_keys, "Settings of this index."},
     {Msg::settings_prompt, "Up/Down = choose  Enter/Space = change  Esc = leave"},
     {Msg::sorting, "Sorting the index..."},
+    // completion and the entry form
+    {Msg::empty_level, "Items cannot begin or end with ^ or have an empty level."},
+    {Msg::entry_stored, "Entry stored."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);
@@ -111,6 +116,15 @@ void putMessage(Msg message) {
     gotoxy(2, 2);
     cputs(getMessage(message));
     int rest = message_width - static_cast<int>(std::strlen(getMessage(message)));
+    if (rest > 0) cputRepeated(' ', attr_status, rest);
+}
+
+void putMessageText(std::string_view text) {
+    const std::string shown = cutWithMark(text, message_width);
+    textattr(attr_status);
+    gotoxy(2, 2);
+    putText(shown);
+    const int rest = message_width - static_cast<int>(charCount(shown));
     if (rest > 0) cputRepeated(' ', attr_status, rest);
 }
 

@@ -1,6 +1,8 @@
 // The messages by name, the message and prompt lines, confirmations and key waits.
 #pragma once
 
+#include <string_view>
+
 namespace kestralo {
 
 // The messages by name, in the order of their table. A name ending in _keys is a mode's key
@@ -74,12 +76,17 @@ enum class Msg : int {
     settings_keys,
     settings_prompt,
     sorting,
+    // completion and the entry form
+    empty_level,
+    entry_stored,
 };
 
-inline constexpr int message_count = 68;
+inline constexpr int message_count = 70;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
+// A text of the program's own making on the message line, cut with "»" where it is longer.
+void putMessageText(std::string_view text);
 void putPrompt(Msg message);
 void showMessage(Msg message);
 int askConfirmation(Msg warning, Msg message);

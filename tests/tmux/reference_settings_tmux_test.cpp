@@ -19,6 +19,8 @@ TEST(TerminalReferenceSettings, BrowseAndDiskListingFollowTheSettings) {
     t.type("Maps");
     t.keys({"Enter"});
     t.type("321-328, 40, 3, 40");
+    t.keys({"Enter"}); // out of order and repeated: the second Enter stores it
+    ASSERT_TRUE(t.waitFor("out of ascending order"));
     t.keys({"Enter"});
     ASSERT_TRUE(t.waitFor("Total Entries:    1"));
     t.type("Regiomontanus");

@@ -1,5 +1,7 @@
 #include "tmux_harness.h"
 
+#include "pages_findings.h"
+
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -176,6 +178,8 @@ void Tmux::killServer() {
         t.keys({"Enter"});
         t.type(text.substr(bar + 1));
         t.keys({"Enter"});
+        // A pages text that check would report is stored by a second Enter.
+        if (firstPagesFinding(text.substr(bar + 1), 0)) t.keys({"Enter"});
         char total[32];
         std::snprintf(total, sizeof total, "Total Entries: %4d", ++count);
         if (!t.waitFor(total)) return missing(total);

@@ -23,7 +23,8 @@ void script(HeadlessBackend& k) {
     for (int i = 0; i < 300; ++i) {
         char item[40];
         std::snprintf(item, sizeof item, "Item %03d^sub %d", (i * 37) % 300, i % 7);
-        entry(k, item, std::to_string(i) + ", " + std::to_string(i * 3));
+        // Two pages in ascending order, so that each Enter stores the entry at once.
+        entry(k, item, std::to_string(i + 1) + ", " + std::to_string((i + 1) * 3));
     }
     entry(k, "Apple", "12");
     entry(k, "apple", "15");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "item_findings.h"
+#include "pages_findings.h"
 #include "see_facts.h"
 
 #include <cstdint>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace kestralo {
-
-// One finding on a pages text: its text is `before`, `quoted`, then `after`.
-struct ReferenceNote {
-    std::string_view before;
-    std::string_view quoted;
-    std::string_view after;
-};
 
 class ReferenceFindings {
   public:
@@ -41,8 +35,7 @@ class ReferenceFindings {
 
     const ItemFacts& items_;
     const SeeFacts& sees_;
-    int last_page_;
-    std::string beyond_after_; // "\" is beyond the last page, N"
+    PagesTextFindings text_findings_;
     // Of each text met, where its notes are; the keys are views of the records' texts.
     std::unordered_map<std::string_view, Outcome> outcomes_;
     std::vector<ReferenceNote> notes_;

@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include "bytewords.h"
+#include "item_shape.h"
 #include "item_text.h"
 #include "store.h"
 #include "tsv_form.h"
@@ -62,6 +63,12 @@ ImportResult::~ImportResult() {
 }
 
 void ImportSource::add(std::string_view item, std::string_view references, int line) const {
+    // Items are kept clean as data entry keeps them, but for an index restored byte for byte.
+    std::string cleaned;
+    if (check_characters) {
+        cleaned = cleanItem(item);
+        item = cleaned;
+    }
     if (item.empty()) {
         error(line, 0, "no item");
         return;
@@ -72,6 +79,10 @@ void ImportSource::add(std::string_view item, std::string_view references, int l
     }
     if (const int levels = levelCount(item); levels > max_levels) {
         error(line, 0, "too many levels: %d, at most %d", levels, max_levels);
+        return;
+    }
+    if (check_characters && hasEmptyLevel(item)) {
+        error(line, 0, "an item cannot begin or end with ^ or have an empty level");
         return;
     }
     addChecked(item, references);

@@ -51,8 +51,8 @@ struct ImportSource {
     const char* name;
     std::FILE* err;
     ImportResult& result;
-    // Whether characters an item cannot hold are refused: not when a tsv export is
-    // restored byte for byte.
+    // Whether characters an item cannot hold are refused, and items cleaned of their extra
+    // blanks and refused with an empty level: not when a tsv export is restored byte for byte.
     bool check_characters = true;
     void error(int line, int column, const char* format, ...) const
         __attribute__((format(printf, 4, 5)));
@@ -63,7 +63,8 @@ struct ImportSource {
     // are reported. Returns the column just after the text.
     int text(std::string_view utf8, int line, int column, bool escapes, size_t limit,
              const char* what, std::string& out) const;
-    // Adds an entry after checking its item: not empty, not too long, not too many levels.
+    // Adds an entry after cleaning and checking its item: not empty, not too long, not too
+    // many levels, no empty level.
     void add(std::string_view item, std::string_view references, int line) const;
     // Adds an entry of texts read and checked already.
     void addChecked(std::string_view item, std::string_view references) const;
