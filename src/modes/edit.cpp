@@ -5,9 +5,15 @@
 #include "console.h"
 #include "editor.h"
 #include "enter.h"
+#include "history.h"
 #include "messages.h"
 #include "screen.h"
 #include "store.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestralo {
 
@@ -34,10 +40,46 @@ void titleBox(const char* title, Place place) {
     putTitle(title, place, 56, attr_label);
 }
 
-// Replaces the current entry by the edited copy. An entry whose item stays the same in the
-// entry order keeps its place among the entries of that item, its twins included; another
-// goes to its sorted place or merges. The new record is taken before the old entry is
-// removed, so that a lack of memory leaves the entry as it was.
+// The entries whose heading is the one-level item of `rec`, which it heads, in list order:
+// from `rec` on, past its twins. Empty when `rec` has levels of its own.
+std::vector<Entry*> subEntriesOf(Entry* rec) {
+    std::vector<Entry*> found;
+    const std::string_view heading = rec->description;
+    if (levelCount(heading) != 1) return found;
+    for (Entry* e = rec->next; e && compareItems(headingOf(e->description), heading) == 0;
+         e = e->next)
+        if (levelCount(e->description) > 1) found.push_back(e);
+    return found;
+}
+
+// The item of sub-entry `sub` under `heading` in place of its own.
+std::string underHeading(std::string_view heading, std::string_view sub) {
+    return std::string(heading) + std::string(sub.substr(headingOf(sub).size()));
+}
+
+// The sub-entries that follow their heading when an edit gives `rec` the item of `temp` with
+// another heading, and the user says so; those whose item would grow too long stay.
+std::vector<Entry*> subEntriesToMove(Entry* rec, const Entry* temp) {
+    const std::string_view heading = headingOf(temp->description);
+    if (compareItems(headingOf(rec->description), heading) == 0) return {};
+    std::vector<Entry*> moving;
+    for (Entry* sub : subEntriesOf(rec))
+        if (charCount(underHeading(heading, sub->description)) <= item_max_chars)
+            moving.push_back(sub);
+    if (moving.empty()) return moving;
+    char question[80];
+    std::snprintf(question, sizeof question, getMessage(Msg::heading_of_sub_entries),
+                  static_cast<int>(moving.size()));
+    if (!askYesOrNo(question)) moving.clear();
+    return moving;
+}
+
+// Replaces the current entry by the edited copy, as one step. An entry whose item stays the
+// same in the entry order keeps its place among the entries of that item, its twins
+// included; another goes to its sorted place or merges, and the sub-entries it heads may
+// follow it to its new heading, each merging as data entry merges. The new records are
+// taken before the old entries are removed, so that a lack of memory leaves them as they
+// were.
 void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
     if (temp->description.empty()) {
         showMessage(Msg::no_item);
@@ -47,26 +89,47 @@ void storeEdit(ProgramState& state, Entry*& rec, const Entry* temp) {
         showMessage(Msg::too_many_levels);
         return;
     }
+    JournalStep step;
+    step.kind = StepKind::edit;
+    step.label = temp->description;
     if (compareItems(rec->description, temp->description) == 0) {
         putMessage(Msg::updating);
         presentNow();
-        copyTexts(*rec, *temp);
+        retextNoted(step, rec, *temp);
+        recordStep(state, std::move(step));
         state.unsaved_changes = true;
         beep(250);
         putMessage(Msg::edit_delete_mode);
         return;
     }
-    Entry* fresh = newRecord();
-    if (!fresh) {
-        showMessage(Msg::out_of_memory);
-        return;
+    const std::vector<Entry*> moving = subEntriesToMove(rec, temp);
+    std::vector<Entry*> fresh;
+    for (size_t i = 0; i <= moving.size(); ++i) {
+        Entry* made = newRecord();
+        if (!made) {
+            for (Entry* unused : fresh) freeRecord(unused);
+            showMessage(Msg::out_of_memory);
+            return;
+        }
+        fresh.push_back(made);
     }
     putMessage(Msg::updating);
     presentNow();
-    unlinkEntry(state.list, rec);
-    *fresh = *temp;
-    if (!link(state.list, fresh)) showTotal(&state.list.size); // merged: one entry fewer
-    rec = fresh;
+    detachNoted(state.list, step, rec);
+    copyTexts(*fresh[0], *temp);
+    linkNoted(state.list, step, fresh[0]);
+    const std::string_view heading = headingOf(fresh[0]->description);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        Entry* sub = moving[i];
+        Entry* moved = fresh[i + 1];
+        moved->description = underHeading(heading, sub->description);
+        moved->references = sub->references;
+        detachNoted(state.list, step, sub);
+        linkNoted(state.list, step, moved);
+    }
+    showTotal(&state.list.size);
+    rec = fresh[0];
+    recordStep(state, std::move(step));
     state.unsaved_changes = true;
     beep(250);
     putMessage(Msg::edit_delete_mode);
@@ -77,7 +140,11 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
     if (!askAreYouSure()) return false;
     putMessage(Msg::deleting);
     presentNow();
-    rec = unlinkEntry(state.list, rec);
+    JournalStep step;
+    step.kind = StepKind::remove;
+    step.label = rec->description;
+    rec = detachNoted(state.list, step, rec);
+    recordStep(state, std::move(step));
     showTotal(&state.list.size);
     const bool empty = !rec;
     state.unsaved_changes = !empty;
@@ -88,7 +155,7 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
 
 } // namespace
 
-void edit(ProgramState& state, Entry*& rec, Place place) {
+FormResult edit(ProgramState& state, Entry*& rec, Place place) {
     Entry record{};
     Entry* temp = &record;
     FormResult answer;
@@ -107,6 +174,8 @@ void edit(ProgramState& state, Entry*& rec, Place place) {
         case FormResult::next: stepTo(rec, rec->next); break;
         case FormResult::first: rec = state.list.first; break;
         case FormResult::last: rec = state.list.last; break;
+        case FormResult::undo:
+        case FormResult::redo: titleBox("FIND", place); return answer;
         case FormResult::leave:
         case FormResult::help: break;
         }
@@ -114,6 +183,7 @@ void edit(ProgramState& state, Entry*& rec, Place place) {
         if (rec) fillEnterMask(rec, place);
     } while (answer != FormResult::leave);
     titleBox("FIND", place);
+    return FormResult::leave;
 }
 
 } // namespace kestralo

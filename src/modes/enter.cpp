@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "history.h"
 #include "item_text.h"
 #include "lines.h"
 #include "messages.h"
@@ -57,6 +58,8 @@ constexpr FieldMove moves[][4] = {
     {M::leave, M::leave, M::first, M::first},       // c_home
     {M::help, M::help, M::help, M::help},           // help
     {M::remove, M::remove, M::remove, M::remove},   // del
+    {M::undo, M::undo, M::undo, M::undo},           // undo
+    {M::redo, M::redo, M::redo, M::redo},           // redo
 };
 static_assert(std::size(moves) == code_count);
 
@@ -70,6 +73,8 @@ FormResult resultOf(FieldMove move) {
     case FieldMove::next: return FormResult::next;
     case FieldMove::first: return FormResult::first;
     case FieldMove::last: return FormResult::last;
+    case FieldMove::undo: return FormResult::undo;
+    case FieldMove::redo: return FormResult::redo;
     case FieldMove::leave:
     case FieldMove::item:
     case FieldMove::pages: break;
@@ -94,9 +99,9 @@ FieldMove calcEditField(EditorExit exitcode, int fieldnum) {
 }
 
 FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
-                      EditorSettings& editor) {
-    int fieldnum = 1;
-    int column = 0;
+                      EditorSettings& editor, FormCursor* cursor) {
+    int fieldnum = cursor ? cursor->field : 1;
+    int column = cursor ? cursor->column : 0;
     FieldMove move;
     textattr(attr_field);
     do {
@@ -109,21 +114,56 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
                            {place.left + 13, place.top + 6, pages_field_width, attr_field},
                            pages_max_chars, column, mode, editor);
         move = next_move(exitcode, fieldnum);
-        fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
+        if (move == FieldMove::item || move == FieldMove::pages)
+            fieldnum = move == FieldMove::item ? 1 : 2;
     } while (move == FieldMove::item || move == FieldMove::pages);
+    if (cursor) *cursor = {fieldnum, column};
     return resultOf(move);
 }
 
-FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor) {
+FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor, FormCursor* cursor) {
     putPrompt(Msg::enter_keys);
-    return editFields(rec, place, EditMode::no_paging, calcAddField, editor);
+    return editFields(rec, place, EditMode::no_paging, calcAddField, editor, cursor);
 }
+
+namespace {
+
+// Stores the form's entry as a step of its own; the LAST ENTRY texts become those of the
+// entry that holds it.
+void storeEntry(ProgramState& state, const Entry& typed, Entry* rec) {
+    JournalStep step;
+    step.kind = StepKind::store;
+    step.label = typed.description;
+    copyTexts(step.recent, state.recent);
+    *rec = typed;
+    linkNoted(state.list, step, rec);
+    step.stored = rec;
+    copyTexts(state.recent, *rec);
+    recordStep(state, std::move(step));
+}
+
+// The LAST ENTRY box: drawn once the index has an entry, with the most recent entry, or
+// blank when there is none.
+void showLastEntry(ProgramState& state, Place place, bool& drawn) {
+    if (!state.list.first && !drawn) return;
+    if (!drawn) {
+        drawBox("LAST ENTRY", {place.left - 9, place.top + 12}, 74, 5, box_colours::last_entry);
+        if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
+        drawn = true;
+    }
+    drawLastMask({3, 17});
+    textattr(attr_field);
+    putText(makeRawLine(&state.recent));
+}
+
+} // namespace
 
 void enter(ProgramState& state) {
     constexpr Place place{13, 5};
     Entry record{};
     Entry* temp = &record;
     bool last_box_drawn = false;
+    FormCursor cursor;
     FormResult answer;
 
     clearEntry(temp);
@@ -133,18 +173,14 @@ void enter(ProgramState& state) {
     drawBox("ENTER", place, 56, 10, box_colours::window);
     drawEnterMask(place);
     do {
-        if (state.list.first) {
-            if (!last_box_drawn) {
-                drawBox("LAST ENTRY", {place.left - 9, place.top + 12}, 74, 5,
-                        box_colours::last_entry);
-                if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
-                last_box_drawn = true;
-            }
-            drawLastMask({3, 17});
-            textattr(attr_field);
-            putText(makeRawLine(&state.recent));
+        showLastEntry(state, place, last_box_drawn);
+        answer = enterRecord(temp, place, state.editor, &cursor);
+        if (answer == FormResult::undo || answer == FormResult::redo) {
+            // The typed texts and the cursor stay for the next pass.
+            stepThroughHistory(state, answer == FormResult::redo);
+            continue;
         }
-        answer = enterRecord(temp, place, state.editor);
+        cursor = {};
         if (answer != FormResult::store) continue;
         if (temp->description.empty()) {
             showMessage(Msg::no_item);
@@ -163,12 +199,11 @@ void enter(ProgramState& state) {
             continue;
         }
         drawEnterMask(place);
-        *rec = *temp;
-        link(state.list, rec);
+        storeEntry(state, *temp, rec);
         showTotal(&state.list.size);
         clearEntry(temp);
-        copyTexts(state.recent, *rec);
         state.unsaved_changes = true;
+        putMessage(Msg::data_entry_mode);
     } while (answer != FormResult::leave);
 }
 

@@ -1,6 +1,8 @@
 // The messages by name, the message and prompt lines, confirmations and key waits.
 #pragma once
 
+#include <string_view>
+
 namespace kestralo {
 
 // The messages by name, in the order of their table. A name ending in _keys is a mode's key
@@ -74,12 +76,26 @@ enum class Msg : int {
     settings_keys,
     settings_prompt,
     sorting,
+    // undo and redo
+    undone,
+    redone,
+    nothing_to_undo,
+    nothing_to_redo,
+    step_stored,
+    step_deleted,
+    step_edit,
+    step_merge,
+    step_clear,
+    step_settings,
+    heading_of_sub_entries,
 };
 
-inline constexpr int message_count = 68;
+inline constexpr int message_count = 79;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
+// A text of its own on the message line, cut with "»" where it is longer than the line.
+void putMessageText(std::string_view utf8);
 void putPrompt(Msg message);
 void showMessage(Msg message);
 int askConfirmation(Msg warning, Msg message);
@@ -88,6 +104,7 @@ int askConfirmation(Msg warning, Msg message, Msg prompt);
 // `question` on the message line with the y/n prompt and a beep; true for y, false for n,
 // every other key ignored.
 bool askYesOrNo(Msg question);
+bool askYesOrNo(std::string_view question);
 int askAreYouSure();
 void beep(int time);
 void pause();
