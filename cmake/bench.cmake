@@ -27,3 +27,9 @@ if(KESTRALO_BENCH)
   add_executable(kestralo_key_latency_bench ${CMAKE_SOURCE_DIR}/bench/key_latency_bench.cpp)
   target_link_libraries(kestralo_key_latency_bench PRIVATE kestralo_everything util)
 endif()
+
+# Undo and redo of one entry at 1,000 and 1,000,000 entries.
+if(KESTRALO_BENCH)
+  add_executable(kestralo_undo_bench ${CMAKE_SOURCE_DIR}/bench/undo_bench.cpp)
+  target_link_libraries(kestralo_undo_bench PRIVATE kestralo_everything benchmark::benchmark)
+endif()

@@ -202,12 +202,13 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total, IndexHead* 
     return result;
 }
 
-ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexHead* head) {
+ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total, IndexHead* head,
+                       std::vector<ListChange>* changes) {
     std::vector<Entry*> records;
     const ReadResult result = readFilledRuns(fp, head, [&records](std::span<Entry> run) {
         for (Entry& rec : run) records.push_back(&rec);
     });
-    const int linked = linkAll(list, records);
+    const int linked = linkAll(list, records, nullptr, changes);
     if (total) *total += linked;
     return result;
 }

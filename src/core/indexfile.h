@@ -5,12 +5,14 @@
 #include "collation.h"
 #include "dosfs.h"
 #include "entry.h"
+#include "list_change.h"
 #include "long_indexfile.h"
 #include "store.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kestralo {
 
@@ -70,9 +72,10 @@ ReadResult appendRecords(std::FILE* fp, EntryList& list, int* total = nullptr,
                          IndexHead* head = nullptr);
 // Inserts the remaining whole records in their sorted places, merging duplicates as
 // data entry does one after the other, a trailing piece as appendRecords. `total`, when
-// given, counts the records that became entries of their own.
+// given, counts the records that became entries of their own; `changes`, when given,
+// receives each insertion and merge (see linkAll).
 ReadResult linkRecords(std::FILE* fp, EntryList& list, int* total = nullptr,
-                       IndexHead* head = nullptr);
+                       IndexHead* head = nullptr, std::vector<ListChange>* changes = nullptr);
 
 enum WriteResult {
     write_done,

@@ -54,11 +54,19 @@ struct TwinRun {
     }
     // Merges `rec` into the first twin with room for it and returns that twin; null when
     // none has room.
-    Entry* mergeRecord(const Entry* rec) {
+    Entry* mergeRecord(const Entry* rec, std::vector<ListChange>* changes) {
         const size_t incoming = charCount(rec->references);
         for (size_t at = 0; at < twins.size(); ++at) {
             if (!joinedFits(lengths[at], incoming)) continue;
-            mergeInto(twins[at], rec);
+            if (changes) {
+                ListChange& change =
+                    changes->emplace_back(ListChange{ListChange::Kind::pages, twins[at]});
+                change.before.references = twins[at]->references;
+                mergeInto(twins[at], rec);
+                change.after.references = twins[at]->references;
+            } else {
+                mergeInto(twins[at], rec);
+            }
             lengths[at] = charCount(twins[at]->references);
             return twins[at];
         }
@@ -82,7 +90,8 @@ constexpr int nearby_steps = 16;
 // record. (Records of one text, put one behind the other, move little either way.)
 constexpr std::size_t remake_share = 8;
 
-int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
+int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder,
+            std::vector<ListChange>* changes) {
     if (records.empty()) return 0;
     const Entry* const last = records.back();
     Entry* last_holder = nullptr;
@@ -138,7 +147,7 @@ int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
         while (end < keys.size() && sameText(keys[end], keys[i])) ++end;
         for (; i < end; ++i) {
             Entry* rec = keys[i].rec;
-            if (Entry* twin = run.mergeRecord(rec)) {
+            if (Entry* twin = run.mergeRecord(rec, changes)) {
                 if (rec == last) took_last = twin;
                 freeRecord(rec);
                 continue;
@@ -154,6 +163,7 @@ int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder) {
                 copied = place;
             }
             place = insertBehindAt(list, previous, rec, place);
+            if (changes) changes->push_back({ListChange::Kind::insert, rec, previous});
             run.add(rec);
             previous = rec;
             ++added;

@@ -2,9 +2,11 @@
 // in the entry order, in n log n however the records come.
 #pragma once
 
+#include "list_change.h"
 #include "store.h"
 
 #include <span>
+#include <vector>
 
 namespace kestralo {
 
@@ -15,8 +17,9 @@ void sortRecords(std::span<Entry*> records);
 // entry order are sorted stably first, then placed with one walk along the list; a
 // record that merges is freed. Returns how many became entries of their own. `holder`, when
 // given, receives the entry that took the last of the records: itself, or the one it merged
-// into.
-int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder = nullptr);
+// into. `changes`, when given, receives each insertion and each merge as it is made.
+int linkAll(EntryList& list, std::span<Entry*> records, Entry** holder = nullptr,
+            std::vector<ListChange>* changes = nullptr);
 
 // Puts the entries of the list in the entry order, stably, merging nothing.
 void sortList(EntryList& list);

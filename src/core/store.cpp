@@ -189,11 +189,33 @@ int link(EntryList& list, Entry*& rec) {
     return 1;
 }
 
+Entry* mergeTarget(const EntryList& list, const Entry* rec) {
+    const auto order = orderAgainst(rec);
+    Entry* current = nullptr;
+    if (list.index.usable()) {
+        current = list.index.at(list.index.firstNotBefore(order));
+    } else {
+        Entry* before = list.last;
+        while (before && order(before) >= 0) before = before->prior;
+        current = before ? before->next : list.first;
+    }
+    const std::size_t incoming = charCount(rec->references);
+    for (; current && order(current) == 0; current = current->next)
+        if (joinedFits(charCount(current->references), incoming)) return current;
+    return nullptr;
+}
+
 int linkFrom(EntryList& list, Entry*& rec, Entry* hint) {
     return list.index.usable() ? link(list, rec) : linkByWalk(list, rec, hint);
 }
 
 Entry* unlinkEntry(EntryList& list, Entry* toss) {
+    Entry* following = detachEntry(list, toss);
+    freeRecord(toss);
+    return following;
+}
+
+Entry* detachEntry(EntryList& list, Entry* toss) {
     if (!toss) return nullptr;
     if (list.index.usable()) {
         const IndexPlace place = list.index.find(toss, orderAgainst(toss));
@@ -210,7 +232,6 @@ Entry* unlinkEntry(EntryList& list, Entry* toss) {
     else
         list.last = previous;
     --list.size;
-    freeRecord(toss);
     return following ? following : previous;
 }
 

@@ -58,6 +58,11 @@ bool joinedFits(std::size_t current_chars, std::size_t incoming_chars);
 // Removes and frees `toss`; returns the entry that takes its place (the one after it,
 // or the new tail when it was the tail), null when the list became empty.
 Entry* unlinkEntry(EntryList& list, Entry* toss);
+// The same without freeing it: `toss` is the caller's, its links left as they were.
+Entry* detachEntry(EntryList& list, Entry* toss);
+// The entry that link would merge `rec` into: the first of its text with room for its
+// references; null when `rec` would become an entry of its own.
+Entry* mergeTarget(const EntryList& list, const Entry* rec);
 // Appends `rec` at the tail without comparing texts; the caller keeps the order.
 void appendRecord(EntryList& list, Entry* rec);
 // Links `rec` into the list right behind `previous` (null: at the head), without

@@ -208,9 +208,10 @@ int strRequester(const char* title, const char* label, char* string, Place place
 }
 
 int strRequester(const char* title, const char* label, std::string& text, Place place, int size,
-                 int max_chars, Msg mess, EditorSettings& editor) {
+                 int max_chars, Msg mess, EditorSettings& editor, std::string_view note) {
     int column = static_cast<int>(charCount(text));
     drawRequester(title, label, place, mess);
+    if (!note.empty()) putMessageText(note);
     EditorExit exitcode = editText(text, {place.left + 13, place.top + 2, size, attr_field},
                                    max_chars, column, EditMode::requester, editor);
     if (exitcode == EditorExit::esc || text.empty()) return 0;
@@ -371,6 +372,7 @@ bool loadFile(ProgramState& state) {
     IndexHead file_head;
     if (FilePtr fp = openToRead(state.filename, Msg::loading, &head, &file_head)) {
         copyTexts(state.recent, head);
+        forgetSteps(state.journal);
         freeList(state.list);
         useSettings(state, file_head.settings);
         state.references = file_head.references;

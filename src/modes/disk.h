@@ -30,9 +30,10 @@ void moveCursor(int& col, int& row);
 void drawInputMask(const char* label, Place place);
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
                  Msg mess, EditorSettings& editor);
-// The same for a UTF-8 text of up to `max_chars` characters, in a field `size` cells wide.
+// The same for a UTF-8 text of up to `max_chars` characters, in a field `size` cells wide;
+// a `note` shows on the message line in place of `mess`.
 int strRequester(const char* title, const char* label, std::string& text, Place place, int size,
-                 int max_chars, Msg mess, EditorSettings& editor);
+                 int max_chars, Msg mess, EditorSettings& editor, std::string_view note = {});
 
 // Reads and checks an index file's signature; 0 once a bad one has been shown.
 int checkSignature(std::FILE* fp, IndexHead* head = nullptr);

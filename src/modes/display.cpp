@@ -2,6 +2,8 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "history.h"
+#include "item_text.h"
 #include "keys.h"
 #include "lines.h"
 #include "messages.h"
@@ -33,6 +35,8 @@ int readBrowseKey(LineStyle style) {
             }
         } else if (k == key::escape) {
             result = browse_key::leave;
+        } else if (k == key::ctrl_z || k == key::ctrl_y) {
+            result = k == key::ctrl_z ? browse_key::undo : browse_key::redo;
         } else if (k == key::space) {
             result = browse_key::next_page;
         } else if ((k.code >= 'A' && k.code <= 'Z') || (k.code >= 'a' && k.code <= 'z') ||
@@ -41,7 +45,7 @@ int readBrowseKey(LineStyle style) {
             result = static_cast<int>(k.code);
         }
     }
-    showStyle(style);
+    if (result != browse_key::undo && result != browse_key::redo) showStyle(style);
     return result;
 }
 
@@ -77,9 +81,21 @@ Entry* getPointer(const EntryList& list, char32_t letter) {
     return firstFrom(list, text);
 }
 
+namespace {
+
+// The entry that heads the page after an undo or redo: the first that does not sort
+// before the old page's first entry, or the last page's first when none is left after it.
+Entry* pageTopAfterHistory(const EntryList& list, const std::string& top_item) {
+    for (Entry* e = firstFrom(list, headingOf(top_item)); e; e = e->next)
+        if (compareItems(e->description, top_item) >= 0) return e;
+    return list.last ? windBack(list.last, nullptr, page_lines) : nullptr;
+}
+
+} // namespace
+
 void display(ProgramState& state) {
-    Entry* const first = state.list.first;
-    Entry* const last = state.list.last;
+    Entry* first = state.list.first;
+    Entry* last = state.list.last;
     LineStyle& toggle = state.browse_style;
     if (!first) {
         showMessage(Msg::no_data);
@@ -129,6 +145,24 @@ void display(ProgramState& state) {
             rec = windBack(last, rec, line);
             line = showPage(rec, toggle, state.references.writing);
             break;
+        case browse_key::undo:
+        case browse_key::redo: {
+            // The page's entries may be gone: it is drawn again from where its first
+            // entry's text now files.
+            const std::string top_item = first ? windBack(last, rec, line)->description : "";
+            if (!stepThroughHistory(state, answer == browse_key::redo)) break;
+            first = state.list.first;
+            last = state.list.last;
+            if (!first) {
+                clearMiddle();
+                rec = nullptr;
+                line = 0;
+                break;
+            }
+            rec = pageTopAfterHistory(state.list, top_item);
+            line = showPage(rec, toggle, state.references.writing);
+            break;
+        }
         default:
             temp = getPointer(state.list, answer);
             if (temp) {

@@ -12,7 +12,7 @@ void display(ProgramState& state);
 // What readBrowseKey answers for the browse keys; a letter comes back as itself.
 namespace browse_key {
 inline constexpr int leave = 0, first_page = 1, previous_page = 2, last_page = 3, next_page = 4,
-                     style = 5;
+                     style = 5, undo = 6, redo = 7;
 } // namespace browse_key
 int readBrowseKey(LineStyle style);
 int showPage(Entry*& rec, LineStyle style, const WritingSettings& writing = {});

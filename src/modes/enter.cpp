@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "history.h"
 #include "item_text.h"
 #include "lines.h"
 #include "messages.h"
@@ -59,6 +60,8 @@ constexpr FieldMove moves[][4] = {
     {M::leave, M::leave, M::first, M::first},       // c_home
     {M::help, M::help, M::help, M::help},           // help
     {M::remove, M::remove, M::remove, M::remove},   // del
+    {M::undo, M::undo, M::undo, M::undo},           // undo
+    {M::redo, M::redo, M::redo, M::redo},           // redo
 };
 static_assert(std::size(moves) == code_count);
 
@@ -72,6 +75,8 @@ FormResult resultOf(FieldMove move) {
     case FieldMove::next: return FormResult::next;
     case FieldMove::first: return FormResult::first;
     case FieldMove::last: return FormResult::last;
+    case FieldMove::undo: return FormResult::undo;
+    case FieldMove::redo: return FormResult::redo;
     case FieldMove::leave:
     case FieldMove::item:
     case FieldMove::pages: break;
@@ -96,9 +101,9 @@ FieldMove calcEditField(EditorExit exitcode, int fieldnum) {
 }
 
 FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_move,
-                      EditorSettings& editor, const FormAids& aids, FormStart start) {
-    int fieldnum = start == FormStart::item ? 1 : 2;
-    int column = start == FormStart::item ? 0 : pages_max_chars; // the editor keeps it on the text
+                      EditorSettings& editor, const FormAids& aids, FormCursor* cursor) {
+    int fieldnum = cursor ? cursor->field : 1;
+    int column = cursor ? cursor->column : 0;
     FieldMove move;
     textattr(attr_field);
     do {
@@ -111,26 +116,60 @@ FormResult editFields(Entry* rec, Place place, EditMode mode, FieldTable next_mo
                            {place.left + 13, place.top + 6, pages_field_width, attr_field},
                            pages_max_chars, column, mode, editor, aids.pages);
         move = next_move(exitcode, fieldnum);
-        fieldnum = move == FieldMove::item ? 1 : 2; // read only while the move stays in the form
+        if (move == FieldMove::item || move == FieldMove::pages)
+            fieldnum = move == FieldMove::item ? 1 : 2;
     } while (move == FieldMove::item || move == FieldMove::pages);
+    if (cursor) *cursor = {fieldnum, column};
     return resultOf(move);
 }
 
 FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor, const FormAids& aids,
-                       FormStart start) {
+                       FormCursor* cursor) {
     putPrompt(Msg::enter_keys);
-    return editFields(rec, place, EditMode::no_paging, calcAddField, editor, aids, start);
+    return editFields(rec, place, EditMode::no_paging, calcAddField, editor, aids, cursor);
 }
+
+namespace {
+
+// Stores the form's entry as a step of its own; the LAST ENTRY texts become those of the
+// entry that holds it.
+void storeEntry(ProgramState& state, const Entry& typed, Entry* rec) {
+    JournalStep step;
+    step.kind = StepKind::store;
+    step.label = typed.description;
+    copyTexts(step.recent, state.recent);
+    *rec = typed;
+    linkNoted(state.list, step, rec);
+    step.stored = rec;
+    copyTexts(state.recent, *rec);
+    recordStep(state, std::move(step));
+}
+
+// The LAST ENTRY box: drawn once the index has an entry, with the most recent entry, or
+// blank when there is none.
+void showLastEntry(ProgramState& state, Place place, bool& drawn) {
+    if (!state.list.first && !drawn) return;
+    if (!drawn) {
+        drawBox("LAST ENTRY", {place.left - 9, place.top + 12}, 74, 5, box_colours::last_entry);
+        if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
+        drawn = true;
+    }
+    drawLastMask({3, 17});
+    textattr(attr_field);
+    putText(makeRawLine(&state.recent));
+}
+
+} // namespace
 
 void enter(ProgramState& state) {
     constexpr Place place{13, 5};
     Entry record{};
     Entry* temp = &record;
     bool last_box_drawn = false;
+    FormCursor cursor;
     FormResult answer;
     const FormAids aids = formAids(state);
     PagesDoubt doubt;
-    FormStart start = FormStart::item;
 
     clearEntry(temp);
     putMessage(Msg::data_entry_mode);
@@ -139,24 +178,22 @@ void enter(ProgramState& state) {
     drawBox("ENTER", place, 56, 10, box_colours::window);
     drawEnterMask(place);
     do {
-        if (state.list.first) {
-            if (!last_box_drawn) {
-                drawBox("LAST ENTRY", {place.left - 9, place.top + 12}, 74, 5,
-                        box_colours::last_entry);
-                if (!state.filename[0]) putFilename("NEW", 1, attr_frame);
-                last_box_drawn = true;
-            }
-            drawLastMask({3, 17});
-            textattr(attr_field);
-            putText(makeRawLine(&state.recent));
+        showLastEntry(state, place, last_box_drawn);
+        answer = enterRecord(temp, place, state.editor, aids, &cursor);
+        if (answer == FormResult::undo || answer == FormResult::redo) {
+            // The typed texts and the cursor stay for the next pass.
+            stepThroughHistory(state, answer == FormResult::redo);
+            continue;
         }
-        answer = enterRecord(temp, place, state.editor, aids, std::exchange(start, {}));
+        cursor = {};
         if (answer != FormResult::store) continue;
         std::string item;
         const StoreCheck check = checkBeforeStoring(state, *temp, doubt, item);
         if (check == StoreCheck::refused || check == StoreCheck::refused_shape)
             putMessage(Msg::data_entry_mode);
-        if (check == StoreCheck::doubted) start = FormStart::pages_end;
+        // A doubtful pages text waits at the end of its field for the second store; the
+        // editor keeps the column on the text.
+        if (check == StoreCheck::doubted) cursor = {2, pages_max_chars};
         if (check != StoreCheck::ready) continue;
         putMessage(Msg::data_entry_mode);
         Entry* rec = newRecord();
@@ -166,13 +203,12 @@ void enter(ProgramState& state) {
             continue;
         }
         drawEnterMask(place);
-        *rec = *temp;
-        rec->description = std::move(item);
-        link(state.list, rec);
+        temp->description = std::move(item);
+        storeEntry(state, *temp, rec);
         showTotal(&state.list.size);
         clearEntry(temp);
-        copyTexts(state.recent, *rec);
         state.unsaved_changes = true;
+        putMessage(Msg::data_entry_mode);
     } while (answer != FormResult::leave);
 }
 

@@ -9,6 +9,7 @@
 #include "editor.h"
 #include "enter.h"
 #include "filters.h"
+#include "history.h"
 #include "messages.h"
 #include "screen.h"
 #include "store.h"
@@ -29,6 +30,8 @@ int readMatchKey() {
             continue;
         }
         switch (k.code) {
+        case key::ctrl_z: return match_key::undo;
+        case key::ctrl_y: return match_key::redo;
         case key::escape: return match_key::leave;
         case key::enter: return match_key::edit;
         case key::tab:
@@ -51,22 +54,15 @@ Entry* findText(std::string_view substr, Entry* record, SearchDirection flow) {
     return nullptr;
 }
 
-void find(ProgramState& state) {
-    std::string string;
-    const Place place{13, 5};
+namespace {
+
+// One search from the requester with `string` on: true, with `redo` set, when Ctrl+Z or
+// Ctrl+Y ended it, the match shown or edited then no longer to be used.
+bool searchFrom(ProgramState& state, const std::string& string, Place place, bool& redo) {
     SearchDirection flow = SearchDirection::forward;
     bool match_shown = false; // the result box is drawn; a miss after it turns round
-    int answer = 0;
     Entry* rec = state.list.first;
-
-    if (!state.list.first) {
-        showMessage(Msg::no_data);
-        return;
-    }
-    answer = strRequester("FIND", "Text :", string, place, 36, item_max_chars,
-                          Msg::enter_search_text, state.editor);
-    if (!answer) return;
-
+    int answer = 1;
     while (answer) {
         putMessage(Msg::searching);
         putPrompt(Msg::please_wait);
@@ -85,8 +81,14 @@ void find(ProgramState& state) {
             answer = readMatchKey();
             switch (answer) {
             case match_key::leave: answer = 0; break;
+            case match_key::undo:
+            case match_key::redo: redo = answer == match_key::redo; return true;
             case match_key::edit:
-                edit(state, rec, place);
+                if (const FormResult ended = edit(state, rec, place);
+                    ended == FormResult::undo || ended == FormResult::redo) {
+                    redo = ended == FormResult::redo;
+                    return true;
+                }
                 if (!rec) {
                     // The last entry is gone: the index is empty and nameless again.
                     clearTitle({1, 3}, 80, 1, attr_frame);
@@ -118,6 +120,31 @@ void find(ProgramState& state) {
             showMessage(Msg::no_match);
             answer = 0;
         }
+    }
+    return false;
+}
+
+} // namespace
+
+// After Ctrl+Z or Ctrl+Y the entries shown may be gone: the search starts again from the
+// requester, its text kept and the message line saying what was undone or redone.
+void find(ProgramState& state) {
+    std::string string;
+    std::string note;
+    const Place place{13, 5};
+
+    if (!state.list.first) {
+        showMessage(Msg::no_data);
+        return;
+    }
+    for (;;) {
+        if (!strRequester("FIND", "Text :", string, place, 36, item_max_chars,
+                          Msg::enter_search_text, state.editor, note))
+            return;
+        bool redo = false;
+        if (!searchFrom(state, string, place, redo)) return;
+        stepThroughHistory(state, redo, &note);
+        if (!state.list.first) return;
     }
 }
 

@@ -11,7 +11,7 @@ namespace kestralo {
 void find(ProgramState& state);
 // What readMatchKey answers at a match.
 namespace match_key {
-inline constexpr int leave = 1, edit = 2, forward = 3, back = 4;
+inline constexpr int leave = 1, edit = 2, forward = 3, back = 4, undo = 5, redo = 6;
 } // namespace match_key
 int readMatchKey();
 // Which way a search walks the list: along next or along prior.

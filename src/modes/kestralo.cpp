@@ -6,6 +6,7 @@
 #include "display.h"
 #include "enter.h"
 #include "find.h"
+#include "history.h"
 #include "menu.h"
 #include "messages.h"
 #include "print.h"
@@ -45,7 +46,7 @@ constexpr MenuRow main_rows[] = {
     {" 8. Clear          ", 'C', thenMenu<clearIndex>},
     {" 9. Quit           ", 'Q', quitMode},
 };
-constexpr Menu main_menu{"MAIN MENU", main_rows, false};
+constexpr Menu main_menu{"MAIN MENU", main_rows, false, true};
 
 // The run in progress, whose work a hang-up keeps.
 ProgramState* running_state = nullptr;
@@ -57,6 +58,7 @@ struct ListGuard {
     ProgramState& state;
     ~ListGuard() {
         running_state = nullptr;
+        forgetSteps(state.journal);
         freeList(state.list);
         releaseRecordMemory();
     }
@@ -98,7 +100,11 @@ int mainMenu(ProgramState& state, Place place) {
     putMessage(Msg::menu_mode);
     drawMenuBox(main_menu, place);
     putPrompt(Msg::select_by_number_or_letter);
-    return menuHandler(main_menu, state.main_menu, place);
+    for (;;) {
+        const int choice = menuHandler(main_menu, state.main_menu, place);
+        if (choice != menu_undo && choice != menu_redo) return choice;
+        stepThroughHistory(state, choice == menu_redo);
+    }
 }
 
 MenuKey getMainNum() {
@@ -114,6 +120,7 @@ bool cleanUp(ProgramState& state) {
     textattr(attr_plain);
     clrscr();
     setCursorShape(2);
+    forgetSteps(state.journal);
     freeList(state.list);
     return true;
 }

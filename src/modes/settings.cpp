@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "history.h"
 #include "keys.h"
 #include "merge.h"
 #include "messages.h"
@@ -114,7 +115,12 @@ void editLastPage(ProgramState& state) {
         return;
     }
     if (page != state.references.last_page) {
+        JournalStep step;
+        step.kind = StepKind::settings;
+        step.before = {state.settings, state.references};
         state.references.last_page = page;
+        step.after = {state.settings, state.references};
+        recordStep(state, std::move(step));
         state.unsaved_changes = true;
     }
 }
@@ -178,14 +184,23 @@ void editSettings(ProgramState& state) {
             putPrompt(Msg::settings_prompt);
             continue;
         }
+        // Each change is a step of its own.
+        JournalStep step;
+        step.kind = StepKind::settings;
+        step.before = {state.settings, state.references};
         OrderSettings changed = state.settings;
         if (!stepRow(state, row, changed, languages)) {
+            step.after = {state.settings, state.references};
+            recordStep(state, std::move(step));
             state.unsaved_changes = true;
             continue;
         }
         putMessage(Msg::sorting);
         presentNow();
+        noteEqualRuns(state.list, step);
         useSettings(state, changed);
+        step.after = {state.settings, state.references};
+        recordStep(state, std::move(step));
         state.unsaved_changes = true;
         putMessage(Msg::settings_keys);
     }

@@ -11,6 +11,7 @@
 #include "menu.h"
 #include "page_lengths.h"
 #include "store.h"
+#include "undo.h"
 
 #include <optional>
 #include <string>
@@ -37,6 +38,8 @@ struct ProgramState {
     // The recovery file the list was loaded from at the start, removed once the list is
     // saved; forgotten by Clear and Load.
     std::string recovery_file;
+    // The steps Ctrl+Z takes back and Ctrl+Y makes again; forgotten by Load.
+    Journal journal;
 
     // Settings that last for the run; Clear leaves them alone.
     EditorSettings editor;              // the field editor's insert mode

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "disk.h"
+#include "history.h"
 #include "indexfile.h"
 #include "menu.h"
 #include "messages.h"
@@ -84,7 +85,11 @@ bool mergeFile(ProgramState& state) {
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss, &head); !fp) {
         answer = false;
     } else {
-        const ReadResult merged = linkRecords(fp.get(), state.list, nullptr, &head);
+        JournalStep step;
+        step.kind = StepKind::merge_file;
+        step.label = newfile;
+        const ReadResult merged = linkRecords(fp.get(), state.list, nullptr, &head, &step.changes);
+        recordStep(state, std::move(step));
         state.unsaved_changes = true;
         switch (merged) {
         case read_no_memory:

@@ -90,6 +90,8 @@ constexpr KeyExit exit_keys[] = {
     {key::tab, EditorExit::down},
     {key::enter, EditorExit::cr},
     {key::escape, EditorExit::esc},
+    {key::ctrl_z, EditorExit::undo},
+    {key::ctrl_y, EditorExit::redo},
     {extendedKey(key::shift_tab), EditorExit::up},
     {extendedKey(key::f2), EditorExit::save},
     {extendedKey(key::f3), EditorExit::help},

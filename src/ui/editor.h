@@ -27,8 +27,10 @@ enum class EditorExit : int {
     c_home = 11,
     help = 12,
     del = 13,
+    undo = 14, // Ctrl+Z: the last change to the index taken back
+    redo = 15, // Ctrl+Y: made again
 };
-inline constexpr int code_count = 14;
+inline constexpr int code_count = 16;
 
 // A field on the screen: its first column and its row, its width in cells, and the
 // attribute it is drawn in.

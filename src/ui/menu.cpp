@@ -25,7 +25,7 @@ int rowCount(const Menu& menu) {
 
 } // namespace
 
-MenuKey decodeMenuKey(const char* letters, bool esc_exits) {
+MenuKey decodeMenuKey(const char* letters, bool esc_exits, bool history_keys) {
     const int n = static_cast<int>(std::strlen(letters));
     for (;;) {
         Key k = getKey();
@@ -34,6 +34,8 @@ MenuKey decodeMenuKey(const char* letters, bool esc_exits) {
             if (k.code == key::up) return {MenuMove::up};
             continue;
         }
+        if (history_keys && k == key::ctrl_z) return {MenuMove::undo};
+        if (history_keys && k == key::ctrl_y) return {MenuMove::redo};
         if (k == key::space) return {MenuMove::down};
         if (k == key::enter) return {MenuMove::choose_highlighted};
         if (k == key::escape && esc_exits) return {MenuMove::choose, n};
@@ -51,7 +53,7 @@ MenuKey decodeMenu(const Menu& menu) {
     char letters[16] = {};
     for (size_t i = 0; i < menu.rows.size() && i + 1 < sizeof letters; ++i)
         letters[i] = menu.rows[i].letter;
-    return decodeMenuKey(letters, menu.esc_exits);
+    return decodeMenuKey(letters, menu.esc_exits, menu.history_keys);
 }
 
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
@@ -79,6 +81,8 @@ int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
         highlight(label(), place.left + 1, cursor.row, attr_bar);
         value = decodeMenu(menu);
     }
+    if (value.move == MenuMove::undo) return menu_undo;
+    if (value.move == MenuMove::redo) return menu_redo;
     if (value.move == MenuMove::choose) {
         highlight(label(), place.left + 1, cursor.row, attr_label);
         cursor.index = value.choice - 1;

@@ -30,12 +30,13 @@ struct MenuRow {
 struct Menu {
     const char* title;
     std::span<const MenuRow> rows;
-    bool esc_exits; // Esc chooses the last row
+    bool esc_exits;            // Esc chooses the last row
+    bool history_keys = false; // Ctrl+Z and Ctrl+Y end the menu's handling
 };
 
 // What a menu's key asks for: an item by its number, the bar one item down or up, or
 // the item under the bar.
-enum class MenuMove { choose, down, up, choose_highlighted };
+enum class MenuMove { choose, down, up, choose_highlighted, undo, redo };
 struct MenuKey {
     MenuMove move;
     int choice = 0; // MenuMove::choose: the item, 1-based
@@ -45,13 +46,16 @@ struct MenuKey {
 // Reads keys until one of a menu of n items: the digits 1 to n and `letters` (one
 // upper-case first letter per item) choose, Down and Space move the bar down, Up up,
 // Enter chooses the highlighted item, and Esc chooses the last item when `esc_exits`.
-MenuKey decodeMenuKey(const char* letters, bool esc_exits);
+// With `history_keys`, Ctrl+Z and Ctrl+Y ask for undo and redo.
+MenuKey decodeMenuKey(const char* letters, bool esc_exits, bool history_keys = false);
 // decodeMenuKey with the menu's letters.
 MenuKey decodeMenu(const Menu& menu);
 
 // The menu's box and its labels.
 void drawMenuBox(const Menu& menu, Place place);
-// Moves the bar until a choice and returns it (1-based).
+// Moves the bar until a choice and returns it (1-based), or menu_undo or menu_redo for
+// Ctrl+Z or Ctrl+Y in a menu with history keys.
+inline constexpr int menu_undo = -1, menu_redo = -2;
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu's visit of its menu: the bar on the first item unless placed, the box
 // with the labels, the choice; choosing the last item (Exit) unplaces the bar.

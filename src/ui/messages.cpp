@@ -93,6 +93,18 @@ constexpr NamedText table[] = {
     // completion and the entry form
     {Msg::empty_level, "Items cannot begin or end with ^ or have an empty level."},
     {Msg::entry_stored, "Entry stored."},
+    // undo and redo
+    {Msg::undone, "Undone: "},
+    {Msg::redone, "Redone: "},
+    {Msg::nothing_to_undo, "Nothing to undo."},
+    {Msg::nothing_to_redo, "Nothing to redo."},
+    {Msg::step_stored, "entry stored: "},
+    {Msg::step_deleted, "entry deleted: "},
+    {Msg::step_edit, "edit: "},
+    {Msg::step_merge, "Merge of "},
+    {Msg::step_clear, "Clear"},
+    {Msg::step_settings, "settings"},
+    {Msg::heading_of_sub_entries, "Change the heading of its %d sub-entries too? (y/n)"},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);
@@ -119,8 +131,8 @@ void putMessage(Msg message) {
     if (rest > 0) cputRepeated(' ', attr_status, rest);
 }
 
-void putMessageText(std::string_view text) {
-    const std::string shown = cutWithMark(text, message_width);
+void putMessageText(std::string_view utf8) {
+    const std::string shown = cutWithMark(utf8, message_width);
     textattr(attr_status);
     gotoxy(2, 2);
     putText(shown);
@@ -161,8 +173,10 @@ int askConfirmation(Msg warning, Msg message, Msg prompt) {
     }
 }
 
-bool askYesOrNo(Msg question) {
-    putMessage(question);
+namespace {
+
+// The y/n prompt and a beep under a question already on the message line.
+bool waitForYesOrNo() {
     putPrompt(Msg::answer_yes_or_no);
     beep(250);
     for (;;) {
@@ -170,6 +184,18 @@ bool askYesOrNo(Msg question) {
         if (k == 'y' || k == 'Y') return true;
         if (k == 'n' || k == 'N') return false;
     }
+}
+
+} // namespace
+
+bool askYesOrNo(Msg question) {
+    putMessage(question);
+    return waitForYesOrNo();
+}
+
+bool askYesOrNo(std::string_view question) {
+    putMessageText(question);
+    return waitForYesOrNo();
 }
 
 int askAreYouSure() {

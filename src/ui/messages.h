@@ -79,9 +79,21 @@ enum class Msg : int {
     // completion and the entry form
     empty_level,
     entry_stored,
+    // undo and redo
+    undone,
+    redone,
+    nothing_to_undo,
+    nothing_to_redo,
+    step_stored,
+    step_deleted,
+    step_edit,
+    step_merge,
+    step_clear,
+    step_settings,
+    heading_of_sub_entries,
 };
 
-inline constexpr int message_count = 70;
+inline constexpr int message_count = 81;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
@@ -95,6 +107,7 @@ int askConfirmation(Msg warning, Msg message, Msg prompt);
 // `question` on the message line with the y/n prompt and a beep; true for y, false for n,
 // every other key ignored.
 bool askYesOrNo(Msg question);
+bool askYesOrNo(std::string_view question);
 int askAreYouSure();
 void beep(int time);
 void pause();

@@ -1,5 +1,6 @@
 // A long scripted run of the whole program on the headless console, for valgrind:
-// it enters, finds, edits, deletes, browses, clears and quits in a temporary directory.
+// it enters, finds, edits, deletes, browses, undoes and redoes, clears and quits in a
+// temporary directory.
 #include "console.h"
 #include "headless.h"
 #include "kestralo.h"
@@ -28,6 +29,7 @@ void script(HeadlessBackend& k) {
     }
     entry(k, "Apple", "12");
     entry(k, "apple", "15");
+    k.ch(0x1A).ch(0x1A).ch(0x19); // Ctrl+Z twice, Ctrl+Y: only the merge of apple stays undone
     k.ch(27);
     // Browse both styles, page and jump.
     k.type("d").ext(0x51).ext(0x51).ext(0x49).ext(0x4F).ext(0x47).type("i").ext(0x52).ch(27);
@@ -40,6 +42,8 @@ void script(HeadlessBackend& k) {
     k.type("s").type("RUN").ch(13);
     k.type("l").ch(13);
     k.type("u").type("m").type("RUN").ch(13);
+    // The merge taken back and made again; Load left nothing before it to undo.
+    k.ch(0x1A).ch(0x1A).ch(0x19).ch(0x1A).ch(0x19);
     // The formatted listing into RUN.TXT, the proposal taken; then back to the main menu.
     // The keys behind the listing are held back from its stop-key polls.
     k.type("p").type("d").ch(13).ch(13).keyAfterPolls(1000000, 27);

@@ -34,6 +34,7 @@ constexpr Key extendedKey(int scan) {
 namespace kestralo::key {
 
 inline constexpr int backspace = 8, tab = 9, enter = 13, escape = 27, space = 32;
+inline constexpr int ctrl_y = 0x19, ctrl_z = 0x1A;
 
 // Scan codes. Alt with a letter (A to Z) and with a digit (0 to 9):
 inline constexpr unsigned char alt_letter[26] = {
