@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "help.h"
 #include "keys.h"
 #include "lines.h"
 #include "messages.h"
@@ -21,7 +22,7 @@ void showStyle(LineStyle style) {
 int readBrowseKey(LineStyle style) {
     int result = -1;
     while (result < 0) {
-        Key k = getKey();
+        Key k = getKeyWithHelp();
         if (k.extended) {
             switch (k.code) {
             case key::home: result = browse_key::first_page; break;
@@ -78,6 +79,7 @@ Entry* getPointer(const EntryList& list, char32_t letter) {
 }
 
 void display(ProgramState& state) {
+    const HelpScope help(HelpTopic::browse);
     Entry* const first = state.list.first;
     Entry* const last = state.list.last;
     LineStyle& toggle = state.browse_style;

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "editor.h"
 #include "enter.h"
+#include "help.h"
 #include "messages.h"
 #include "screen.h"
 #include "store.h"
@@ -89,6 +90,7 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
 } // namespace
 
 void edit(ProgramState& state, Entry*& rec, Place place) {
+    const HelpScope help(HelpTopic::edit);
     Entry record{};
     Entry* temp = &record;
     FormResult answer;
@@ -107,8 +109,7 @@ void edit(ProgramState& state, Entry*& rec, Place place) {
         case FormResult::next: stepTo(rec, rec->next); break;
         case FormResult::first: rec = state.list.first; break;
         case FormResult::last: rec = state.list.last; break;
-        case FormResult::leave:
-        case FormResult::help: break;
+        case FormResult::leave: break;
         }
         drawEnterMask(place);
         if (rec) fillEnterMask(rec, place);

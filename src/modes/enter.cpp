@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "help.h"
 #include "item_text.h"
 #include "lines.h"
 #include "messages.h"
@@ -55,7 +56,6 @@ constexpr FieldMove moves[][4] = {
     {M::leave, M::leave, M::next, M::next},         // pgdn
     {M::leave, M::leave, M::last, M::last},         // c_end
     {M::leave, M::leave, M::first, M::first},       // c_home
-    {M::help, M::help, M::help, M::help},           // help
     {M::remove, M::remove, M::remove, M::remove},   // del
 };
 static_assert(std::size(moves) == code_count);
@@ -64,7 +64,6 @@ static_assert(std::size(moves) == code_count);
 FormResult resultOf(FieldMove move) {
     switch (move) {
     case FieldMove::store: return FormResult::store;
-    case FieldMove::help: return FormResult::help;
     case FieldMove::remove: return FormResult::remove;
     case FieldMove::previous: return FormResult::previous;
     case FieldMove::next: return FormResult::next;
@@ -120,6 +119,7 @@ FormResult enterRecord(Entry* rec, Place place, EditorSettings& editor) {
 }
 
 void enter(ProgramState& state) {
+    const HelpScope help(HelpTopic::data_entry);
     constexpr Place place{13, 5};
     Entry record{};
     Entry* temp = &record;

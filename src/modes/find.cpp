@@ -9,6 +9,7 @@
 #include "editor.h"
 #include "enter.h"
 #include "filters.h"
+#include "help.h"
 #include "messages.h"
 #include "screen.h"
 #include "store.h"
@@ -23,7 +24,7 @@ namespace kestralo {
 // whole and ignored.
 int readMatchKey() {
     for (;;) {
-        Key k = getKey();
+        Key k = getKeyWithHelp();
         if (k.extended) {
             if (k.code == key::shift_tab) return match_key::back;
             continue;
@@ -63,9 +64,14 @@ void find(ProgramState& state) {
         showMessage(Msg::no_data);
         return;
     }
-    answer = strRequester("FIND", "Text :", string, place, 36, item_max_chars,
-                          Msg::enter_search_text, state.editor);
+    {
+        const HelpScope text_help(HelpTopic::find_text);
+        answer = strRequester("FIND", "Text :", string, place, 36, item_max_chars,
+                              Msg::enter_search_text, state.editor);
+    }
     if (!answer) return;
+
+    const HelpScope match_help(HelpTopic::find_match);
 
     while (answer) {
         putMessage(Msg::searching);

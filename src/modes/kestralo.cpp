@@ -45,7 +45,7 @@ constexpr MenuRow main_rows[] = {
     {" 8. Clear          ", 'C', thenMenu<clearIndex>},
     {" 9. Quit           ", 'Q', quitMode},
 };
-constexpr Menu main_menu{"MAIN MENU", main_rows, false};
+constexpr Menu main_menu{"MAIN MENU", main_rows, false, HelpTopic::main_menu};
 
 // The run in progress, whose work a hang-up keeps.
 ProgramState* running_state = nullptr;

@@ -21,10 +21,9 @@ enum class EditorExit : int {
     pgdn = 9,
     c_end = 10,
     c_home = 11,
-    help = 12,
-    del = 13,
+    del = 12,
 };
-inline constexpr int code_count = 14;
+inline constexpr int code_count = 13;
 
 // A field on the screen: its first column and its row, its width in cells, and the
 // attribute it is drawn in.
@@ -56,7 +55,8 @@ enum class EditMode {
 // "»" in the last while text is hidden to the right. `column` is the cursor's place in
 // characters from the start of the text, and follows the cursor. A character typed or
 // pasted goes in when an item may hold it (isAcceptableInItem, after NFC); a combining mark
-// straight after the letter it joins becomes one character with it.
+// straight after the letter it joins becomes one character with it. F3 shows the current
+// help (help.h) and the editing goes on.
 EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
                     EditorSettings& editor);
 // The same for a text of code page 437 bytes that takes up to field.width - 1 of them, with

@@ -2,6 +2,7 @@
 // choice does all come. A new choice is one row.
 #pragma once
 
+#include "help.h"
 #include "screen.h"
 
 #include <span>
@@ -31,6 +32,7 @@ struct Menu {
     const char* title;
     std::span<const MenuRow> rows;
     bool esc_exits; // Esc chooses the last row
+    HelpTopic help; // what F3 shows while the menu waits for a choice
 };
 
 // What a menu's key asks for: an item by its number, the bar one item down or up, or
@@ -51,7 +53,7 @@ MenuKey decodeMenu(const Menu& menu);
 
 // The menu's box and its labels.
 void drawMenuBox(const Menu& menu, Place place);
-// Moves the bar until a choice and returns it (1-based).
+// Moves the bar until a choice and returns it (1-based); F3 shows the menu's help.
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu's visit of its menu: the bar on the first item unless placed, the box
 // with the labels, the choice; choosing the last item (Exit) unplaces the bar.
