@@ -26,8 +26,8 @@ TEST(CalcEditField, EveryMovingKeySwitchesFieldsAndOnlyF2Stores) {
         {save, M::store, M::store},   {esc, M::leave, M::leave},        {up, M::pages, M::item},
         {left, M::pages, M::item},    {down, M::pages, M::item},        {right, M::pages, M::item},
         {cr, M::pages, M::item},      {pgup, M::previous, M::previous}, {pgdn, M::next, M::next},
-        {c_home, M::first, M::first}, {c_end, M::last, M::last},        {help, M::help, M::help},
-        {del, M::remove, M::remove},  {stay, M::leave, M::leave},
+        {c_home, M::first, M::first}, {c_end, M::last, M::last},        {del, M::remove, M::remove},
+        {stay, M::leave, M::leave},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(calcEditField(c.exitcode, 1), c.field1) << static_cast<int>(c.exitcode);
@@ -192,7 +192,6 @@ TEST(EditMode, UnstoredTypingIsDroppedByEveryOtherKey) {
         {"PgUp", key::pgup, "Apple"},
         {"Ctrl+Home", key::ctrl_home, "Apple"},
         {"Ctrl+End", key::ctrl_end, "Cherry"},
-        {"F3", key::f3, "Banana"},
         {"Esc", 0, "Banana"},
     };
     for (const Case& c : cases) {

@@ -43,14 +43,14 @@ struct EditedField {
 };
 
 const Key key_f1 = extendedKey(key::f1), key_f2 = extendedKey(key::f2),
-          key_f3 = extendedKey(key::f3), key_f10 = extendedKey(key::f10),
-          key_home = extendedKey(key::home), key_end = extendedKey(key::end),
-          key_left = extendedKey(key::left), key_right = extendedKey(key::right),
-          key_up = extendedKey(key::up), key_down = extendedKey(key::down),
-          key_ins = extendedKey(key::ins), key_del = extendedKey(key::del),
-          key_altx = extendedKey(key::alt_x), key_btab = extendedKey(key::shift_tab),
-          key_pgup = extendedKey(key::pgup), key_pgdn = extendedKey(key::pgdn),
-          key_cend = extendedKey(key::ctrl_end), key_chome = extendedKey(key::ctrl_home);
+          key_f10 = extendedKey(key::f10), key_home = extendedKey(key::home),
+          key_end = extendedKey(key::end), key_left = extendedKey(key::left),
+          key_right = extendedKey(key::right), key_up = extendedKey(key::up),
+          key_down = extendedKey(key::down), key_ins = extendedKey(key::ins),
+          key_del = extendedKey(key::del), key_altx = extendedKey(key::alt_x),
+          key_btab = extendedKey(key::shift_tab), key_pgup = extendedKey(key::pgup),
+          key_pgdn = extendedKey(key::pgdn), key_cend = extendedKey(key::ctrl_end),
+          key_chome = extendedKey(key::ctrl_home);
 
 struct KeyCase {
     const char* name;
@@ -199,21 +199,11 @@ TEST(Editor, ExitCodesByMode) {
         bool ends_no_paging;
     };
     const Case cases[] = {
-        {key_f2, save, true},
-        {27, esc, true},
-        {key_up, up, true},
-        {key_btab, up, true},
-        {key_down, down, true},
-        {9, down, true},
-        {13, cr, true},
-        {key_f3, help, true},
-        {key_f10, del, true},
-        {key_pgup, pgup, false},
-        {key_pgdn, pgdn, false},
-        {key_cend, c_end, false},
-        {key_chome, c_home, false},
-        {key_left, left, true},
-        {key_right, right, true},
+        {key_f2, save, true},    {27, esc, true},          {key_up, up, true},
+        {key_btab, up, true},    {key_down, down, true},   {9, down, true},
+        {13, cr, true},          {key_f10, del, true},     {key_pgup, pgup, false},
+        {key_pgdn, pgdn, false}, {key_cend, c_end, false}, {key_chome, c_home, false},
+        {key_left, left, true},  {key_right, right, true},
     };
     for (const Case& c : cases) {
         {

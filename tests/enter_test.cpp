@@ -11,10 +11,9 @@ using namespace kestralo;
 
 namespace {
 
-const Key key_f2 = extendedKey(key::f2), key_f3 = extendedKey(key::f3),
-          key_f10 = extendedKey(key::f10), key_btab = extendedKey(key::shift_tab),
-          key_ins = extendedKey(key::ins), key_pgdn = extendedKey(key::pgdn),
-          key_chome = extendedKey(key::ctrl_home);
+const Key key_f2 = extendedKey(key::f2), key_f10 = extendedKey(key::f10),
+          key_btab = extendedKey(key::shift_tab), key_ins = extendedKey(key::ins),
+          key_pgdn = extendedKey(key::pgdn), key_chome = extendedKey(key::ctrl_home);
 
 // Types one entry in the form: item, Enter, pages, Enter.
 void typeEntry(HeadlessBackend& keys, const std::string& item, const std::string& pages) {
@@ -124,15 +123,13 @@ TEST(DataEntry, F2SavesFromEitherField) {
     EXPECT_EQ(r.snapshot, (std::vector<std::string>{"Kiwi|", "Lime|4"}));
 }
 
-TEST(DataEntry, F3AndF10KeepTheTextsAndGoBackToTheItemField) {
-    for (Key k : {key_f3, key_f10}) {
-        EntryRun r;
-        r.keys.type("e").type("abc").ch(9).type("12").ch(k).type("Z");
-        r.run();
-        EXPECT_TRUE(r.snapshot.empty());
-        EXPECT_EQ(form(8).substr(0, 4), "Zabc") << "cursor at the item field's first column";
-        EXPECT_EQ(textAt(26, 11, 3), "12 ");
-    }
+TEST(DataEntry, F10KeepsTheTextsAndGoesBackToTheItemField) {
+    EntryRun r;
+    r.keys.type("e").type("abc").ch(9).type("12").ch(key_f10).type("Z");
+    r.run();
+    EXPECT_TRUE(r.snapshot.empty());
+    EXPECT_EQ(form(8).substr(0, 4), "Zabc") << "cursor at the item field's first column";
+    EXPECT_EQ(textAt(26, 11, 3), "12 ");
 }
 
 TEST(DataEntry, PagingKeysDoNothing) {

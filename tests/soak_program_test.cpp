@@ -22,14 +22,24 @@ std::vector<Key> everyKey() {
     for (int c = 0x20; c <= 0x7E; ++c)
         if (c != 'q' && c != 'Q' && c != '9' && c != '\\' && c != '/' && c != ':')
             keys.push_back(c);
+    // Digits come often, so that typed pages texts hold page numbers and get stored.
+    for (int c = '0'; c <= '8'; ++c)
+        for (int i = 0; i < 4; ++i) keys.push_back(c);
     for (int c : {8, 9, 13, 27}) {
         // The keys that move between fields and confirm come often.
         for (int i = 0; i < 12; ++i) keys.push_back(c);
     }
-    for (int scan : {key::shift_tab, key::alt_x, key::f1, key::f2, key::f3, key::f10, key::home,
-                     key::up, key::pgup, key::left, key::right, key::end, key::down, key::pgdn,
-                     key::ins, key::del, key::ctrl_end, key::ctrl_home})
+    for (int scan :
+         {key::shift_tab, key::alt_x, key::f1,  key::f2,   key::f3,       key::f4,       key::f6,
+          key::f10,       key::home,  key::up,  key::pgup, key::left,     key::right,    key::end,
+          key::down,      key::pgdn,  key::ins, key::del,  key::ctrl_end, key::ctrl_home})
         for (int i = 0; i < 3; ++i) keys.push_back(extendedKey(scan));
+    // Every key above three times as often as Ctrl+Z and Ctrl+Y (undo and redo), so that
+    // stores outrun their undoing and the index grows.
+    const std::vector<Key> once = keys;
+    for (int i = 0; i < 2; ++i) keys.insert(keys.end(), once.begin(), once.end());
+    keys.push_back(key::ctrl_y);
+    keys.push_back(key::ctrl_z);
     return keys;
 }
 
@@ -68,13 +78,17 @@ TEST(ProgramSoak, RandomKeysThroughEveryMode) {
 
         ProgramState* state = nullptr;
         std::string failure;
-        int checked = 0, most_entries = 0;
+        // The list's growths: each an entry stored, merged in or loaded. Undo, Clear and the
+        // second store that a doubtful pages text needs keep the list short, so the soak
+        // counts how often it grows rather than how long it gets.
+        int checked = 0, growths = 0, last_size = 0;
         console.keys.before_key = [&] {
             if (!failure.empty()) return;
             ++checked;
             if (state) {
                 failure = test::checkInvariants(*state);
-                most_entries = std::max(most_entries, state->list.size);
+                if (state->list.size > last_size) ++growths;
+                last_size = state->list.size;
             }
             if (failure.empty()) failure = frameFault();
             if (!failure.empty()) failure += " before key " + std::to_string(checked);
@@ -87,7 +101,7 @@ TEST(ProgramSoak, RandomKeysThroughEveryMode) {
         setPrinterCapture(nullptr);
         EXPECT_EQ(failure, "");
         EXPECT_EQ(checked, keys_per_seed);
-        EXPECT_GT(most_entries, 5);
+        EXPECT_GT(growths, 50);
         total_keys += checked;
         RecordProperty("keys_seed_" + std::to_string(seed), checked);
         RecordProperty("jobs_seed_" + std::to_string(seed), static_cast<int>(printer.jobs.size()));

@@ -6,6 +6,7 @@
 #include "dosfs.h"
 #include "editor.h"
 #include "file_lock.h"
+#include "help.h"
 #include "indexfile.h"
 #include "item_text.h"
 #include "keys.h"
@@ -158,6 +159,7 @@ int addExtension(char* filename) {
 }
 
 int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor) {
+    const HelpScope help(HelpTopic::file_name);
     char buffer[36];
     std::memcpy(buffer, filename, sizeof buffer);
     buffer[35] = '\0';

@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "help.h"
 #include "history.h"
 #include "item_text.h"
 #include "keys.h"
@@ -23,7 +24,7 @@ void showStyle(LineStyle style) {
 int readBrowseKey(LineStyle style) {
     int result = -1;
     while (result < 0) {
-        Key k = getKey();
+        Key k = getKeyWithHelp();
         if (k.extended) {
             switch (k.code) {
             case key::home: result = browse_key::first_page; break;
@@ -94,6 +95,7 @@ Entry* pageTopAfterHistory(const EntryList& list, const std::string& top_item) {
 } // namespace
 
 void display(ProgramState& state) {
+    const HelpScope help(HelpTopic::browse);
     Entry* first = state.list.first;
     Entry* last = state.list.last;
     LineStyle& toggle = state.browse_style;

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "editor.h"
 #include "enter.h"
+#include "help.h"
 #include "history.h"
 #include "messages.h"
 #include "screen.h"
@@ -149,6 +150,7 @@ bool deleteEntry(ProgramState& state, Entry*& rec) {
 } // namespace
 
 FormResult edit(ProgramState& state, Entry*& rec, Place place) {
+    const HelpScope help(HelpTopic::edit);
     Entry record{};
     Entry* temp = &record;
     FormResult answer;
@@ -189,8 +191,7 @@ FormResult edit(ProgramState& state, Entry*& rec, Place place) {
         case FormResult::last: rec = state.list.last; break;
         case FormResult::undo:
         case FormResult::redo: titleBox("FIND", place); return answer;
-        case FormResult::leave:
-        case FormResult::help: break;
+        case FormResult::leave: break;
         }
         drawEnterMask(place);
         if (rec) fillEnterMask(keep_form ? temp : rec, place);

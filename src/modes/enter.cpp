@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "help.h"
 #include "history.h"
 #include "item_text.h"
 #include "lines.h"
@@ -58,7 +59,6 @@ constexpr FieldMove moves[][4] = {
     {M::leave, M::leave, M::next, M::next},         // pgdn
     {M::leave, M::leave, M::last, M::last},         // c_end
     {M::leave, M::leave, M::first, M::first},       // c_home
-    {M::help, M::help, M::help, M::help},           // help
     {M::remove, M::remove, M::remove, M::remove},   // del
     {M::undo, M::undo, M::undo, M::undo},           // undo
     {M::redo, M::redo, M::redo, M::redo},           // redo
@@ -69,7 +69,6 @@ static_assert(std::size(moves) == code_count);
 FormResult resultOf(FieldMove move) {
     switch (move) {
     case FieldMove::store: return FormResult::store;
-    case FieldMove::help: return FormResult::help;
     case FieldMove::remove: return FormResult::remove;
     case FieldMove::previous: return FormResult::previous;
     case FieldMove::next: return FormResult::next;
@@ -162,6 +161,7 @@ void showLastEntry(ProgramState& state, Place place, bool& drawn) {
 } // namespace
 
 void enter(ProgramState& state) {
+    const HelpScope help(HelpTopic::data_entry);
     constexpr Place place{13, 5};
     Entry record{};
     Entry* temp = &record;

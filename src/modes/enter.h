@@ -13,7 +13,6 @@ namespace kestralo {
 enum class FormResult {
     leave,    // Esc
     store,    // F2, or Enter in the Pages field of data entry
-    help,     // F3
     remove,   // F10
     previous, // PgUp
     next,     // PgDn
@@ -30,7 +29,6 @@ enum class FieldMove {
     pages,
     leave,
     store,
-    help,
     remove,
     previous,
     next,

@@ -9,6 +9,7 @@
 #include "editor.h"
 #include "enter.h"
 #include "filters.h"
+#include "help.h"
 #include "history.h"
 #include "messages.h"
 #include "screen.h"
@@ -24,7 +25,7 @@ namespace kestralo {
 // whole and ignored.
 int readMatchKey() {
     for (;;) {
-        Key k = getKey();
+        Key k = getKeyWithHelp();
         if (k.extended) {
             if (k.code == key::shift_tab) return match_key::back;
             continue;
@@ -63,6 +64,7 @@ bool searchFrom(ProgramState& state, const std::string& string, Place place, boo
     bool match_shown = false; // the result box is drawn; a miss after it turns round
     Entry* rec = state.list.first;
     int answer = 1;
+    const HelpScope match_help(HelpTopic::find_match);
     while (answer) {
         putMessage(Msg::searching);
         putPrompt(Msg::please_wait);
@@ -138,9 +140,12 @@ void find(ProgramState& state) {
         return;
     }
     for (;;) {
-        if (!strRequester("FIND", "Text :", string, place, 36, item_max_chars,
-                          Msg::enter_search_text, state.editor, note))
-            return;
+        {
+            const HelpScope text_help(HelpTopic::find_text);
+            if (!strRequester("FIND", "Text :", string, place, 36, item_max_chars,
+                              Msg::enter_search_text, state.editor, note))
+                return;
+        }
         bool redo = false;
         if (!searchFrom(state, string, place, redo)) return;
         stepThroughHistory(state, redo, &note);

@@ -6,6 +6,7 @@
 #include "editor.h"
 #include "filters.h"
 #include "find.h"
+#include "help.h"
 #include "indexfile.h"
 #include "item_text.h"
 #include "lines.h"
@@ -263,10 +264,12 @@ ModeResult printFiltered(ProgramState& state, const char* request, const char* l
 }
 
 ModeResult printByPage(ProgramState& state) {
+    const HelpScope help(HelpTopic::page_prompt);
     return printFiltered(state, "ENTER PAGE", "Page :", state.pagestr, "PRINT PAGE", printPage);
 }
 
 ModeResult printByItem(ProgramState& state) {
+    const HelpScope help(HelpTopic::item_prompt);
     return printFiltered(state, "ENTER ITEM", "Text :", state.itemstr, "PRINT ITEM", printItem);
 }
 
@@ -298,7 +301,7 @@ constexpr MenuRow print_rows[] = {
     {" 7. Set            ", 'S', withEntries<setPrinter>},
     {" 8. Exit           ", 'E', leaveMenu},
 };
-constexpr Menu print_menu{"PRINT MENU", print_rows, true};
+constexpr Menu print_menu{"PRINT MENU", print_rows, true, HelpTopic::print_menu};
 
 } // namespace
 
@@ -314,6 +317,7 @@ MenuKey getPrintNum() {
 
 int setUpPrintJob(Place place, char* name, const char* title, PrintTarget target,
                   EditorSettings& editor) {
+    const HelpScope help(HelpTopic::print_setup);
     putPrompt(Msg::print_keys);
     clearMiddle();
     drawBox(title, place, 56, 9, box_colours::window);
@@ -367,6 +371,7 @@ void drawDiskMask(Place place) {
 }
 
 int getPageSize(int numlines, EditorSettings& editor) {
+    const HelpScope help(HelpTopic::page_length);
     char string[17];
     std::snprintf(string, sizeof string, "%d", numlines);
     int retval =

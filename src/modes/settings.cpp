@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "editor.h"
+#include "help.h"
 #include "history.h"
 #include "keys.h"
 #include "merge.h"
@@ -91,6 +92,7 @@ void drawSettings(const ProgramState& state, int chosen) {
 // The book's last page typed in its row: a number up to the highest page, or nothing for
 // none; another text is refused with a beep and the page stays as it was.
 void editLastPage(ProgramState& state) {
+    const HelpScope help(HelpTopic::last_page);
     std::string text = state.references.last_page ? std::to_string(state.references.last_page) : "";
     int column = static_cast<int>(text.size());
     setCursorShape(2);
@@ -162,6 +164,7 @@ bool stepRow(ProgramState& state, Row row, OrderSettings& order,
 } // namespace
 
 void editSettings(ProgramState& state) {
+    const HelpScope help(HelpTopic::settings);
     const std::vector<std::string> languages = languageSteps();
     int chosen = 0;
     clearMiddle();
@@ -171,7 +174,7 @@ void editSettings(ProgramState& state) {
     setCursorShape(0);
     for (;;) {
         drawSettings(state, chosen);
-        const Key k = getKey();
+        const Key k = getKeyWithHelp();
         if (k == key::escape) break;
         if (k.extended && (k.code == key::up || k.code == key::down)) {
             chosen = (chosen + (k.code == key::down ? 1 : row_count - 1)) % row_count;

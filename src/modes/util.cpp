@@ -59,7 +59,7 @@ constexpr MenuRow util_rows[] = {
     {" 3. Settings       ", 'S', settings},
     {" 4. Exit           ", 'E', leaveMenu},
 };
-constexpr Menu util_menu{"UTILITIES MENU", util_rows, true};
+constexpr Menu util_menu{"UTILITIES MENU", util_rows, true, HelpTopic::utilities_menu};
 
 } // namespace
 

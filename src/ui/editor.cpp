@@ -6,6 +6,7 @@
 #include "collation.h"
 #include "console.h"
 #include "cp437.h"
+#include "help.h"
 #include "messages.h"
 #include "screen.h"
 
@@ -94,7 +95,6 @@ constexpr KeyExit exit_keys[] = {
     {key::ctrl_y, EditorExit::redo},
     {extendedKey(key::shift_tab), EditorExit::up},
     {extendedKey(key::f2), EditorExit::save},
-    {extendedKey(key::f3), EditorExit::help},
     {extendedKey(key::f10), EditorExit::del},
     {extendedKey(key::up), EditorExit::up},
     {extendedKey(key::pgup), EditorExit::pgup},
@@ -408,7 +408,7 @@ EditorExit runEditing(FieldEdit& e, int& column, EditMode mode) {
     startEditing(e, column, mode);
     EditorExit exitcode = EditorExit::stay;
     while (exitcode == EditorExit::stay) {
-        const Key k = getKey();
+        const Key k = getKeyWithHelp();
         const bool after_typed = std::exchange(e.just_typed, false);
         exitcode = exitFor(k);
         if (exitcode == EditorExit::stay) {

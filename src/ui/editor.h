@@ -25,12 +25,11 @@ enum class EditorExit : int {
     pgdn = 9,
     c_end = 10,
     c_home = 11,
-    help = 12,
-    del = 13,
-    undo = 14, // Ctrl+Z: the last change to the index taken back
-    redo = 15, // Ctrl+Y: made again
+    del = 12,
+    undo = 13, // Ctrl+Z: the last change to the index taken back
+    redo = 14, // Ctrl+Y: made again
 };
-inline constexpr int code_count = 16;
+inline constexpr int code_count = 15;
 
 // A field on the screen: its first column and its row, its width in cells, and the
 // attribute it is drawn in.
@@ -76,7 +75,8 @@ struct FieldAids {
 // "»" in the last while text is hidden to the right. `column` is the cursor's place in
 // characters from the start of the text, and follows the cursor. A character typed or
 // pasted goes in when an item may hold it (isAcceptableInItem, after NFC); a combining mark
-// straight after the letter it joins becomes one character with it.
+// straight after the letter it joins becomes one character with it. F3 shows the current
+// help (help.h) and the editing goes on.
 EditorExit editText(std::string& text, Field field, int max_chars, int& column, EditMode mode,
                     EditorSettings& editor);
 // The same with the form's `aids` for this field.

@@ -28,7 +28,7 @@ int rowCount(const Menu& menu) {
 MenuKey decodeMenuKey(const char* letters, bool esc_exits, bool history_keys) {
     const int n = static_cast<int>(std::strlen(letters));
     for (;;) {
-        Key k = getKey();
+        Key k = getKeyWithHelp();
         if (k.extended) {
             if (k.code == key::down) return {MenuMove::down};
             if (k.code == key::up) return {MenuMove::up};
@@ -57,6 +57,7 @@ MenuKey decodeMenu(const Menu& menu) {
 }
 
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
+    const HelpScope help(menu.help);
     const int numitems = rowCount(menu);
     auto label = [&] { return menu.rows[cursor.index].label; };
     highlight(label(), place.left + 1, cursor.row, attr_bar);

@@ -2,6 +2,7 @@
 // choice does all come. A new choice is one row.
 #pragma once
 
+#include "help.h"
 #include "screen.h"
 
 #include <span>
@@ -31,6 +32,7 @@ struct Menu {
     const char* title;
     std::span<const MenuRow> rows;
     bool esc_exits;            // Esc chooses the last row
+    HelpTopic help;            // what F3 shows while the menu waits for a choice
     bool history_keys = false; // Ctrl+Z and Ctrl+Y end the menu's handling
 };
 
@@ -54,7 +56,7 @@ MenuKey decodeMenu(const Menu& menu);
 // The menu's box and its labels.
 void drawMenuBox(const Menu& menu, Place place);
 // Moves the bar until a choice and returns it (1-based), or menu_undo or menu_redo for
-// Ctrl+Z or Ctrl+Y in a menu with history keys.
+// Ctrl+Z or Ctrl+Y in a menu with history keys; F3 shows the menu's help.
 inline constexpr int menu_undo = -1, menu_redo = -2;
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu's visit of its menu: the bar on the first item unless placed, the box

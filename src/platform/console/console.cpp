@@ -63,6 +63,10 @@ const ScreenModel& screenModel() {
     return model;
 }
 
+void restoreScreenModel(const ScreenModel& saved) {
+    model = saved;
+}
+
 void resetConsole() {
     model = ScreenModel{};
     sounding_hz = 0;

@@ -29,6 +29,8 @@ struct ScreenModel {
 // installs the idle one, which shows nothing and has no keys.
 void setBackend(Backend* backend);
 const ScreenModel& screenModel();
+// Puts back a model read before: every cell, the cursor, the attribute and the cursor shape.
+void restoreScreenModel(const ScreenModel& saved);
 void resetConsole();
 // Shows the model at once: the model reaches the terminal by itself only when a key is
 // read, so a message that announces long work calls this before the work starts.
