@@ -158,7 +158,8 @@ TEST_F(Utilities, MenuAndAboutBox) {
     EXPECT_EQ(textAt(32, 10, 19), " 1. About          ");
     EXPECT_EQ(textAt(32, 11, 19), " 2. Merge          ");
     EXPECT_EQ(textAt(32, 12, 19), " 3. Settings       ");
-    EXPECT_EQ(textAt(32, 13, 19), " 4. Exit           ");
+    EXPECT_EQ(textAt(32, 13, 19), " 4. Statistics     ");
+    EXPECT_EQ(textAt(32, 14, 19), " 5. Exit           ");
     EXPECT_EQ(attrAt(32, 10), 0x4F); // the bar starts on About
     EXPECT_EQ(attrAt(32, 11), 0x1E);
     EXPECT_EQ(attrAt(31, 8), 0x17);
@@ -191,7 +192,7 @@ TEST_F(Utilities, MenuAndAboutBox) {
 }
 
 TEST_F(Utilities, ExitKeysAndTheRememberedBar) {
-    for (int exit_key : {int('4'), int('e'), int('E'), key::escape}) {
+    for (int exit_key : {int('5'), int('e'), int('E'), key::escape}) {
         keys.keys.clear();
         keys.type("u").ch(exit_key);
         runProgram(keys);

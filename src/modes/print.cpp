@@ -262,6 +262,7 @@ constexpr MenuRow print_rows[] = {
     {" 7. Set            ", 'S', withEntries<setPrinter>},
     {" 8. Exit           ", 'E', leaveMenu},
 };
+static_assert(distinctLetters(print_rows));
 constexpr Menu print_menu{"PRINT MENU", print_rows, true};
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "screen.h"
 
+#include <cstddef>
 #include <span>
 
 namespace kestralo {
@@ -26,6 +27,15 @@ struct MenuRow {
     char letter;       // the upper-case key that chooses it
     ModeResult (*action)(ProgramState& state);
 };
+
+// Whether every row of a menu has a letter of its own: a letter chooses the first row that
+// has it, so a later row with the same letter could be chosen by its number only.
+constexpr bool distinctLetters(std::span<const MenuRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+            if (rows[i].letter == rows[j].letter) return false;
+    return true;
+}
 
 struct Menu {
     const char* title;

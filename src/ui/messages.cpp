@@ -88,6 +88,9 @@ constexpr NamedText table[] = {
     {Msg::settings_keys, "Settings of this index."},
     {Msg::settings_prompt, "Up/Down = choose  Enter/Space = change  Esc = leave"},
     {Msg::sorting, "Sorting the index..."},
+    // the statistics and the disk listing
+    {Msg::statistics_information, "Figures of the index in memory."},
+    {Msg::listing_written, "Listing written to the text file."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -74,9 +74,12 @@ enum class Msg : int {
     settings_keys,
     settings_prompt,
     sorting,
+    // the statistics and the disk listing
+    statistics_information,
+    listing_written,
 };
 
-inline constexpr int message_count = 68;
+inline constexpr int message_count = 70;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
