@@ -102,7 +102,7 @@ bool mergeFile(ProgramState& state) {
     bool answer = true;
     Entry toss{};   // the other file's recent entry, dropped
     IndexHead head; // its settings give way to this index's
-    if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor)) {
+    if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor, state.filename)) {
         answer = false;
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss, &head); !fp) {
         answer = false;

@@ -38,7 +38,7 @@ void script(HeadlessBackend& k) {
     // Save as RUN.IDX, load it back from the directory list, merge it into itself.
     k.type("s").type("RUN").ch(13);
     k.type("l").ch(13);
-    k.type("u").type("m").type("RUN").ch(13);
+    k.type("u").type("m").ext(0x2D).type("RUN").ch(13);
     // The formatted listing into RUN.TXT, the proposal taken; then back to the main menu.
     // The keys behind the listing are held back from its stop-key polls.
     k.type("p").type("d").ch(13).ch(13).keyAfterPolls(1000000, 27);
