@@ -19,8 +19,9 @@ struct MenuCursor {
     bool placed = false;
 };
 
-// What a choice tells its menu: show the menu again, or leave it.
-enum class ModeResult { stay, leave };
+// What a choice tells its menu: show the menu again, or leave it; `stay_with_message` shows
+// the menu again with the message line as the choice left it.
+enum class ModeResult { stay, leave, stay_with_message };
 
 struct MenuRow {
     const char* label; // as drawn, padded to the box
@@ -64,8 +65,9 @@ void drawMenuBox(const Menu& menu, Place place);
 // Moves the bar until a choice and returns it (1-based).
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu's visit of its menu: the bar on the first item unless placed, the box
-// with the labels, the choice; choosing the last item (Exit) unplaces the bar.
-int subMenu(const Menu& menu, MenuCursor& cursor, Place place);
+// with the labels, the choice; choosing the last item (Exit) unplaces the bar. The message
+// line says "Menu mode" unless `keep_message`.
+int subMenu(const Menu& menu, MenuCursor& cursor, Place place, bool keep_message = false);
 // A sub-menu until a choice leaves it; returns the number of that choice.
 int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state);
 // The action of a sub-menu's Exit.
