@@ -68,7 +68,7 @@ TEST(AddExt, TableOfNames) {
 
 using Requester = FilesTest;
 
-TEST_F(Requester, TitlesAndDirectoryListOnlyForLoad) {
+TEST_F(Requester, TitlesAndDirectoryListForLoadAndMerge) {
     dir.write("A.IDX", "");
     const struct {
         FileRequest request;
@@ -86,7 +86,7 @@ TEST_F(Requester, TitlesAndDirectoryListOnlyForLoad) {
         EXPECT_EQ(textAt(2, 2, 25), "Enter or change filename.");
         EXPECT_EQ(rowText(25).substr(1, 30), "Esc = cancel  Enter = continue");
         bool listed = rowText(11).find("DISK FILES") != std::string::npos;
-        EXPECT_EQ(listed, m.request == FileRequest::load) << m.title;
+        EXPECT_EQ(listed, m.request != FileRequest::save) << m.title;
     }
     EXPECT_EQ(keys.beeps(), 0);
 }

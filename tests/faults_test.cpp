@@ -40,7 +40,7 @@ FaultRun runScript(int fail_allocation) {
     const size_t after_save = keys.keys.size(); // keys left once the save is done
     keys.type("f").type("plum").ch(13).ch(13).ext(key::alt_x).type("Prune").ext(key::f2);
     keys.ch(27).ch(27);
-    keys.type("u").type("m").type("OTHER").ch(13);
+    keys.type("u").type("m").ext(key::alt_x).type("OTHER").ch(13);
 
     FaultRun run;
     ProgramState*& state = script.state;

@@ -557,7 +557,7 @@ TEST_F(Load, SavedCopyOfAnUnfinishedSaveIsOfferedByLoadAndMerge) {
             const auto open_book = [&] {
                 if (merge) {
                     load("mine");
-                    keys.type("u").type("m").type("book").ch(key::enter);
+                    keys.type("u").type("m").ext(key::alt_x).type("book").ch(key::enter);
                 } else {
                     load("book");
                 }

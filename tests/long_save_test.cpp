@@ -179,7 +179,7 @@ TEST_F(LongFiles, MergeTakesALongFileInTheOrderOfTheIndex) {
     dir.write("OTHER.IDX", longIndexBytes("Ångström|3", {"Apple|4", "Zebra|5", "Ångström|3"},
                                           OrderSettings{SortRule::letter_by_letter, "sv"}));
     load("main");
-    keys.type("u").type("m").type("other").ch(key::enter);
+    keys.type("u").type("m").ext(key::alt_x).type("other").ch(key::enter);
     Snapshot shot = run();
     ASSERT_TRUE(shot.taken);
     EXPECT_EQ(shot.list, (Strings{"Ångström|3", "Apple|2, 4", "Zebra|1, 5"}));

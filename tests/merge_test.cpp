@@ -15,7 +15,7 @@ struct Merge : FilesTest {
     // Loads MAIN.IDX, then merges the file typed as `other` from the utilities menu.
     void loadThenMerge(const std::string& other) {
         load("main");
-        keys.type("u").type("m").type(other).ch(key::enter);
+        keys.type("u").type("m").ext(key::alt_x).type(other).ch(key::enter);
     }
 };
 
@@ -137,8 +137,9 @@ TEST_F(Merge, EscInTheRequesterReturnsToTheMenu) {
     keys.type("u").type("m");
     Snapshot asking = run();
     EXPECT_NE(asking.screen.find(" MERGE "), std::string::npos);
-    EXPECT_EQ(asking.screen.find("DISK FILES"), std::string::npos);
-    EXPECT_EQ(textAt(26, 7, 36), std::string(36, ' ')); // an empty field
+    EXPECT_NE(asking.screen.find("DISK FILES"), std::string::npos);
+    // The one index file listed is the one in memory: no name is proposed.
+    EXPECT_EQ(textAt(26, 7, 36), std::string(36, ' '));
 
     keys.keys.clear();
     load("main");
@@ -158,7 +159,8 @@ TEST_F(Utilities, MenuAndAboutBox) {
     EXPECT_EQ(textAt(32, 10, 19), " 1. About          ");
     EXPECT_EQ(textAt(32, 11, 19), " 2. Merge          ");
     EXPECT_EQ(textAt(32, 12, 19), " 3. Settings       ");
-    EXPECT_EQ(textAt(32, 13, 19), " 4. Exit           ");
+    EXPECT_EQ(textAt(32, 13, 19), " 4. Statistics     ");
+    EXPECT_EQ(textAt(32, 14, 19), " 5. Exit           ");
     EXPECT_EQ(attrAt(32, 10), 0x4F); // the bar starts on About
     EXPECT_EQ(attrAt(32, 11), 0x1E);
     EXPECT_EQ(attrAt(31, 8), 0x17);
@@ -191,7 +193,7 @@ TEST_F(Utilities, MenuAndAboutBox) {
 }
 
 TEST_F(Utilities, ExitKeysAndTheRememberedBar) {
-    for (int exit_key : {int('4'), int('e'), int('E'), key::escape}) {
+    for (int exit_key : {int('5'), int('e'), int('E'), key::escape}) {
         keys.keys.clear();
         keys.type("u").ch(exit_key);
         runProgram(keys);
@@ -201,7 +203,7 @@ TEST_F(Utilities, ExitKeysAndTheRememberedBar) {
     dir.write("MAIN.IDX", indexBytes("r|", {"m|1"}));
     keys.keys.clear();
     load("main");
-    keys.type("u").type("m").type("main").ch(key::enter).type("u");
+    keys.type("u").type("m").ext(key::alt_x).type("main").ch(key::enter).type("u");
     runProgram(keys);
     EXPECT_EQ(attrAt(32, 11), 0x4F);
     keys.keys.clear();

@@ -258,7 +258,7 @@ TEST_F(PrintMenu, DiskWritesFormattedListingWithCrLf) {
     keys().type("d").ch(enter_key).ch(enter_key); // title BOOK.IDX, file BOOK.TXT
     keys().type("e");
     run("BOOK.IDX");
-    EXPECT_TRUE(seen(18, 7, "Diverts \"Formatted\" printer output to a"));
+    EXPECT_TRUE(seen(18, 7, "Writes the \"Formatted\" listing into a text file."));
     EXPECT_TRUE(seen(26, 7, "BOOK.TXT"));
     const std::string file = dir.read("BOOK.TXT");
     ASSERT_EQ(capture.jobs.size(), 1u);
@@ -266,6 +266,43 @@ TEST_F(PrintMenu, DiskWritesFormattedListingWithCrLf) {
     EXPECT_EQ(file, withCrLf(fruit_listing_p20));
     EXPECT_TRUE(typed.showed("Sending item #   5 to printer."));
     EXPECT_TRUE(typed.showed("Sending item #   5 to disk."));
+}
+
+// The Disk set-up box names the text file's format; once the listing is written the menu
+// comes back under the message that says so, and a failed one leaves "Menu mode".
+TEST_F(PrintMenu, DiskBoxNamesTheFormatAndTheWrittenListingIsTold) {
+    fruit();
+    keys().type("d");
+    EXPECT_THROW(run("BOOK.IDX"), ScriptEnd);
+    const struct {
+        int row;
+        std::string text;
+    } box[] = {{5, " PRINT TO DISK "},
+               {7, "Writes the \"Formatted\" listing into a text file."},
+               {8, "Format: UTF-8 text."},
+               {9, "Enter or change the optional printout title."},
+               {11, "Title:  BOOK.IDX"}};
+    for (const auto& line : box)
+        EXPECT_NE(rowText(line.row).find(line.text), std::string::npos) << rowText(line.row);
+
+    keys().keys.clear();
+    screens.clear();
+    keys().type("d").ch(enter_key).ch(enter_key).type("e");
+    run("BOOK.IDX");
+    EXPECT_NE(dir.read("BOOK.TXT").find("Grape"), std::string::npos);
+    ASSERT_FALSE(screens.empty());
+    const ScreenShot& at_menu = screens.back(); // as the menu waited for its key
+    EXPECT_EQ(at_menu.text(2, 2, 33), "Listing written to the text file.");
+    EXPECT_NE(at_menu.row(8).find(" PRINT MENU "), std::string::npos);
+
+    // Refused in favour of the index file: the menu says it is in menu mode again.
+    keys().keys.clear();
+    screens.clear();
+    dir.write("BOOK.IDX", std::string("ELORVAN\0", 8) + std::string(66, '\0'));
+    keys().type("d").ch(enter_key).ext(key::alt_x).type("book.idx").ch(enter_key).type("x");
+    keys().type("e");
+    run("BOOK.IDX");
+    EXPECT_EQ(screens.back().text(2, 2, 9), "Menu mode");
 }
 
 // Entries whose texts hold accented letters and control bytes, as a loaded file can.

@@ -192,7 +192,7 @@ TEST(UndoKeys, MergeClearAndSettingsAreOneStepEach) {
     dir.write("BOOK.IDX", test::indexBytes("x|1", {"apple|7", "kiwi|3", "pear|4"}));
     Scenario s;
     SortRule undone_rule{}, redone_rule{};
-    s.enterEntries({"apple|1", "maps|2"}).type("um").type("book").ch(key::enter);
+    s.enterEntries({"apple|1", "maps|2"}).type("um").ext(key::alt_x).type("book").ch(key::enter);
     s.ch(ctrl_z).mark("merge undone").ch(ctrl_y).mark("merge redone");
     s.type("c").ch(key::enter).mark("cleared").ch(ctrl_z).mark("clear undone");
     s.type("us").ch(key::enter).ch(key::escape).ch(key::escape).ch(ctrl_z).mark("settings undone");

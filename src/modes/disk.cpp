@@ -5,6 +5,7 @@
 #include "cp437.h"
 #include "dosfs.h"
 #include "editor.h"
+#include "file_list.h"
 #include "file_lock.h"
 #include "help.h"
 #include "indexfile.h"
@@ -33,8 +34,7 @@ void upperCase(char* text) {
 namespace {
 
 constexpr size_t name_capacity = 35; // characters of a 36-byte name buffer
-constexpr int slot_width = 24;       // columns of a name in the directory list
-constexpr char cut_sign = '\xAF';    // the last column of a name too long for its slot
+constexpr char cut_sign = '\xAF';    // the last column of a text too long for its field
 
 void remember(SeenFile& seen, const char* filename, const FileStamp& stamp) {
     seen = {targetPath(filename), stamp};
@@ -44,22 +44,6 @@ bool changedSinceSeen(const SeenFile& seen, const char* filename) {
     FileStamp now;
     return !seen.path.empty() && targetPath(filename) == seen.path && stampPath(seen.path, now) &&
            !(now == seen.stamp);
-}
-
-// True when the name, taken or typed as the list shows it, leads back to this file.
-bool reachable(const std::string& name) {
-    if (name.size() > name_capacity) return false;
-    char typed[name_capacity + 1];
-    std::memcpy(typed, name.c_str(), name.size() + 1);
-    return addExtension(typed) && hostPath(typed) == cp437ToUtf8(name);
-}
-
-void showName(const std::string& name) {
-    if (name.size() <= slot_width) {
-        cputs(name.c_str());
-    } else {
-        cprintf("%.*s%c", slot_width - 1, name.c_str(), cut_sign);
-    }
 }
 
 // The question about a saved copy that a rewrite of the file in place left; true for y.
@@ -158,7 +142,8 @@ int addExtension(char* filename) {
     return 1;
 }
 
-int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor) {
+int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor,
+                const char* current_file) {
     const HelpScope help(HelpTopic::file_name);
     char buffer[36];
     std::memcpy(buffer, filename, sizeof buffer);
@@ -172,11 +157,24 @@ int getFilename(char* filename, Place place, FileRequest request, EditorSettings
                                            : "MERGE",
             place, 56, 5, box_colours::window);
     drawInputMask("File :", place);
-    if (request == FileRequest::load) showFiles(buffer);
+    FileList list;
+    if (request != FileRequest::save) {
+        list.names = listedIndexFiles();
+        list.chosen = proposedFile(list.names, request == FileRequest::merge ? current_file : "");
+        if (list.chosen >= 0) {
+            const std::string& name = list.names[static_cast<size_t>(list.chosen)];
+            std::memcpy(buffer, name.c_str(), name.size() + 1);
+        }
+        showFileList(list);
+    }
     textattr(attr_field);
-    if (editText(buffer, {place.left + 13, place.top + 2, 36, attr_field}, column,
-                 EditMode::requester, editor) == EditorExit::esc)
-        return 0;
+    const Field field{place.left + 13, place.top + 2, 36, attr_field};
+    const EditMode mode = list.names.empty() ? EditMode::requester : EditMode::name_list;
+    for (EditorExit ended;
+         (ended = editText(buffer, field, column, mode, editor)) != EditorExit::cr;) {
+        if (ended == EditorExit::esc) return 0;
+        stepFileList(list, ended == EditorExit::down ? 1 : -1, buffer);
+    }
     if (!addExtension(buffer)) {
         showMessage(Msg::invalid_file_name);
         return 0;
@@ -218,46 +216,6 @@ int strRequester(const char* title, const char* label, std::string& text, Place 
                                    max_chars, column, EditMode::requester, editor);
     if (exitcode == EditorExit::esc || text.empty()) return 0;
     return static_cast<int>(exitcode);
-}
-
-void moveCursor(int& col, int& row) {
-    if (row < 22) {
-        ++row;
-    } else {
-        row = 12;
-        col = col < 30 ? col + 25 : 4;
-    }
-    gotoxy(col, row);
-}
-
-int showFiles(char* filename) {
-    int col = 4, row = 11;
-    drawBorder({2, 11}, 78, 13, 0, attr_field);
-    std::vector<std::string> names = findIndexFiles(name_capacity);
-    std::erase_if(names, [](const std::string& name) { return !reachable(name); });
-    if (names.empty()) {
-        putTitle("EMPTY", {2, 11}, 78, attr_field);
-        return 0;
-    }
-    std::memcpy(filename, names[0].c_str(), names[0].size() + 1);
-    putTitle("DISK FILES", {2, 11}, 78, attr_field);
-    textattr(attr_field);
-    int count = 1;
-    for (const std::string& name : names) {
-        moveCursor(col, row);
-        showName(name);
-        if (count % 33 == 0) {
-            putMessage(Msg::disk_files);
-            putPrompt(Msg::press_any_key);
-            pause();
-            clearRect(4, 12, 77, 22, 0);
-            putMessage(Msg::enter_filename);
-            putPrompt(Msg::cancel_or_continue);
-            textattr(attr_field);
-        }
-        ++count;
-    }
-    return 1;
 }
 
 int checkSignature(std::FILE* fp, IndexHead* head) {

@@ -14,19 +14,17 @@ enum class Msg : int;
 // What a file name is asked for: the requester's title, and Load's directory list.
 enum class FileRequest { load, save, merge };
 
-// The file name requester of Load (with the directory list), Save or Merge: 1 with the
-// accepted name in `filename`, 0 when cancelled or invalid.
-int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor);
+// The file name requester of Load, Save or Merge: 1 with the accepted name in `filename`,
+// 0 when cancelled or invalid. Load and Merge list the index files beneath it and propose
+// one (proposedFile); Up and Down step the name through the list.
+int getFilename(char* filename, Place place, FileRequest request, EditorSettings& editor,
+                const char* current_file = "");
 // The letters a to z of a text as A to Z, in place: file names and listing titles.
 void upperCase(char* text);
 // A typed file name made ready to use, in place: ".IDX" added to a name without a period,
 // upper-cased; 0 when it is refused (empty, longer than 35 characters, a control
 // character, or nothing after the last separator).
 int addExtension(char* filename);
-// The index files of the current directory in the list under the requester, a page of
-// 33 at a time; the first is proposed in `filename`. 0 when there is none.
-int showFiles(char* filename);
-void moveCursor(int& col, int& row);
 void drawInputMask(const char* label, Place place);
 int strRequester(const char* title, const char* label, char* string, Place place, int size,
                  Msg mess, EditorSettings& editor);

@@ -46,6 +46,7 @@ constexpr MenuRow main_rows[] = {
     {" 8. Clear          ", 'C', thenMenu<clearIndex>},
     {" 9. Quit           ", 'Q', quitMode},
 };
+static_assert(distinctLetters(main_rows));
 constexpr Menu main_menu{"MAIN MENU", main_rows, false, HelpTopic::main_menu, true};
 
 // The run in progress, whose work a hang-up keeps.

@@ -96,23 +96,30 @@ bool isIndexFile(const char* filename) {
     return fp && readSignature(fp.get()) == read_done;
 }
 
-void diskJob(ProgramState& state) {
+// The formatted listing into a text file; true when it was written, which the message line
+// then says.
+bool diskJob(ProgramState& state) {
     char* textfile = state.print_textfile;
     proposeTextName(textfile);
-    if (!getFilename(textfile, {13, 5}, FileRequest::save, state.editor)) return;
+    if (!getFilename(textfile, {13, 5}, FileRequest::save, state.editor)) return false;
     if (isIndexFile(textfile)) {
         showMessage(Msg::listing_over_index);
-        return;
+        return false;
     }
-    if (!confirmReplace(textfile)) return;
+    if (!confirmReplace(textfile)) return false;
     std::FILE* fp = openTextFile(textfile);
     if (!fp) {
         showMessage(Msg::cannot_open_file);
-        return;
+        return false;
     }
     printLines(fp, state.list.first, state.print_title, state.pagesize, LineStyle::formatted,
                state.references.writing);
-    if (!closeTextFile(fp)) showMessage(Msg::disk_full);
+    if (!closeTextFile(fp)) {
+        showMessage(Msg::disk_full);
+        return false;
+    }
+    putMessage(Msg::listing_written);
+    return true;
 }
 
 // Where a listing stands: the line about to be written, counting from 1 at the top of the
@@ -275,9 +282,11 @@ ModeResult printByItem(ProgramState& state) {
 
 ModeResult printToDisk(ProgramState& state) {
     putMessage(Msg::print_mode);
+    // The menu comes back under the message that the listing was written.
     if (setUpPrintJob({13, 5}, state.print_title, "PRINT TO DISK", PrintTarget::text_file,
-                      state.editor))
-        diskJob(state);
+                      state.editor) &&
+        diskJob(state))
+        return ModeResult::stay_with_message;
     return ModeResult::stay;
 }
 
@@ -301,6 +310,7 @@ constexpr MenuRow print_rows[] = {
     {" 7. Set            ", 'S', withEntries<setPrinter>},
     {" 8. Exit           ", 'E', leaveMenu},
 };
+static_assert(distinctLetters(print_rows));
 constexpr Menu print_menu{"PRINT MENU", print_rows, true, HelpTopic::print_menu};
 
 } // namespace
@@ -364,8 +374,8 @@ void drawPrintMask(Place place) {
 }
 
 void drawDiskMask(Place place) {
-    static const char* const lines[3] = {"Diverts \"Formatted\" printer output to a",
-                                         "disk file in ASCII text format.",
+    static const char* const lines[3] = {"Writes the \"Formatted\" listing into a text file.",
+                                         "Format: UTF-8 text.",
                                          "Enter or change the optional printout title."};
     drawMask(lines, place);
 }

@@ -8,6 +8,9 @@
 #include "messages.h"
 #include "screen.h"
 #include "settings.h"
+#include "statistics.h"
+
+#include <string>
 
 namespace kestralo {
 
@@ -53,12 +56,32 @@ ModeResult settings(ProgramState& state) {
     return ModeResult::stay;
 }
 
+// The figures of the index, one "label: number" a line, until a key.
+ModeResult statistics(ProgramState& state) {
+    const std::vector<std::string> lines =
+        statisticsLines(indexStatistics(state.list.first, state.references.last_page));
+    constexpr Place place{13, 6};
+    clearMiddle();
+    drawBox("STATISTICS", place, 56, static_cast<int>(lines.size()) + 4, box_colours::window);
+    textattr(attr_label);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        gotoxy(place.left + 5, place.top + 2 + static_cast<int>(i));
+        putText(lines[i]);
+    }
+    putMessage(Msg::statistics_information);
+    putPrompt(Msg::press_any_key);
+    pause();
+    return ModeResult::stay;
+}
+
+// A letter chooses the first row that has it: a row whose first letter an earlier row
+// took has the next letter of its name that is free (Statistics: T).
 constexpr MenuRow util_rows[] = {
-    {" 1. About          ", 'A', about},
-    {" 2. Merge          ", 'M', merge},
-    {" 3. Settings       ", 'S', settings},
-    {" 4. Exit           ", 'E', leaveMenu},
+    {" 1. About          ", 'A', about},     {" 2. Merge          ", 'M', merge},
+    {" 3. Settings       ", 'S', settings},  {" 4. Statistics     ", 'T', statistics},
+    {" 5. Exit           ", 'E', leaveMenu},
 };
+static_assert(distinctLetters(util_rows));
 constexpr Menu util_menu{"UTILITIES MENU", util_rows, true, HelpTopic::utilities_menu};
 
 } // namespace
@@ -80,7 +103,7 @@ bool mergeFile(ProgramState& state) {
     bool answer = true;
     Entry toss{};   // the other file's recent entry, dropped
     IndexHead head; // its settings give way to this index's
-    if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor)) {
+    if (!getFilename(newfile, {13, 5}, FileRequest::merge, state.editor, state.filename)) {
         answer = false;
     } else if (FilePtr fp = openToRead(newfile, Msg::merging, &toss, &head); !fp) {
         answer = false;

@@ -111,9 +111,12 @@ EditorExit exitFor(Key k) {
     return EditorExit::stay;
 }
 
-// Which exit codes end the editing in each mode; the others are ignored.
-EditorExit filterExit(EditorExit exitcode, EditMode mode) {
-    if (mode == EditMode::requester)
+// Which exit codes end the editing in each mode, for key `k`; the others are ignored.
+EditorExit filterExit(EditorExit exitcode, EditMode mode, Key k) {
+    // Over a list the arrows step through it; Tab and Shift+Tab do not.
+    if (mode == EditMode::name_list && (k == extendedKey(key::up) || k == extendedKey(key::down)))
+        return exitcode;
+    if (mode == EditMode::requester || mode == EditMode::name_list)
         return (exitcode == EditorExit::cr || exitcode == EditorExit::esc) ? exitcode
                                                                            : EditorExit::stay;
     if (mode == EditMode::no_paging &&
@@ -241,7 +244,7 @@ void showField(FieldEdit& e) {
 void startEditing(FieldEdit& e, int column, EditMode mode) {
     setCursorType(e.editor.insert_mode);
     e.cursor = std::clamp(column, 0, e.length());
-    if (mode == EditMode::requester) e.cursor = e.length();
+    if (mode == EditMode::requester || mode == EditMode::name_list) e.cursor = e.length();
     e.undo = e.text;
     showField(e);
 }
@@ -417,7 +420,7 @@ EditorExit runEditing(FieldEdit& e, int& column, EditMode mode) {
             else
                 characterKey(e, k.code, after_typed);
         }
-        exitcode = filterExit(exitcode, mode);
+        exitcode = filterExit(exitcode, mode, k);
         e.leaving = exitcode != EditorExit::stay;
         showField(e);
     }

@@ -51,6 +51,7 @@ struct EditorSettings {
 // Which exit keys end the editing; the others are ignored.
 enum class EditMode {
     requester,  // only Enter and Esc; the text is shown and the cursor put after it
+    name_list,  // a requester over a list: Enter, Esc, and the Up and Down arrows
     no_paging,  // every exit key but PgUp, PgDn, Ctrl+Home and Ctrl+End
     every_exit, // every exit key
 };

@@ -93,13 +93,13 @@ int menuHandler(const Menu& menu, MenuCursor& cursor, Place place) {
     return value.move == MenuMove::choose_highlighted ? cursor.index + 1 : value.choice;
 }
 
-int subMenu(const Menu& menu, MenuCursor& cursor, Place place) {
+int subMenu(const Menu& menu, MenuCursor& cursor, Place place, bool keep_message) {
     if (!cursor.placed) {
         cursor.row = place.top + 2;
         cursor.index = 0;
         cursor.placed = true;
     }
-    putMessage(Msg::menu_mode);
+    if (!keep_message) putMessage(Msg::menu_mode);
     clearMiddle();
     drawMenuBox(menu, place);
     putPrompt(Msg::select_by_number_or_letter);
@@ -114,9 +114,10 @@ void drawMenuBox(const Menu& menu, Place place) {
 }
 
 int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state) {
-    for (;;) {
-        int answer = subMenu(menu, cursor, {31, 8});
-        if (menu.rows[answer - 1].action(state) == ModeResult::leave) return answer;
+    for (ModeResult result = ModeResult::stay;;) {
+        int answer = subMenu(menu, cursor, {31, 8}, result == ModeResult::stay_with_message);
+        result = menu.rows[answer - 1].action(state);
+        if (result == ModeResult::leave) return answer;
     }
 }
 

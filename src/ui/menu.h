@@ -5,6 +5,7 @@
 #include "help.h"
 #include "screen.h"
 
+#include <cstddef>
 #include <span>
 
 namespace kestralo {
@@ -19,14 +20,24 @@ struct MenuCursor {
     bool placed = false;
 };
 
-// What a choice tells its menu: show the menu again, or leave it.
-enum class ModeResult { stay, leave };
+// What a choice tells its menu: show the menu again, or leave it; `stay_with_message` shows
+// the menu again with the message line as the choice left it.
+enum class ModeResult { stay, leave, stay_with_message };
 
 struct MenuRow {
     const char* label; // as drawn, padded to the box
     char letter;       // the upper-case key that chooses it
     ModeResult (*action)(ProgramState& state);
 };
+
+// Whether every row of a menu has a letter of its own: a letter chooses the first row that
+// has it, so a later row with the same letter could be chosen by its number only.
+constexpr bool distinctLetters(std::span<const MenuRow> rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+            if (rows[i].letter == rows[j].letter) return false;
+    return true;
+}
 
 struct Menu {
     const char* title;
@@ -60,8 +71,9 @@ void drawMenuBox(const Menu& menu, Place place);
 inline constexpr int menu_undo = -1, menu_redo = -2;
 int menuHandler(const Menu& menu, MenuCursor& cursor, Place place);
 // A sub-menu's visit of its menu: the bar on the first item unless placed, the box
-// with the labels, the choice; choosing the last item (Exit) unplaces the bar.
-int subMenu(const Menu& menu, MenuCursor& cursor, Place place);
+// with the labels, the choice; choosing the last item (Exit) unplaces the bar. The message
+// line says "Menu mode" unless `keep_message`.
+int subMenu(const Menu& menu, MenuCursor& cursor, Place place, bool keep_message = false);
 // A sub-menu until a choice leaves it; returns the number of that choice.
 int runSubMenu(const Menu& menu, MenuCursor& cursor, ProgramState& state);
 // The action of a sub-menu's Exit.

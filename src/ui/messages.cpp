@@ -162,6 +162,9 @@ constexpr NamedText table[] = {
     {Msg::help_settings_last_page, "On Last page, Enter lets you type the number"},
     {Msg::help_settings_esc, "Esc = leaves the settings"},
     {Msg::help_last_page_number, "The book's last page: up to 99999, empty for none"},
+    // the statistics and the disk listing
+    {Msg::statistics_information, "Figures of the index in memory."},
+    {Msg::listing_written, "Listing written to the text file."},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -148,9 +148,12 @@ enum class Msg : int {
     help_settings_last_page,
     help_settings_esc,
     help_last_page_number,
+    // the statistics and the disk listing
+    statistics_information,
+    listing_written,
 };
 
-inline constexpr int message_count = 137;
+inline constexpr int message_count = 139;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);

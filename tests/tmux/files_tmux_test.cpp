@@ -98,6 +98,7 @@ TEST(TerminalFiles, LongNamesSavedListedAndLoaded) {
     ASSERT_TRUE(t.waitFor("UTILITIES MENU"));
     t.keys({"m"});
     ASSERT_TRUE(t.waitFor("MERGE"));
+    t.keys({"M-x"});
     t.type("Chapter12-Final.idx");
     t.keys({"Enter"});
     ASSERT_TRUE(t.waitFor("Total Entries:    2"));

@@ -45,13 +45,17 @@ TEST(TerminalPrint, FormattedListingToTextFileAtTwentyLines) {
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
     t.keys({"d"});
     ASSERT_TRUE(t.waitFor("PRINT TO DISK"));
-    EXPECT_NE(t.line(7).find("Diverts \"Formatted\" printer output to a"), std::string::npos);
+    EXPECT_NE(t.line(7).find("Writes the \"Formatted\" listing into a text file."),
+              std::string::npos);
+    EXPECT_NE(t.line(8).find("Format: UTF-8 text."), std::string::npos);
     t.type("book.idx");
     t.keys({"Enter"});
     ASSERT_TRUE(t.waitFor("SAVE"));
     t.type("list.txt");
     t.keys({"Enter"});
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    EXPECT_NE(t.line(2).find("Listing written to the text file."), std::string::npos)
+        << t.capture();
     EXPECT_EQ(readFile(t.directory / "LIST.TXT"),
               kestralo::test::withCrLf(kestralo::test::fruit_listing_p20));
     ASSERT_TRUE(quitWithoutSaving(t));

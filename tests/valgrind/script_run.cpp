@@ -41,7 +41,7 @@ void script(HeadlessBackend& k) {
     // Save as RUN.IDX, load it back from the directory list, merge it into itself.
     k.type("s").type("RUN").ch(13);
     k.type("l").ch(13);
-    k.type("u").type("m").type("RUN").ch(13);
+    k.type("u").type("m").ext(0x2D).type("RUN").ch(13);
     // The merge taken back and made again; Load left nothing before it to undo.
     k.ch(0x1A).ch(0x1A).ch(0x19).ch(0x1A).ch(0x19);
     // The formatted listing into RUN.TXT, the proposal taken; then back to the main menu.

@@ -11,6 +11,7 @@
 #include "report.h"
 #include "saved_copy.h"
 #include "see_facts.h"
+#include "statistics.h"
 #include "store.h"
 
 #include <charconv>
@@ -26,7 +27,8 @@ namespace kestralo {
 namespace {
 
 constexpr const char* check_usage =
-    "usage: kestralo check [--last-page=N] [--sort=RULE] [--collation=LANG] FILE.IDX\n";
+    "usage: kestralo check [--stats] [--last-page=N] [--sort=RULE] [--collation=LANG] "
+    "FILE.IDX\n";
 constexpr const char* check_help =
     "\n"
     "Reports, one line each on standard output as FILE:ENTRY: \"item\": finding, with ENTRY\n"
@@ -46,6 +48,10 @@ constexpr const char* check_help =
     "%s"
     "  --last-page=N     the book's last page: later pages are findings (0: not checked;\n"
     "                    without it, the index's own setting)\n"
+    "  --stats           print the index's figures instead, one \"label: number\" a line:\n"
+    "                    entries, headings, sub-entries of levels 2 to 4, page references,\n"
+    "                    ranges, see and see also references, the highest page and the\n"
+    "                    references beyond the last page; exit status 0\n"
     "  -h, --help        show this help\n"
     "\n"
     "Exit status: 0 nothing found, 1 findings or an unreadable file, 2 a wrong command line.\n";
@@ -73,12 +79,14 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         {"sort", required_argument, nullptr, 's'},
         {"collation", required_argument, nullptr, 'c'},
         {"last-page", required_argument, nullptr, 'l'},
+        {"stats", no_argument, nullptr, 't'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     constexpr const char* short_options = "s:c:h";
     OrderOptions order_options;
     int last_page = -1; // not given: the index's own
+    bool statistics = false;
     for (int c; (c = getopt_long(argc, argv, short_options, options, nullptr)) != -1;) {
         if (c == 'h') {
             std::fputs(check_usage, io.out);
@@ -91,6 +99,10 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
         }
         if (c == 'c') {
             order_options.language = optarg;
+            continue;
+        }
+        if (c == 't') {
+            statistics = true;
             continue;
         }
         if (c == 'l') {
@@ -127,6 +139,15 @@ int runCheck(int argc, char** argv, const CliStreams& io) {
     if (!sameSettings(settings, entryOrder().settings())) {
         if (!order.set(settings, "check", io.err)) return cli_input_problem;
         sortList(index.list);
+    }
+    if (statistics) {
+        // The figures of the whole records; a piece after them is named, as export names it.
+        for (const std::string& line :
+             statisticsLines(indexStatistics(index.list.first, last_page)))
+            std::fprintf(io.out, "%s\n", line.c_str());
+        if (!index.cut_bytes) return cli_ok;
+        noteCutShort(io.err, path, index.cut_bytes);
+        return cli_input_problem;
     }
     // A copy left by a rewrite in place that did not finish: the file may be half new.
     int file_findings = 0;
