@@ -19,22 +19,24 @@ HelpTopic current_topic = HelpTopic::none;
 
 using enum Msg;
 
-constexpr Msg main_menu_lines[] = {help_main_choose, help_menu_move, help_menu_enter,
+constexpr Msg main_menu_lines[] = {help_main_choose, help_menu_move, help_menu_enter, help_history,
                                    help_main_quit};
 constexpr Msg print_menu_lines[] = {
     help_print_choose, help_print_whole, help_print_page, help_print_item, help_print_disk,
     help_print_lines,  help_print_set,   help_menu_move,  help_menu_enter, help_menu_exit};
 constexpr Msg utilities_menu_lines[] = {
-    help_utilities_choose, help_utilities_about, help_utilities_merge, help_utilities_settings,
-    help_menu_move,        help_menu_enter,      help_menu_exit};
-constexpr Msg data_entry_lines[] = {help_enter_enter, help_enter_save, help_enter_fields,
-                                    help_enter_caret, help_enter_esc};
-constexpr Msg edit_lines[] = {help_edit_store, help_edit_delete, help_edit_paging,
-                              help_edit_ends,  help_edit_fields, help_edit_esc};
+    help_utilities_choose,     help_utilities_about, help_utilities_merge, help_utilities_settings,
+    help_utilities_statistics, help_menu_move,       help_menu_enter,      help_menu_exit};
+constexpr Msg data_entry_lines[] = {help_enter_enter, help_enter_save,     help_enter_fields,
+                                    help_enter_caret, help_enter_complete, help_enter_carry,
+                                    help_enter_flip,  help_history,        help_enter_esc};
+constexpr Msg edit_lines[] = {help_edit_store,  help_edit_delete, help_edit_paging, help_edit_ends,
+                              help_edit_fields, help_edit_aids,   help_history,     help_edit_esc};
 constexpr Msg browse_lines[] = {help_browse_pages, help_browse_ends, help_browse_letter,
-                                help_browse_style, help_back_to_menu};
+                                help_browse_style, help_history,     help_back_to_menu};
 constexpr Msg find_text_lines[] = {help_find_text, help_ignored, help_find_empty};
-constexpr Msg find_match_lines[] = {help_find_next, help_find_edit, help_back_to_menu};
+constexpr Msg find_match_lines[] = {help_find_next, help_find_edit, help_history,
+                                    help_back_to_menu};
 constexpr Msg file_name_lines[] = {help_file_name, help_file_extension, help_requester_keys};
 constexpr Msg print_setup_lines[] = {help_setup_title, help_setup_keys, help_setup_stop};
 constexpr Msg page_prompt_lines[] = {help_page_prompt, help_requester_keys};

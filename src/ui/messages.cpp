@@ -119,7 +119,7 @@ constexpr NamedText table[] = {
     {Msg::help_print_disk, "Disk = the formatted listing into a text file"},
     {Msg::help_print_lines, "Lines = the page length, 20 to 132"},
     {Msg::help_print_set, "Set = tests the printer"},
-    {Msg::help_utilities_choose, "1 to 4, or the first letter = chooses at once"},
+    {Msg::help_utilities_choose, "1 to 5, or a letter (T = Statistics) = chooses"},
     {Msg::help_utilities_about, "About = the program and the settings of the index"},
     {Msg::help_utilities_merge, "Merge = adds the entries of another index file"},
     {Msg::help_utilities_settings, "Settings = the settings of the index"},
@@ -165,6 +165,13 @@ constexpr NamedText table[] = {
     // the statistics and the disk listing
     {Msg::statistics_information, "Figures of the index in memory."},
     {Msg::listing_written, "Listing written to the text file."},
+    // help for the typing aids, undo and the statistics
+    {Msg::help_utilities_statistics, "Statistics = the figures of the index"},
+    {Msg::help_enter_complete, "End = takes the heading proposed in dark grey"},
+    {Msg::help_enter_carry, "F4 = the last entry's heading (Item) or pages (Pages)"},
+    {Msg::help_enter_flip, "F6 = swaps the first two levels of the item"},
+    {Msg::help_edit_aids, "End, F4, F6 = complete, carry forward, flip"},
+    {Msg::help_history, "Ctrl+Z / Ctrl+Y = undo / redo the last change"},
 };
 
 static_assert(sizeof table / sizeof table[0] == message_count);

@@ -151,9 +151,16 @@ enum class Msg : int {
     // the statistics and the disk listing
     statistics_information,
     listing_written,
+    // help for the typing aids, undo and the statistics
+    help_utilities_statistics,
+    help_enter_complete,
+    help_enter_carry,
+    help_enter_flip,
+    help_edit_aids,
+    help_history,
 };
 
-inline constexpr int message_count = 139;
+inline constexpr int message_count = 145;
 
 const char* getMessage(Msg message);
 void putMessage(Msg message);
