@@ -8,6 +8,7 @@
 #include "find.h"
 #include "headless.h"
 #include "merge.h"
+#include "sorted_index.h"
 #include "store.h"
 
 #include <algorithm>
@@ -22,24 +23,6 @@ using namespace kestralo;
 
 namespace {
 
-// An index of n made entries of a set in the entry order, its records in memory in list
-// order, as loading a sorted file leaves it.
-void makeIndex(EntryList& list, int n, bench::EntrySet set, unsigned seed = 1) {
-    bench::SetMaker maker(set, seed);
-    std::vector<Entry> texts(n);
-    std::vector<Entry*> order(n);
-    for (int i = 0; i < n; ++i) {
-        maker.make(&texts[i]);
-        order[i] = &texts[i];
-    }
-    sortRecords(order);
-    for (const Entry* text : order) {
-        Entry* rec = newRecord();
-        *rec = *text;
-        appendRecord(list, rec);
-    }
-}
-
 bench::EntrySet entrySet(const benchmark::State& state) {
     return static_cast<bench::EntrySet>(state.range(1));
 }
@@ -50,7 +33,7 @@ EntryList& index(benchmark::State& state) {
     static std::map<std::pair<int, int>, EntryList> made;
     const int n = static_cast<int>(state.range(0));
     auto [at, fresh] = made.try_emplace({n, static_cast<int>(state.range(1))});
-    if (fresh) makeIndex(at->second, n, entrySet(state));
+    if (fresh) bench::makeSortedIndex(at->second, n, entrySet(state));
     state.SetLabel(bench::entrySetName(entrySet(state)));
     return at->second;
 }

@@ -2,6 +2,7 @@
 // taken back and made again through the journal.
 #include "entries.h"
 #include "merge.h"
+#include "sorted_index.h"
 #include "store.h"
 #include "undo.h"
 
@@ -13,29 +14,12 @@ using namespace kestralo;
 
 namespace {
 
-// An index of n made entries of a set in the entry order, as loading a sorted file leaves it.
-void makeIndex(EntryList& list, int n, bench::EntrySet set) {
-    bench::SetMaker maker(set, 1);
-    std::vector<Entry> texts(n);
-    std::vector<Entry*> order(n);
-    for (int i = 0; i < n; ++i) {
-        maker.make(&texts[i]);
-        order[i] = &texts[i];
-    }
-    sortRecords(order);
-    for (const Entry* text : order) {
-        Entry* rec = newRecord();
-        *rec = *text;
-        appendRecord(list, rec);
-    }
-}
-
 EntryList& index(benchmark::State& state) {
     static std::map<std::pair<int, int>, EntryList> made;
     const int n = static_cast<int>(state.range(0));
     const auto set = static_cast<bench::EntrySet>(state.range(1));
     auto [at, fresh] = made.try_emplace({n, static_cast<int>(state.range(1))});
-    if (fresh) makeIndex(at->second, n, set);
+    if (fresh) bench::makeSortedIndex(at->second, n, set);
     state.SetLabel(bench::entrySetName(set));
     return at->second;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 
+using kestralo::test::Directory;
 using kestralo::test::enterEntries;
 using kestralo::test::indexBytes;
 using kestralo::test::Tmux;
@@ -19,18 +20,6 @@ using kestralo::test::TmuxOptions;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Directory {
-    fs::path path;
-    Directory() {
-        char pattern[] = "/tmp/kestralo-files-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Directory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 using kestralo::test::readFile;
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -13,6 +14,16 @@
 #include <unistd.h>
 
 namespace kestralo::test {
+
+Directory::Directory() {
+    char pattern[] = "/tmp/kestralo-files-XXXXXX";
+    if (const char* made = mkdtemp(pattern)) path = made;
+}
+
+Directory::~Directory() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+}
 
 namespace {
 

@@ -10,6 +10,16 @@
 
 namespace kestralo::test {
 
+// A directory of its own under /tmp for the files a test puts beside the program, removed
+// with all it holds at the end of the test.
+struct Directory {
+    std::filesystem::path path;
+    Directory();
+    ~Directory();
+    Directory(const Directory&) = delete;
+    Directory& operator=(const Directory&) = delete;
+};
+
 struct TmuxOptions {
     int width = 80;
     int height = 25;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+using kestralo::test::Directory;
 using kestralo::test::enterEntries;
 using kestralo::test::indexBytes;
 using kestralo::test::readFile;
@@ -20,18 +21,6 @@ using kestralo::test::TmuxOptions;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Directory {
-    fs::path path;
-    Directory() {
-        char pattern[] = "/tmp/kestralo-undo-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Directory() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 std::string total(int count) {
     char text[32];
