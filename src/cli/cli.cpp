@@ -32,7 +32,7 @@ const char* const subcommand_summary =
     "      classic (an index file in the classic layout, to -o OUT.IDX)\n"
     "  kestralo import [--format=FMT] [--exact] [--merge] [ORDER] -o OUT.IDX FILE...\n"
     "      FMT: tsv, csv, makeindex; taken from the input's extension when not given\n"
-    "  kestralo check [ORDER] FILE.IDX\n"
+    "  kestralo check [--stats] [--last-page=N] [ORDER] FILE.IDX\n"
     "      ORDER: --sort=word|letter, --collation=LANG (for import, written into OUT.IDX)\n";
 
 bool isSubcommand(const char* word) {

@@ -136,8 +136,8 @@ TEST(ProcessEdges, HelpVersionAndOtherArguments) {
     std::string help = runCommand(bin + " --help </dev/null; echo status=$?");
     EXPECT_EQ(help.find("usage: kestralo [--help | --version]"), help.find("usage:"));
     EXPECT_NE(help.find("status=0"), std::string::npos);
-    for (const char* sub :
-         {"kestralo export [", "kestralo import [", "kestralo check [ORDER] FILE.IDX"})
+    for (const char* sub : {"kestralo export [", "kestralo import [",
+                            "kestralo check [--stats] [--last-page=N] [ORDER] FILE.IDX"})
         EXPECT_NE(help.find(sub), std::string::npos) << sub;
     EXPECT_EQ(runCommand(bin + " --version </dev/null; echo status=$?"),
               "kestralo 1.01\nstatus=0\n");
