@@ -57,29 +57,27 @@ void BM_SaveEntry(benchmark::State& state) {
     }
 }
 
-// Saving an entry that sorts after every other one: the longest walk of its letter.
-void BM_SaveLastEntry(benchmark::State& state) {
+// Saving an entry of item `item` and taking it out again, the list left as it was.
+void saveEntry(benchmark::State& state, const char* item) {
     EntryList& list = index(state);
     for (auto _ : state) {
         Entry* rec = newRecord();
-        rec->description = "zzzz last of all";
+        rec->description = item;
         link(list, rec);
         benchmark::DoNotOptimize(rec);
         unlinkEntry(list, rec);
     }
 }
 
+// Saving an entry that sorts after every other one: the longest walk of its letter.
+void BM_SaveLastEntry(benchmark::State& state) {
+    saveEntry(state, "zzzz last of all");
+}
+
 // Saving an entry that sorts after every entry of the largest letter (the made items
 // start with "t" and "b" twice as often as with any other letter).
 void BM_SaveLastOfLargestLetter(benchmark::State& state) {
-    EntryList& list = index(state);
-    for (auto _ : state) {
-        Entry* rec = newRecord();
-        rec->description = "tzzzz last of its letter";
-        link(list, rec);
-        benchmark::DoNotOptimize(rec);
-        unlinkEntry(list, rec);
-    }
+    saveEntry(state, "tzzzz last of its letter");
 }
 
 void BM_BrowseEnd(benchmark::State& state) {

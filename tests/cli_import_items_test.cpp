@@ -10,21 +10,9 @@
 #include <vector>
 
 using namespace kestralo;
+using kestralo::test::entriesOf;
 using kestralo::test::runCli;
 using kestralo::test::TempDir;
-
-namespace {
-
-std::vector<std::string> entriesOf(const TempDir& dir, const char* name) {
-    LoadedIndex index;
-    if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};
-    std::vector<std::string> out;
-    for (const Entry* rec = index.list.first; rec; rec = rec->next)
-        out.push_back(rec->description + "|" + rec->references);
-    return out;
-}
-
-} // namespace
 
 TEST(ImportItems, BlanksAreDroppedAsDataEntryDropsThem) {
     TempDir dir;

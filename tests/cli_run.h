@@ -3,6 +3,7 @@
 
 #include "cli.h"
 #include "entry.h"
+#include "harness.h"
 #include "indexio.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,17 @@ inline void writeIndex(const char* name, const ItemsAndPages& list) {
         recs[i].next = i + 1 < list.size() ? &recs[i + 1] : nullptr;
     }
     ASSERT_EQ(writeIndexPath(name, list.empty() ? nullptr : &recs[0], &recs.back()), write_done);
+}
+
+// The entries of an index file as "item|references", in the order of the file, as the
+// subcommands read them; none when it does not load.
+inline std::vector<std::string> entriesOf(const TempDir& dir, const char* name) {
+    LoadedIndex index;
+    if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};
+    std::vector<std::string> out;
+    for (const Entry* rec = index.list.first; rec; rec = rec->next)
+        out.push_back(rec->description + "|" + rec->references);
+    return out;
 }
 
 } // namespace kestralo::test

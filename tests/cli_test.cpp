@@ -108,17 +108,9 @@ void writeClassicBytes(const TempDir& dir, const char* name, const Entries& reco
     dir.write(name, bytes);
 }
 
-// The entries of an index file as "item|references", in the order of the file, and its
-// most recent entry, as the subcommands read them.
-std::vector<std::string> entriesOf(const TempDir& dir, const char* name) {
-    LoadedIndex index;
-    if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};
-    std::vector<std::string> out;
-    for (const Entry* rec = index.list.first; rec; rec = rec->next)
-        out.push_back(rec->description + "|" + rec->references);
-    return out;
-}
+using test::entriesOf;
 
+// The most recent entry of an index file, as the subcommands read it.
 std::string recentOf(const TempDir& dir, const char* name) {
     LoadedIndex index;
     if (!loadIndexPath((dir.path / name).c_str(), index, stdin, stderr)) return {};

@@ -242,26 +242,31 @@ bool isPrintableAscii(char16_t unit) {
     return unit >= 0x20 && unit <= 0x7E;
 }
 
-// `text` lowercased into `out` when it is printable ASCII only; sixteen bytes at a time, as
-// find takes every text of the list this way.
-bool lowerPrintableAscii(std::string_view text, std::string& out) {
-    out.resize(text.size());
-    std::size_t i = 0;
-    for (; i + 16 <= text.size(); i += 16) {
-        const Bytes16 bytes = Bytes16::load(text.data() + i);
-        if ((~bytes.within(0x20, 0x7E)).mask() != 0) return false;
-        (bytes + (bytes.within('A', 'Z') & Bytes16::every(0x20))).store(out.data() + i);
-    }
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
-        out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Sixteen bytes from `from` lowercased into `to` when they are printable ASCII only; false,
+// and nothing written, when they are not.
+bool lowerPrintable16(const char* from, char* to) {
+    const Bytes16 bytes = Bytes16::load(from);
+    if ((~bytes.within(0x20, 0x7E)).mask() != 0) return false;
+    (bytes + (bytes.within('A', 'Z') & Bytes16::every(0x20))).store(to);
     return true;
 }
 
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+// `text` lowercased into `out` when it is printable ASCII only; sixteen bytes at a time.
+bool lowerPrintableAscii(std::string_view text, std::string& out) {
+    out.resize(text.size());
+    std::size_t i = 0;
+    for (; i + 16 <= text.size(); i += 16)
+        if (!lowerPrintable16(text.data() + i, out.data() + i)) return false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!isPrintableAscii(static_cast<unsigned char>(c))) return false;
+        out[i] = lowerAscii(c);
+    }
+    return true;
 }
 
 // Up to sixteen bytes of a text side by side, and where in the text each stands. The last
@@ -980,14 +985,10 @@ Folding foldPlainLatin(std::string_view text, const LatinFolds& folds, std::stri
     char* to = out.data();
     Folding folding = Folding::exact;
     for (std::size_t at = 0; at < text.size();) {
-        if (at + 16 <= text.size()) {
-            const Bytes16 bytes = Bytes16::load(text.data() + at);
-            if ((~bytes.within(0x20, 0x7E)).mask() == 0) {
-                (bytes + (bytes.within('A', 'Z') & Bytes16::every(0x20))).store(to);
-                to += 16;
-                at += 16;
-                continue;
-            }
+        if (at + 16 <= text.size() && lowerPrintable16(text.data() + at, to)) {
+            to += 16;
+            at += 16;
+            continue;
         }
         const auto byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80) {

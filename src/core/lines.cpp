@@ -65,13 +65,23 @@ std::string makeRawLine(const Entry* rec) {
     return withTail(rec->description, rec->references);
 }
 
+namespace {
+
+// The references of a pages text written as the formatted forms write them, targets in the
+// entry order; the "see also" apart where `writing` places it as the last sub-entry.
+WrittenReferences writtenInListing(std::string_view pages, const WritingSettings& writing) {
+    return writeReferences(
+        readPagesText(pages), writing, plain_format,
+        [](std::string_view a, std::string_view b) { return compareItems(a, b) < 0; });
+}
+
+} // namespace
+
 FormattedPages formattedPages(std::string_view pages, const WritingSettings& writing) {
     WritingSettings after_pages = writing;
     after_pages.see_also = SeeAlsoPlacement::after_pages;
-    const WrittenReferences written = writeReferences(
-        readPagesText(pages), after_pages, plain_format,
-        [](std::string_view a, std::string_view b) { return compareItems(a, b) < 0; });
-    return {written.text, written.lead == ". "};
+    WrittenReferences written = writtenInListing(pages, after_pages);
+    return {std::move(written.text), written.lead == ". "};
 }
 
 std::string makeFormattedLine(const Entry* rec, const WritingSettings& writing) {
@@ -108,9 +118,7 @@ FormattedPages formattedReferences(const Entry* rec, const WritingSettings& writ
     if (!see_also_line || writing.see_also != SeeAlsoPlacement::last_sub_entry ||
         !headsSubEntries(rec))
         return formattedPages(rec->references, writing);
-    WrittenReferences written = writeReferences(
-        readPagesText(rec->references), writing, plain_format,
-        [](std::string_view a, std::string_view b) { return compareItems(a, b) < 0; });
+    WrittenReferences written = writtenInListing(rec->references, writing);
     *see_also_line = std::move(written.see_also_line);
     return {std::move(written.text), written.lead == ". "};
 }

@@ -16,6 +16,7 @@
 
 using kestralo::test::readFile;
 using kestralo::test::Tmux;
+using kestralo::test::writeDiskListing;
 
 namespace {
 
@@ -305,14 +306,7 @@ TEST(TerminalLongEntries, DiskListingWrapsTheLongEntry) {
     ASSERT_TRUE(load(t, "world", 9));
     t.keys({"p"});
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
-    t.keys({"d"});
-    ASSERT_TRUE(t.waitFor("PRINT TO DISK"));
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("SAVE"));
-    t.keys({"M-x"});
-    t.type("list.txt");
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    ASSERT_TRUE(writeDiskListing(t, "list.txt"));
     std::istringstream file(readFile(t.directory / "LIST.TXT"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(file, line);) {

@@ -8,6 +8,7 @@
 
 using kestralo::test::readFile;
 using kestralo::test::Tmux;
+using kestralo::test::writeDiskListing;
 
 namespace {
 
@@ -58,14 +59,7 @@ TEST(TerminalReferenceSettings, BrowseAndDiskListingFollowTheSettings) {
 
     t.keys({"Escape", "p"});
     ASSERT_TRUE(t.waitFor("PRINT MENU"));
-    t.keys({"d"});
-    ASSERT_TRUE(t.waitFor("PRINT TO DISK"));
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("SAVE"));
-    t.keys({"M-x"});
-    t.type("list.txt");
-    t.keys({"Enter"});
-    ASSERT_TRUE(t.waitFor("PRINT MENU"));
+    ASSERT_TRUE(writeDiskListing(t, "list.txt"));
     const std::string listing = readFile(t.directory / "LIST.TXT");
     EXPECT_NE(listing.find("Maps"), std::string::npos) << listing;
     EXPECT_NE(listing.find(" . .3, 40, 321–328\r\n"), std::string::npos) << listing;

@@ -175,11 +175,17 @@ void Tmux::killServer() {
     tmux("kill-server");
 }
 
+namespace {
+
+::testing::AssertionResult neverShown(const Tmux& t, const std::string& text) {
+    return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n"
+                                         << t.capture();
+}
+
+} // namespace
+
 ::testing::AssertionResult enterEntries(Tmux& t, std::initializer_list<std::string> items) {
-    auto missing = [&t](const std::string& text) {
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n"
-                                             << t.capture();
-    };
+    auto missing = [&t](const std::string& text) { return neverShown(t, text); };
     t.keys({"e"});
     if (!t.waitFor("Data entry mode")) return missing("Data entry mode");
     int count = 0;
@@ -197,6 +203,18 @@ void Tmux::killServer() {
     }
     t.keys({"Escape"});
     if (!t.waitFor("MAIN MENU")) return missing("MAIN MENU");
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult writeDiskListing(Tmux& t, const std::string& name) {
+    t.keys({"d"});
+    if (!t.waitFor("PRINT TO DISK")) return neverShown(t, "PRINT TO DISK");
+    t.keys({"Enter"});
+    if (!t.waitFor("SAVE")) return neverShown(t, "SAVE");
+    t.keys({"M-x"});
+    t.type(name);
+    t.keys({"Enter"});
+    if (!t.waitFor("PRINT MENU")) return neverShown(t, "PRINT MENU");
     return ::testing::AssertionSuccess();
 }
 

@@ -70,6 +70,10 @@ struct Tmux {
 // the caller can stop there: ASSERT_TRUE(enterEntries(...)).
 ::testing::AssertionResult enterEntries(Tmux& t, std::initializer_list<std::string> items);
 
+// From the print menu, writes the Disk listing without a title into the text file `name`
+// (the proposed name cleared first) and waits for the print menu again.
+::testing::AssertionResult writeDiskListing(Tmux& t, const std::string& name);
+
 // Runs a shell command, returns its standard output.
 std::string runCommand(const std::string& command);
 
